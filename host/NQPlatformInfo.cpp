@@ -1,0 +1,121 @@
+#include "host/NQPlatformInfo.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+
+#include "host/JTString.h"
+
+namespace {
+
+std::string mapKey(const std::string& section, const std::string& key) { return section + "\n" + key; }
+
+struct Overrides {
+    std::mutex mutex;
+    std::map<std::string, std::string> values;
+};
+
+Overrides& overrides() {
+    static Overrides* o = new Overrides();
+    return *o;
+}
+
+void trim(std::string& s) { JTString::Trim(s, " \t\r\n"); }
+
+}  // namespace
+
+NQPlatformInfo::NQPlatformInfo() {
+    const char* path = getenv("OCSDK_CONFIG");
+    if (!path || !*path) return;
+    std::ifstream in(path);
+    if (!in) return;
+    std::string line, section;
+    while (std::getline(in, line)) {
+        trim(line);
+        if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+        if (line.front() == '[' && line.back() == ']') {
+            section = line.substr(1, line.size() - 2);
+            trim(section);
+            continue;
+        }
+        size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+        trim(key);
+        trim(value);
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+        m_file[mapKey(section, key)] = value;
+    }
+}
+
+NQPlatformInfo::~NQPlatformInfo() = default;
+
+bool NQPlatformInfo::lookup(const char* section, const char* key, std::string& raw) const {
+    if (!section || !key) return false;
+    std::string k = mapKey(section, key);
+    {
+        Overrides& o = overrides();
+        std::lock_guard<std::mutex> lock(o.mutex);
+        auto it = o.values.find(k);
+        if (it != o.values.end()) {
+            raw = it->second;
+            return true;
+        }
+    }
+    auto it = m_file.find(k);
+    if (it == m_file.end()) return false;
+    raw = it->second;
+    return true;
+}
+
+int NQPlatformInfo::getNumber(const char* section, const char* key, uint64_t* value) {
+    std::string raw;
+    if (!value || !lookup(section, key, raw)) return 0;
+    trim(raw);
+    if (raw.empty() || raw[0] == '-' || raw[0] == '+') return 0;
+    errno = 0;
+    char* end = nullptr;
+    unsigned long long v = strtoull(raw.c_str(), &end, 0);
+    if (errno != 0 || end == raw.c_str() || *end != '\0') return 0;
+    *value = v;
+    return 1;
+}
+
+int NQPlatformInfo::getStringTrim(const char* section, const char* key, std::string& value) {
+    std::string raw;
+    value.clear();
+    if (!lookup(section, key, raw)) return 0;
+    trim(raw);
+    value = raw;
+    return 1;
+}
+
+int NQPlatformInfo::getDirectory(const char* section, const char* key, std::string& value) {
+    std::string raw;
+    value.clear();
+    if (!lookup(section, key, raw)) return 0;
+    trim(raw);
+    while (raw.size() > 1 && raw.back() == '/') raw.pop_back();
+    value = raw;
+    return 1;
+}
+
+void NQPlatformInfo::SetValue(const std::string& section, const std::string& key, const std::string& value) {
+    Overrides& o = overrides();
+    std::lock_guard<std::mutex> lock(o.mutex);
+    o.values[mapKey(section, key)] = value;
+}
+
+void NQPlatformInfo::ClearValue(const std::string& section, const std::string& key) {
+    Overrides& o = overrides();
+    std::lock_guard<std::mutex> lock(o.mutex);
+    o.values.erase(mapKey(section, key));
+}
+
+void NQPlatformInfo::ClearAllValues() {
+    Overrides& o = overrides();
+    std::lock_guard<std::mutex> lock(o.mutex);
+    o.values.clear();
+}

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds everything and runs the test suite twice: a plain build and one
+# under AddressSanitizer and UndefinedBehaviorSanitizer; then installs the
+# library and builds a small consumer against the installed package.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+JOBS=$(nproc)
+scripts/install-deps.sh
+
+cmake -S . -B build -DOCSDK_WERROR=ON
+cmake --build build -j"$JOBS"
+ctest --test-dir build -j"$JOBS" --output-on-failure
+
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DOCSDK_SANITIZE=ON -DOCSDK_WERROR=ON
+cmake --build build-asan -j"$JOBS"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-asan -j"$JOBS" --output-on-failure
+
+rm -rf build/stage build/consumer
+cmake --install build --prefix "$ROOT/build/stage"
+cmake -S tests/consumer -B build/consumer -DCMAKE_PREFIX_PATH="$ROOT/build/stage"
+cmake --build build/consumer -j"$JOBS"
+LD_LIBRARY_PATH="$ROOT/build/stage/lib" build/consumer/consumer
+PKG_CONFIG_PATH="$ROOT/build/stage/lib/pkgconfig" \
+  g++ -std=c++17 tests/consumer/main.cpp -o build/consumer/consumer_pc \
+  $(PKG_CONFIG_PATH="$ROOT/build/stage/lib/pkgconfig" pkg-config --cflags --libs OracleCloudSDKWrapper)
+LD_LIBRARY_PATH="$ROOT/build/stage/lib" build/consumer/consumer_pc
+echo "All tests passed."

@@ -1,0 +1,86 @@
+#include "support/TestSupport.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+#include "host/JTString.h"
+
+namespace ocsdk_test {
+
+LogCapture::LogCapture(int level) : m_previousLevel(ocsdk::log::GetLevel()) {
+    ocsdk::log::SetLevel(level);
+    ocsdk::log::SetSink([this](const ocsdk::log::Line& line) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_lines.push_back(line);
+    });
+}
+
+LogCapture::~LogCapture() {
+    ocsdk::log::SetSink(nullptr);
+    ocsdk::log::SetLevel(m_previousLevel);
+}
+
+std::vector<ocsdk::log::Line> LogCapture::Lines() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_lines;
+}
+
+bool LogCapture::Contains(const std::string& needle) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const auto& l : m_lines)
+        if (l.text.find(needle) != std::string::npos || l.func.find(needle) != std::string::npos) return true;
+    return false;
+}
+
+std::string LogCapture::Text() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::string out;
+    for (const auto& l : m_lines) out += std::to_string(l.level) + " " + l.func + ": " + l.text + "\n";
+    return out;
+}
+
+void LogCapture::Clear() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_lines.clear();
+}
+
+VirtualClock::VirtualClock(time_t start) {
+    ocsdk::clock::InstallVirtual(start, [this](const ocsdk::clock::SleepRecord& r) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_sleeps.push_back(r.ms);
+    });
+}
+
+VirtualClock::~VirtualClock() { ocsdk::clock::UninstallVirtual(); }
+
+std::vector<uint64_t> VirtualClock::SleepsMs() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_sleeps;
+}
+
+uint64_t VirtualClock::TotalSleptMs() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    uint64_t t = 0;
+    for (auto s : m_sleeps) t += s;
+    return t;
+}
+
+TempDir::TempDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "ocsdk-test-XXXXXX").string();
+    if (!mkdtemp(&tmpl[0])) throw std::runtime_error("mkdtemp failed");
+    m_path = tmpl;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(m_path, ec);
+}
+
+std::string TempDir::Write(const std::string& name, const std::string& content) const {
+    std::string p = File(name);
+    CWzFile::WriteWholeFile(p, content);
+    return p;
+}
+
+}  // namespace ocsdk_test

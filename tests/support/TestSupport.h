@@ -1,0 +1,69 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "host/Clock.h"
+#include "host/NQPlatformInfo.h"
+#include "host/OtDebug.h"
+
+namespace ocsdk_test {
+
+// Captures every log line up to a level while alive.
+class LogCapture {
+public:
+    explicit LogCapture(int level = 7);
+    ~LogCapture();
+    std::vector<ocsdk::log::Line> Lines() const;
+    // True when any line's function or text contains needle.
+    bool Contains(const std::string& needle) const;
+    // All lines joined, one per line, for assertions and failure messages.
+    std::string Text() const;
+    void Clear();
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<ocsdk::log::Line> m_lines;
+    int m_previousLevel;
+};
+
+// Virtual clock for the lifetime of the object; sleeps are recorded.
+class VirtualClock {
+public:
+    explicit VirtualClock(time_t start = 1700000000);
+    ~VirtualClock();
+    std::vector<uint64_t> SleepsMs() const;
+    uint64_t TotalSleptMs() const;
+    time_t Now() const { return ocsdk::clock::Now(); }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<uint64_t> m_sleeps;
+};
+
+// Configuration values set for the lifetime of the object, cleared after.
+class ScopedConfig {
+public:
+    ScopedConfig() { NQPlatformInfo::ClearAllValues(); }
+    ~ScopedConfig() { NQPlatformInfo::ClearAllValues(); }
+    ScopedConfig& Set(const std::string& section, const std::string& key, const std::string& value) {
+        NQPlatformInfo::SetValue(section, key, value);
+        return *this;
+    }
+};
+
+// A fresh folder under the system temp dir, removed with its content.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::string& Path() const { return m_path; }
+    std::string File(const std::string& name) const { return m_path + "/" + name; }
+    std::string Write(const std::string& name, const std::string& content) const;
+
+private:
+    std::string m_path;
+};
+
+}  // namespace ocsdk_test

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "host/Clock.h"
+#include "host/JTString.h"
+#include "host/NQPlatformInfo.h"
+#include "host/OtDebug.h"
+#include "support/TestSupport.h"
+
+using namespace ocsdk_test;
+
+TEST(JTStringTest, FormatGrowsPastAnyBuffer) {
+    std::string big(5000, 'x');
+    EXPECT_EQ(JTString::Format("[%s]", big.c_str()), "[" + big + "]");
+    EXPECT_EQ(JTString::Format("%d-%s", 7, "a"), "7-a");
+}
+
+TEST(JTStringTest, SplitKeepsEmptyPieces) {
+    struct Case {
+        std::string text, sep;
+        std::vector<std::string> want;
+    } cases[] = {
+        {"/Compute-acme/jdoe/web1", "/", {"", "Compute-acme", "jdoe", "web1"}},
+        {"a||b|", "|", {"a", "", "b", ""}},
+        {"abc", "/", {"abc"}},
+        {"", "/", {}},
+        {"a::b", "::", {"a", "b"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> got{"stale"};
+        JTString::Split(c.text, c.sep, got, 0);
+        EXPECT_EQ(got, c.want) << c.text;
+        if (!c.text.empty()) {
+            EXPECT_EQ(CWzString::Tokenize(c.text, c.sep), c.want);
+        }
+    }
+}
+
+TEST(JTStringTest, TrimFindAndCase) {
+    std::string s = "\r\n  token \n";
+    JTString::Trim(s, "\n\r ");
+    EXPECT_EQ(s, "token");
+    std::string all = " \n";
+    JTString::Trim(all, "\n\r ");
+    EXPECT_EQ(all, "");
+    EXPECT_TRUE(JTString::FindString("Windows Server 2019", "windows", true));
+    EXPECT_FALSE(JTString::FindString("Windows Server 2019", "windows", false));
+    EXPECT_TRUE(JTString::FindString("VM.Standard.E4.FLEX", ".Flex", true));
+    std::string m = "GET";
+    JTString::ToLower(m);
+    EXPECT_EQ(m, "get");
+    EXPECT_TRUE(JTString::EqualsNoCase("Alpha", "aLPHA"));
+    EXPECT_LT(JTString::CompareNoCase("Alpha", "beta"), 0);
+}
+
+TEST(JTPathTest, AppendJoinsWithOneSlash) {
+    EXPECT_EQ(JTPath::Append("/opt/base", "certificates"), "/opt/base/certificates");
+    EXPECT_EQ(JTPath::Append("/opt/base/", "certificates"), "/opt/base/certificates");
+    EXPECT_EQ(JTPath::Append("", "certificates"), "certificates");
+}
+
+TEST(CWzFileTest, ReadWholeFileIsBinarySafeAndReportsMissing) {
+    TempDir dir;
+    std::string content("a\0b\r\nc", 6);
+    std::string path = dir.Write("f.bin", content);
+    std::string got;
+    EXPECT_FALSE(CWzFile::ReadWholeFile(path, got).IsError());
+    EXPECT_EQ(got, content);
+    CWzError err = CWzFile::ReadWholeFile(dir.File("missing"), got);
+    EXPECT_TRUE(err.IsError());
+    EXPECT_NE(err.AsString().find("missing"), std::string::npos);
+}
+
+TEST(NQPlatformInfoTest, ReadsIniFileAndOverrides) {
+    TempDir dir;
+    std::string ini = dir.Write("cfg.ini",
+                                "; comment\n[Hostbay]\nnOCIPageLimit = 100\nsOCIRequestRetryIntervalMultiplier =  1.5  \n"
+                                "nBig=4294967296\nnBad=12x\n[Base]\ndBASEHOME=/opt/host/\n");
+    setenv("OCSDK_CONFIG", ini.c_str(), 1);
+    ScopedConfig cfg;
+    {
+        NQPlatformInfo info;
+        uint32_t v = 7;
+        EXPECT_NE(info.getNumber("Hostbay", "nOCIPageLimit", &v), 0);
+        EXPECT_EQ(v, 100u);
+        // The 32-bit reader keeps the low 32 bits.
+        uint32_t big = 9;
+        EXPECT_NE(info.getNumber("Hostbay", "nBig", &big), 0);
+        EXPECT_EQ(big, 0u);
+        // Absent or non-numeric keys leave the preset default.
+        uint32_t def = 900;
+        EXPECT_EQ(info.getNumber("Hostbay", "nOracleCloudOperationTimeout", &def), 0);
+        EXPECT_EQ(info.getNumber("Hostbay", "nBad", &def), 0);
+        EXPECT_EQ(def, 900u);
+        std::string s;
+        EXPECT_NE(info.getStringTrim("Hostbay", "sOCIRequestRetryIntervalMultiplier", s), 0);
+        EXPECT_EQ(s, "1.5");
+        EXPECT_NE(info.getDirectory("Base", "dBASEHOME", s), 0);
+        EXPECT_EQ(s, "/opt/host");
+        EXPECT_EQ(info.getDirectory("Base", "dMissing", s), 0);
+        EXPECT_EQ(s, "");
+    }
+    cfg.Set("Hostbay", "nOCIPageLimit", "5");
+    {
+        NQPlatformInfo info;
+        uint32_t v = 0;
+        info.getNumber("Hostbay", "nOCIPageLimit", &v);
+        EXPECT_EQ(v, 5u);
+    }
+    unsetenv("OCSDK_CONFIG");
+    {
+        NQPlatformInfo info;
+        uint32_t v = 1;
+        EXPECT_EQ(info.getNumber("Hostbay", "nBig", &v), 0);
+        EXPECT_EQ(v, 1u);
+    }
+}
+
+TEST(ClockTest, VirtualSleepAdvancesWithoutBlocking) {
+    VirtualClock clock(1000);
+    WZSLEEP_InTeRnAl(30 * 60 * 1000, __FILE__, __LINE__);
+    WZSLEEP_InTeRnAl(500, __FILE__, __LINE__);
+    WZSLEEP_InTeRnAl(500, __FILE__, __LINE__);
+    EXPECT_EQ(ocsdk::clock::Now(), 1000 + 30 * 60 + 1);
+    EXPECT_EQ(clock.SleepsMs(), (std::vector<uint64_t>{1800000, 500, 500}));
+}
+
+TEST(OtDebugTest, LevelsFilterAndCaptureCarriesFunction) {
+    LogCapture cap(2);
+    OtDebug dbg;
+    dbg.Error(__PRETTY_FUNCTION__, "Cannot find volume [%s]", "v1");
+    dbg.Debug("f()", "progress %d", 1);
+    dbg.DebugLvl("f()", 2, "url [%s]", "u");
+    dbg.DebugLvl("f()", 7, "signing detail");
+    auto lines = cap.Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].level, 0);
+    EXPECT_EQ(lines[0].text, "Cannot find volume [v1]");
+    EXPECT_NE(lines[0].func.find("OtDebugTest"), std::string::npos);
+    EXPECT_EQ(lines[2].level, 2);
+}
+
+TEST(OtDebugTest, FileSinkFromEnvironment) {
+    TempDir dir;
+    std::string path = dir.File("log.txt");
+    setenv("OCSDK_LOG", path.c_str(), 1);
+    setenv("OCSDK_LOG_LEVEL", "1", 1);
+    ocsdk::log::ReloadFromEnvironment();
+    OtEvent ev;
+    ev.Error("fn()", "boom %s", "x");
+    ev.Debug("fn()", "dbg");
+    ev.DebugLvl("fn()", 3, "hidden");
+    unsetenv("OCSDK_LOG");
+    unsetenv("OCSDK_LOG_LEVEL");
+    ocsdk::log::ReloadFromEnvironment();
+    std::string content;
+    ASSERT_FALSE(CWzFile::ReadWholeFile(path, content).IsError());
+    EXPECT_NE(content.find("ERROR fn(): boom x"), std::string::npos);
+    EXPECT_NE(content.find("DEBUG fn(): dbg"), std::string::npos);
+    EXPECT_EQ(content.find("hidden"), std::string::npos);
+}
