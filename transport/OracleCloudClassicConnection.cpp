@@ -1,0 +1,244 @@
+#include "transport/OracleCloudClassicConnection.h"
+
+#include <cstdint>
+
+#include "host/JTString.h"
+#include "host/NQPlatformInfo.h"
+#include "json/json_spirit.h"
+
+namespace OracleCloudSDKWrapper {
+
+namespace {
+
+const char kLoginPath[] = "authenticate/";
+const char kSetCookie[] = "Set-Cookie:";
+const size_t kSetCookieLength = sizeof(kSetCookie) - 1;
+// The fixed body of the service's answer to an expired session.
+const char kExpiredTokenBody[] = "{\"message\": \"Authorization token is invalid\"}";
+// Responses of these paths carry credentials or keys and stay out of the log.
+const char* const kUnloggedPaths[] = {kLoginPath, "paas/api/v1.1/instancemgmt", "sshkey"};
+
+bool isPlatformServiceType(EOracleServiceType type) {
+    return type == ORACLE_SERVICE_DATABASE_PAAS || type == ORACLE_SERVICE_PAAS_OTHER_1 ||
+           type == ORACLE_SERVICE_PAAS_OTHER_2;
+}
+
+// CR or LF would start a new header line, NUL would cut the line short.
+bool hasLineBreakOrNul(const std::string& text) {
+    return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
+}
+
+void wipe(std::string& text) {
+    volatile char* p = text.empty() ? nullptr : &text[0];
+    for (size_t i = 0; i < text.size(); ++i) p[i] = 0;
+    text.clear();
+}
+
+// {"password": "<password>", "user": "<user>"}, members in this order.
+std::string loginBody(const std::string& user, const std::string& password) {
+    return "{\"password\": " + json_spirit::write(json_spirit::mValue(password)) +
+           ", \"user\": " + json_spirit::write(json_spirit::mValue(user)) + "}";
+}
+
+}  // namespace
+
+COracleCloudClassicConnection::COracleCloudClassicConnection(COracleCloudParser* parser)
+    : COracleCloudBaseConnection(parser), bLoginPending(true), bReloginInProgress(false) {}
+
+COracleCloudClassicConnection::~COracleCloudClassicConnection() {
+    wipe(strSessionCookie);
+    wipe(strPassword);
+}
+
+bool COracleCloudClassicConnection::isPlatformService() const { return isPlatformServiceType(nServiceType); }
+
+bool COracleCloudClassicConnection::connect(const std::string& server, const std::string& user,
+                                            const std::string& password, EOracleServiceType serviceType) {
+    // The re-login passes our own members; work on copies.
+    const std::string serverText = server, userText = user;
+    std::string passwordText = password;
+
+    const char* contentType = isPlatformServiceType(serviceType) ? "Content-Type: application/json"
+                                                                 : "Content-Type: application/oracle-compute-v3+json";
+    if (!pHttpClient->NQLibCurlInit(contentType, true, true, nullptr)) {
+        oDebug.Debug(__PRETTY_FUNCTION__, "Failed to Initialize Curl Library");
+        wipe(passwordText);
+        return false;
+    }
+    NQPlatformInfo config;
+    uint32_t logAllCurlErrors = 0;
+    config.getNumber("Hostbay", "OracleCloudLogAllCurlError", &logAllCurlErrors);
+    bLogAllCurlErrors = logAllCurlErrors != 0;
+
+    strServer = serverText;
+    nServiceType = serviceType;
+
+    if (serviceType == ORACLE_SERVICE_COMPUTE_CLASSIC) {
+        strUser = userText;
+        strPassword = passwordText;
+        wipe(passwordText);
+        bConnected = true;
+        if (strUser.find("/Compute-") == std::string::npos) strUser = "/Compute-" + strUser;
+        bLoginPending = true;
+        std::string body = loginBody(strUser, strPassword);
+        std::string response;
+        bool ok = post(kLoginPath, body, response);
+        wipe(body);
+        if (!ok) SetLastErrorFromResponse(response);
+        return ok;
+    }
+    if (isPlatformServiceType(serviceType)) {
+        strUser = userText;
+        strPassword = passwordText;
+        wipe(passwordText);
+        bConnected = true;
+        bLoginPending = false;
+        return true;
+    }
+    wipe(passwordText);
+    oDebug.Debug(__PRETTY_FUNCTION__, "Received unsupported service type [%d]", static_cast<int>(serviceType));
+    return false;
+}
+
+std::string COracleCloudClassicConnection::getIdentityDomain() const {
+    size_t last = strUser.rfind('/');
+    if (strUser.empty() || last == std::string::npos) return std::string();
+    if (isPlatformService()) return strUser.substr(0, last);
+    // "/Compute-dom/user" gives "Compute-dom".
+    return last <= 1 ? std::string() : strUser.substr(1, last - 1);
+}
+
+bool COracleCloudClassicConnection::computeUrl(const std::string& server, const std::string& path,
+                                               std::string& url) {
+    url = server;
+    if (!url.empty() && url.back() != '/') url += "/";
+    url += path;
+    if (!JTString::StartsWith(server, "https://", true)) url = "https://" + url;
+    oDebug.DebugLvl(__PRETTY_FUNCTION__, 2, "Computed URL [%s]", url.c_str());
+    return true;
+}
+
+bool COracleCloudClassicConnection::addLoginCurlHeaders() {
+    size_t last = strUser.rfind('/');
+    std::string credentials = (last == std::string::npos ? strUser : strUser.substr(last + 1)) + ":" + strPassword;
+    bool ok = pHttpClient->NQLibCurlAppendHeader(HTTP_HDR_CREDENTIALS, credentials);
+    wipe(credentials);
+    return ok;
+}
+
+bool COracleCloudClassicConnection::setCommonCurlHeaders(bool directoryListing) {
+    pHttpClient->NQLibCurlFreeHttpHeaderList();
+
+    std::string accept = isPlatformService()  ? "Accept: application/json"
+                         : directoryListing ? "Accept: application/oracle-compute-v3+directory+json"
+                                            : "Accept: application/oracle-compute-v3+json";
+    if (!pHttpClient->NQLibCurlAppendHeader(HTTP_HDR_LINE, accept)) {
+        oDebug.Error(__PRETTY_FUNCTION__, "Failed to set CURL Accept header[%s]", accept.c_str());
+        return true;
+    }
+    if (!pHttpClient->NQLibCurlAppendHeader(HTTP_HDR_LINE, "User-Agent: curl/7.32.0")) {
+        oDebug.Error(__PRETTY_FUNCTION__, "Failed to set CURL UserAgent header");
+        return true;
+    }
+    if (bLoginPending) return true;
+
+    // The values below come from the caller or the service; one holding a
+    // line break or NUL is never sent, and the request is refused rather
+    // than sent without its identity.
+    if (nServiceType == ORACLE_SERVICE_COMPUTE_CLASSIC) {
+        bool safe = !hasLineBreakOrNul(strSessionCookie);
+        if (!safe || !pHttpClient->NQLibCurlAppendHeader(HTTP_HDR_LINE, "Cookie:" + strSessionCookie))
+            oDebug.Error(__PRETTY_FUNCTION__, "Failed to set CURL Cookie header");
+        return safe;
+    }
+    bool safe = true;
+    if (hasLineBreakOrNul(strUser) || hasLineBreakOrNul(strPassword)) {
+        oDebug.Error(__PRETTY_FUNCTION__, "Failed to set CURL credentials: user or password holds CR, LF or NUL");
+        safe = false;
+    } else {
+        addLoginCurlHeaders();
+    }
+    std::string tenant = JTString::Format("X-ID-TENANT-NAME: %s", getIdentityDomain().c_str());
+    bool tenantSafe = !hasLineBreakOrNul(getIdentityDomain());
+    if (!tenantSafe || !pHttpClient->NQLibCurlAppendHeader(HTTP_HDR_LINE, tenant)) {
+        oDebug.Error(__PRETTY_FUNCTION__, "Failed to set CURL X-ID-TENANT-NAME header");
+        safe = safe && tenantSafe;
+    }
+    return safe;
+}
+
+bool COracleCloudClassicConnection::_sendReqFull(HTTP_REQ_TYPE type, const std::string& path,
+                                                 const std::string& body, std::string& response,
+                                                 bool directoryListing, bool logErrors) {
+    if (!bConnected) {
+        oDebug.Debug(__PRETTY_FUNCTION__, "Error:Connect module has to be called before making any queries.");
+        return false;
+    }
+    std::string url;
+    computeUrl(strServer, path, url);
+    if (!setCommonCurlHeaders(directoryListing)) {
+        oDebug.Error(__PRETTY_FUNCTION__, "Request not sent: a header value holds CR, LF or NUL. operation [%d]. URL[%s]",
+                     static_cast<int>(type), url.c_str());
+        response.clear();
+        return false;
+    }
+    if (bLogAllCurlErrors) logErrors = true;
+
+    if (pHttpClient->NQLibCurlSendHttpReqLog(type, url, body.c_str(), body.size(), false, logErrors, nullptr)) {
+        if (bLoginPending) {
+            std::string cookie = pHttpClient->GetHttpResponseHeader(kSetCookie);
+            if (cookie.size() > kSetCookieLength) {
+                wipe(strSessionCookie);
+                strSessionCookie = cookie.substr(kSetCookieLength);
+                while (!strSessionCookie.empty() && (strSessionCookie.back() == '\r' || strSessionCookie.back() == '\n'))
+                    strSessionCookie.pop_back();
+            }
+            wipe(cookie);
+            bLoginPending = false;
+        }
+        recvResp(response);
+        LogResponse(url, response);
+        return true;
+    }
+    if (logErrors) {
+        // The login body holds the password.
+        std::string shown = bLoginPending ? std::string() : textForLog(body);
+        oDebug.Error(__PRETTY_FUNCTION__, "Error: API failed. operation [%d]. URL[%s]. Request [%s]",
+                     static_cast<int>(type), url.c_str(), shown.c_str());
+    }
+    recvResp(response);
+    LogResponse(url, response);
+    return false;
+}
+
+bool COracleCloudClassicConnection::IsSessionCookieExpired(const std::string& response) {
+    return !isPlatformService() && getLastHTTPErrorCode() == 401 && response == kExpiredTokenBody;
+}
+
+bool COracleCloudClassicConnection::sendReq(HTTP_REQ_TYPE type, const std::string& path, const std::string& body,
+                                            std::string& response, bool directoryListing, bool logErrors) {
+    bool ok = _sendReqFull(type, path, body, response, directoryListing, logErrors);
+    if (ok || bReloginInProgress || !IsSessionCookieExpired(response)) return ok;
+
+    oDebug.Debug(__PRETTY_FUNCTION__, "Reconnecting to server as HTTP session expired");
+    bLoginPending = true;
+    bReloginInProgress = true;
+    bool relogged = connect(strServer, strUser, strPassword, ORACLE_SERVICE_COMPUTE_CLASSIC);
+    bReloginInProgress = false;
+    if (!relogged) {
+        oDebug.Error(__PRETTY_FUNCTION__, "Reconnect to server has failed!");
+        return false;
+    }
+    bLoginPending = false;
+    return _sendReqFull(type, path, body, response, directoryListing, logErrors);
+}
+
+void COracleCloudClassicConnection::LogResponse(const std::string& url, const std::string& response) {
+    for (const char* path : kUnloggedPaths)
+        if (url.find(path) != std::string::npos) return;
+    if (JTString::FindString(response, "password", true)) return;
+    oDebug.DebugLvl(__PRETTY_FUNCTION__, bLogResponsesAtLevel0 ? 0 : 2, "Response from [%s]:\n%s ", url.c_str(),
+                    response.c_str());
+}
+
+}  // namespace OracleCloudSDKWrapper
