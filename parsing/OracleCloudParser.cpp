@@ -1,0 +1,175 @@
+#include "parsing/OracleCloudParser.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "host/JTString.h"
+
+using json_spirit::mArray;
+using json_spirit::mObject;
+using json_spirit::mValue;
+
+namespace OracleCloudSDKWrapper {
+
+COracleCloudParser::COracleCloudParser() = default;
+
+COracleCloudParser::~COracleCloudParser() = default;
+
+// Directory groupings carry nothing to convert.
+bool COracleCloudParser::Convert(const mObject&, SHostInfoLib&) { return true; }
+
+bool COracleCloudParser::Convert(const mObject& obj, std::string& rec) {
+    rec = Serialize(obj);
+    return true;
+}
+
+bool COracleCloudParser::Convert(const std::string& text, std::string& rec) {
+    rec = text;
+    return true;
+}
+
+// Records of the Infrastructure generation: the Classic parser does not know them.
+bool COracleCloudParser::Convert(const mObject&, SImageInfoLib&) { return false; }
+bool COracleCloudParser::Convert(const mObject&, SSubnetInfoLib&) { return false; }
+bool COracleCloudParser::Convert(const mObject&, SRegionInfoLib&) { return false; }
+bool COracleCloudParser::Convert(const mObject&, SAvailabilityDomainInfoLib&) { return false; }
+bool COracleCloudParser::Convert(const mObject&, SInstanceCredentialsInfoLib&) { return false; }
+bool COracleCloudParser::Convert(const mObject&, STenancyInfoLib&) { return false; }
+bool COracleCloudParser::Convert(const mObject&, SVnicAttachmentInfoLib&) { return false; }
+bool COracleCloudParser::Convert(const mObject&, SVNicInfoLib&) { return false; }
+bool COracleCloudParser::Convert(const mObject&, SBootVolumeAttachmentInfo&) { return false; }
+bool COracleCloudParser::Convert(const mObject&, SStorageBucketInfoLib&) { return false; }
+bool COracleCloudParser::Convert(const mObject&, SAPIErrorInfoLib&) { return false; }
+bool COracleCloudParser::Convert(const mObject&, SOCIDbBackupConfigLib&) { return false; }
+bool COracleCloudParser::Convert(const mObject&, SOCIDbBackupInfoLib&) { return false; }
+bool COracleCloudParser::Convert(const mObject&, SOCIDbHomeInfoLib&) { return false; }
+bool COracleCloudParser::Convert(const mObject&, SOCIDbSystemInfoLib&) { return false; }
+bool COracleCloudParser::Convert(const mObject&, SOCIDatabaseInfoLib&) { return false; }
+bool COracleCloudParser::Convert(const mObject&, SOCIDbNodeInfoLib&) { return false; }
+bool COracleCloudParser::ConvertQueryItem(const mObject&, SNetworkInfoLib&) { return false; }
+bool COracleCloudParser::ConvertQueryItem(const mObject&, SSubnetInfoLib&) { return false; }
+
+std::string COracleCloudParser::GetRSubStrFromLastSlash(const std::string& text) {
+    size_t pos = text.rfind('/');
+    return pos == std::string::npos ? std::string() : text.substr(pos + 1);
+}
+
+time_t COracleCloudParser::ParseTimestamp(const std::string& text) {
+    struct tm fields;
+    memset(&fields, 0, sizeof(fields));
+    // The trailing "Z" and any fraction before it are not needed once the
+    // seconds have been read.
+    if (text.empty() || !strptime(text.c_str(), "%Y-%m-%dT%H:%M:%S", &fields)) return 0;
+    return timegm(&fields);
+}
+
+int32_t COracleCloudParser::TruncateToInt32(double value) {
+    const double lo = std::numeric_limits<int32_t>::min();
+    const double hi = std::numeric_limits<int32_t>::max();
+    if (std::isnan(value)) return 0;
+    if (value <= lo) return std::numeric_limits<int32_t>::min();
+    if (value >= hi) return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(value);
+}
+
+void COracleCloudParser::LogParseError(const char* func, ParseForm form, const std::string& key, const char* what,
+                                       const std::string& text) const noexcept {
+    try {
+        // Instance user data, credentials and orchestrations can carry passwords.
+        const char* shown = JTString::FindString(text, "password", true) ? "" : text.c_str();
+        switch (form) {
+        case ParseForm::Object:
+            oEvent.Error(func, "Exception parsing json object - %s\n%s", what, shown);
+            break;
+        case ParseForm::KeyedList:
+            oEvent.Error(func, "Exception parsing json list [%s] - %s\n%s", key.c_str(), what, shown);
+            break;
+        case ParseForm::List:
+            oEvent.Error(func, "Exception parsing json list - %s\n%s", what, shown);
+            break;
+        case ParseForm::Path:
+            oEvent.Error(func, "Exception parsing json - %s\n%s", what, shown);
+            break;
+        }
+    } catch (...) {
+        // Logging must not turn a handled parse error into an escaping one.
+    }
+}
+
+bool COracleCloudParser::FindArrayAtPath(const std::string& text, const std::vector<std::string>& path, mArray& arr) {
+    mObject current;
+    if (!Unserialize(text, current) || path.empty()) return false;
+    for (const std::string& key : path) {
+        if (!FindArrayValue(current, key, arr)) return false;
+        const mValue* last = nullptr;
+        for (const mValue& v : arr)
+            if (v.type() == json_spirit::obj_type) last = &v;
+        if (last) {
+            mObject next = last->get_obj();
+            current.swap(next);
+        }
+    }
+    return true;
+}
+
+bool COracleCloudParser::ParseListAsStrings(const std::string& text, const std::string& key,
+                                            std::vector<std::string>& out) {
+    return Guarded(__PRETTY_FUNCTION__, ParseForm::KeyedList, key, text, [&]() {
+        mObject obj;
+        mArray arr;
+        if (!Unserialize(text, obj) || !FindArrayValue(obj, key, arr)) return false;
+        for (const mValue& v : arr) out.push_back(v.get_str());
+        return true;
+    });
+}
+
+template <>
+bool COracleCloudParser::ParseList<SHostInfoLib>(const std::string& text, const std::string& key,
+                                                 std::vector<SHostInfoLib>& out) {
+    return Guarded(__PRETTY_FUNCTION__, ParseForm::KeyedList, key, text, [&]() {
+        mObject obj;
+        mArray arr;
+        if (!Unserialize(text, obj) || !FindArrayValue(obj, key, arr)) return false;
+        for (const mValue& v : arr) {
+            std::string id = v.get_str();
+            if (!id.empty() && id.back() == '/') id.pop_back();
+            SHostInfoLib host;
+            host.strName = GetRSubStrFromLastSlash(id);
+            host.strId = id;
+            out.push_back(host);
+        }
+        return true;
+    });
+}
+
+template <>
+bool COracleCloudParser::ParseList<SOracleDBComputeNodeLib>(const std::string& text, const std::string&,
+                                                            std::vector<SOracleDBComputeNodeLib>& out) {
+    return ParseList(text, out);
+}
+
+bool COracleCloudParser::ExtractOraStatusAndTag(const std::string& text, SOracleJobInfoLib& job) {
+    static const char kBackupDone[] = "Database backup completed with [";
+    return Guarded(__PRETTY_FUNCTION__, ParseForm::Object, std::string(), text, [&]() {
+        mObject obj;
+        if (!Unserialize(text, obj)) return false;
+        job.strJobStatus = GetStringValue(obj, "job_status");
+        job.strResponse = text;
+        ConvertNestedListString(obj, "message", job.vecMessages);
+        // The tag comes from the last message.
+        for (const std::string& msg : job.vecMessages) {
+            size_t at = msg.find(kBackupDone);
+            if (at == std::string::npos) {
+                job.strTag.clear();
+                continue;
+            }
+            size_t open = at + sizeof(kBackupDone) - 1;
+            size_t close = msg.find(']', open);
+            job.strTag = msg.substr(open, close == std::string::npos ? std::string::npos : close - open);
+        }
+        return true;
+    });
+}
+
+}  // namespace OracleCloudSDKWrapper
