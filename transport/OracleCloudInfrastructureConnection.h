@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "host/Export.h"
+#include "host/NQLibCurl.h"
+#include "transport/OCIConnectionUtils.h"
+#include "transport/OracleCloudBaseConnection.h"
+
+namespace OracleCloudSDKWrapper {
+
+// OCI transport: every request goes over HTTPS to the host of the current
+// service and region, signed with the HTTP Signature scheme, and is repeated
+// with a growing pause while the service answers 429 or 500.
+class OCSDK_EXPORT COracleCloudInfrastructureConnection : public COracleCloudBaseConnection {
+public:
+    // Longest pause between two attempts and most retries of one request,
+    // whatever the configuration says.
+    static constexpr uint32_t kMaxRetryPauseSeconds = 600;
+    static constexpr uint32_t kMaxRetryCount = 10;
+
+    explicit COracleCloudInfrastructureConnection(COracleCloudParser* parser);
+    ~COracleCloudInfrastructureConnection() override;
+
+    // userText: "userOCID|fingerprint|keyFile[|region]"; passPhrase unlocks
+    // the key file. Prepares the client and the signer; sends nothing.
+    bool connect(const std::string& tenancy, const std::string& userText, const std::string& passPhrase,
+                 EOracleServiceType serviceType) override;
+    std::string getIdentityDomain() const override;
+    // A region holds only letters, digits and hyphens; anything else is
+    // refused and the current region stays.
+    void setRegion(const std::string& region) override;
+    std::string getRegion() const override;
+    // 0 when the last request failed before anything was sent.
+    int64_t getLastHTTPErrorCode() const override;
+
+    bool sendReq(HTTP_REQ_TYPE type, const std::string& path, const std::string& body, std::string& response,
+                 bool directoryListing, bool logErrors) override;
+    bool _sendReqFull(HTTP_REQ_TYPE type, const std::string& path, const std::string& body,
+                      std::string& response, bool directoryListing, bool logErrors) override;
+    void LogResponse(const std::string& url, const std::string& response) override;
+
+    // False when the path would leave the service host: a full URL of
+    // another host, or a relative text that is not a "/" path.
+    bool computeUrl(const std::string& path, std::string& url);
+    bool isRetryableHTTPError(int64_t httpCode) const;
+    // "<prefix><region>.<domain>" for the current service; empty for a
+    // service without a host.
+    std::string getEndPoint() const;
+    bool setCurlHeaders(HTTP_REQ_TYPE type, const std::string& path, const std::string& body);
+
+    std::string buildRequestTarget(const std::string& method, const std::string& path);
+    // Fills the signing members for one request; method in lower case.
+    bool getAuthorizationToken(const std::string& method, const std::string& path, const std::string& body);
+
+    static bool IsValidRegion(const std::string& region);
+
+protected:
+    SSignerInfoLib oSignerInfo;
+    std::string strAuthorizationHeader;
+    std::string strDate;
+    std::string strContentSha256Header;
+    std::string strRequestTarget;
+    uint32_t nRetryInitialIntervalInSeconds;
+    float fRetryIntervalMultiplier;
+    uint32_t nMaximumRequestRetryCount;
+
+private:
+    bool appendHeaderLine(const std::string& line, const char* errorText);
+
+    std::string strEndpointDomain;
+    // Whether the last exchange reached the HTTP client; its status is stale otherwise.
+    bool bExchangeSent;
+};
+
+}  // namespace OracleCloudSDKWrapper
