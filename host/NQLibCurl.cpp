@@ -1,0 +1,527 @@
+#include "host/NQLibCurl.h"
+
+#include <curl/options.h>
+
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+#include "host/JTString.h"
+#include "host/NQPlatformInfo.h"
+#include "host/OtDebug.h"
+
+namespace {
+
+const char* const kSection = "Hostbay";
+const int kTraceLevel = 4;
+const uint64_t kDefaultConnectTimeoutSeconds = 60;
+const uint64_t kDefaultLowSpeedTimeSeconds = 300;
+
+void globalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// CR, LF or NUL would let a value start a new header line or cut it short.
+bool hasLineBreakOrNul(const std::string& text) { return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos; }
+
+// Control characters and blanks never belong in a URL we send.
+bool isSafeUrl(const std::string& url) {
+    if (url.empty()) return false;
+    for (unsigned char c : url)
+        if (c <= 0x20 || c == 0x7f) return false;
+    return true;
+}
+
+// "https://user:secret@host/p" -> "https://***@host/p", for log lines.
+std::string urlForLog(const std::string& url) {
+    size_t scheme = url.find("://");
+    size_t start = scheme == std::string::npos ? 0 : scheme + 3;
+    size_t end = url.find_first_of("/?#", start);
+    size_t at = url.rfind('@', end == std::string::npos ? url.size() : end);
+    if (at == std::string::npos || at < start) return url;
+    return url.substr(0, start) + "***" + url.substr(at);
+}
+
+std::string headerName(const std::string& line) {
+    size_t colon = line.find_first_of(":;");
+    std::string name = line.substr(0, colon);
+    JTString::Trim(name, " \t");
+    return name;
+}
+
+// Header lines whose values are secrets keep only their name in traces.
+std::string redactHeaderLine(const std::string& line) {
+    static const char* const kSecret[] = {"authorization", "proxy-authorization", "cookie", "set-cookie"};
+    size_t colon = line.find(':');
+    if (colon == std::string::npos) return line;
+    std::string name = headerName(line);
+    bool secret = JTString::StartsWith(name, "x-auth", true);
+    for (const char* s : kSecret) secret = secret || JTString::EqualsNoCase(name, s);
+    return secret ? line.substr(0, colon + 1) + " ***" : line;
+}
+
+void wipe(std::string& s) {
+    volatile char* p = s.empty() ? nullptr : &s[0];
+    for (size_t i = 0; i < s.size(); ++i) p[i] = 0;
+    s.clear();
+}
+
+struct SlistDeleter {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
+
+// Appends every text; empty when one cannot be added.
+Slist makeSlist(const std::vector<std::string>& lines) {
+    curl_slist* list = nullptr;
+    for (const auto& l : lines) {
+        curl_slist* next = curl_slist_append(list, l.c_str());
+        if (!next) {
+            curl_slist_free_all(list);
+            return nullptr;
+        }
+        list = next;
+    }
+    return Slist(list);
+}
+
+// Options that would switch off a guarantee of this client, with the only value accepted.
+struct LockedOption {
+    CURLoption option;
+    long value;
+};
+const LockedOption kLockedOptions[] = {
+    {CURLOPT_SSL_VERIFYPEER, 1L},       {CURLOPT_SSL_VERIFYHOST, 2L},
+    {CURLOPT_PROXY_SSL_VERIFYPEER, 1L}, {CURLOPT_PROXY_SSL_VERIFYHOST, 2L},
+    {CURLOPT_NOSIGNAL, 1L},             {CURLOPT_FOLLOWLOCATION, 0L},
+};
+const CURLoption kLockedStringOptions[] = {CURLOPT_PROTOCOLS_STR, CURLOPT_REDIR_PROTOCOLS_STR};
+
+const char* optionName(CURLoption option) {
+    const curl_easyoption* o = curl_easy_option_by_id(option);
+    return o ? o->name : "unknown";
+}
+
+}  // namespace
+
+struct NQLibCurl::Impl {
+    struct ExtraOption {
+        CURLoption option;
+        bool isString;
+        long number;
+        std::string text;
+    };
+
+    OtDebug log;
+    CURL* handle = nullptr;
+    bool ready = false;
+    bool trace = false;
+    bool keepAlive = true;
+    NQLibCurlWriteCallback writeCallback = nullptr;
+    std::string contentTypeLine;
+    std::vector<ExtraOption> extraOptions;
+    Slist connectTo;
+
+    // Next request.
+    std::vector<std::string> headerLines;
+    bool hasCredentials = false;
+    std::string user, password;
+    Slist requestHeaders;
+    std::string requestBody;
+
+    // Last response.
+    long status = 0;
+    bool hasBody = false;
+    std::string body;
+    std::vector<std::string> responseHeaders;
+    char errorText[CURL_ERROR_SIZE] = {0};
+
+    ~Impl() {
+        for (auto& o : extraOptions) wipe(o.text);
+        wipe(password);
+        wipe(requestBody);
+        if (handle) curl_easy_cleanup(handle);
+    }
+
+    void clearCredentials() {
+        hasCredentials = false;
+        wipe(user);
+        wipe(password);
+    }
+
+    void resetResponse() {
+        status = 0;
+        hasBody = false;
+        body.clear();
+        responseHeaders.clear();
+        errorText[0] = 0;
+    }
+
+    static size_t onBody(char* data, size_t size, size_t count, void* user) {
+        Impl* self = static_cast<Impl*>(user);
+        size_t n = size * count;
+        self->body.append(data, n);
+        if (self->writeCallback) self->writeCallback(data, size, count, nullptr);
+        return n;
+    }
+
+    static size_t onHeader(char* data, size_t size, size_t count, void* user) {
+        Impl* self = static_cast<Impl*>(user);
+        size_t n = size * count;
+        std::string line(data, n);
+        // A status line starts a new response (after an interim 1xx one).
+        if (line.compare(0, 5, "HTTP/") == 0)
+            self->responseHeaders.clear();
+        else if (line != "\r\n" && line != "\n")
+            self->responseHeaders.push_back(line);
+        return n;
+    }
+
+    static int onTrace(CURL*, curl_infotype type, char* data, size_t size, void* user) {
+        const char* prefix = nullptr;
+        switch (type) {
+        case CURLINFO_TEXT: prefix = "* "; break;
+        case CURLINFO_HEADER_IN: prefix = "< "; break;
+        case CURLINFO_HEADER_OUT: prefix = "> "; break;
+        default: return 0;  // bodies and TLS records stay out of the log
+        }
+        Impl* self = static_cast<Impl*>(user);
+        std::vector<std::string> lines;
+        JTString::Split(std::string(data, size), "\n", lines);
+        for (auto& l : lines) {
+            JTString::Trim(l, "\r\n");
+            if (l.empty()) continue;
+            std::string shown = type == CURLINFO_TEXT ? l : redactHeaderLine(l);
+            self->log.DebugLvl(__FUNCTION__, kTraceLevel, "%s%s", prefix, shown.c_str());
+        }
+        return 0;
+    }
+
+    bool setLong(CURLoption option, long value) { return curl_easy_setopt(handle, option, value) == CURLE_OK; }
+    bool setString(CURLoption option, const char* value) {
+        return curl_easy_setopt(handle, option, value) == CURLE_OK;
+    }
+
+    // One entry per option: every connect sets the proxy options again.
+    void keepOption(const ExtraOption& o) {
+        for (auto& e : extraOptions) {
+            if (e.option == o.option) {
+                wipe(e.text);
+                e = o;
+                return;
+            }
+        }
+        extraOptions.push_back(o);
+    }
+
+    bool applyExtra(const ExtraOption& o) {
+        return o.isString ? setString(o.option, o.text.c_str()) : setLong(o.option, o.number);
+    }
+
+    // Everything that holds for every transfer; the handle keeps its live
+    // connections across curl_easy_reset, so this may run at every init.
+    bool applyBase() {
+        NQPlatformInfo config;
+        uint64_t connectTimeout = kDefaultConnectTimeoutSeconds, lowSpeedTime = kDefaultLowSpeedTimeSeconds;
+        config.getNumber(kSection, "nOracleCloudConnectTimeout", &connectTimeout);
+        config.getNumber(kSection, "nOracleCloudLowSpeedTime", &lowSpeedTime);
+        std::string caFile, connectToText;
+        config.getStringTrim(kSection, "sOracleCloudCAFile", caFile);
+        config.getStringTrim(kSection, "sOracleCloudConnectTo", connectToText);
+
+        curl_easy_reset(handle);
+        bool ok = setLong(CURLOPT_NOSIGNAL, 1L) && setLong(CURLOPT_SSL_VERIFYPEER, 1L) &&
+                  setLong(CURLOPT_SSL_VERIFYHOST, 2L) && setLong(CURLOPT_PROXY_SSL_VERIFYPEER, 1L) &&
+                  setLong(CURLOPT_PROXY_SSL_VERIFYHOST, 2L) && setString(CURLOPT_PROTOCOLS_STR, "https") &&
+                  setString(CURLOPT_REDIR_PROTOCOLS_STR, "https") && setLong(CURLOPT_FOLLOWLOCATION, 0L) &&
+                  setLong(CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1) && setLong(CURLOPT_PATH_AS_IS, 1L) &&
+                  setLong(CURLOPT_HEADEROPT, CURLHEADER_SEPARATE) &&
+                  setLong(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) && setLong(CURLOPT_TCP_KEEPALIVE, 1L) &&
+                  setLong(CURLOPT_FORBID_REUSE, keepAlive ? 0L : 1L) &&
+                  setLong(CURLOPT_CONNECTTIMEOUT, static_cast<long>(connectTimeout)) &&
+                  setLong(CURLOPT_LOW_SPEED_LIMIT, 1L) &&
+                  setLong(CURLOPT_LOW_SPEED_TIME, static_cast<long>(lowSpeedTime)) &&
+                  curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText) == CURLE_OK &&
+                  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Impl::onBody) == CURLE_OK &&
+                  curl_easy_setopt(handle, CURLOPT_WRITEDATA, this) == CURLE_OK &&
+                  curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &Impl::onHeader) == CURLE_OK &&
+                  curl_easy_setopt(handle, CURLOPT_HEADERDATA, this) == CURLE_OK &&
+                  curl_easy_setopt(handle, CURLOPT_DEBUGFUNCTION, &Impl::onTrace) == CURLE_OK &&
+                  curl_easy_setopt(handle, CURLOPT_DEBUGDATA, this) == CURLE_OK &&
+                  setLong(CURLOPT_VERBOSE, trace ? 1L : 0L);
+        if (!ok) {
+            log.Error(__FUNCTION__, "Failed to set the base transfer options");
+            return false;
+        }
+        if (!caFile.empty()) {
+            // Trust this bundle alone, not the system's as well.
+            if (!setString(CURLOPT_CAINFO, caFile.c_str()) || !setString(CURLOPT_CAPATH, nullptr)) {
+                log.Error(__FUNCTION__, "Failed to set CA file [%s]", caFile.c_str());
+                return false;
+            }
+        }
+        std::vector<std::string> entries;
+        for (auto& e : CWzString::Tokenize(connectToText, ",")) {
+            JTString::Trim(e, " \t");
+            if (!e.empty()) entries.push_back(e);
+        }
+        Slist list = makeSlist(entries);
+        if (!entries.empty() &&
+            (!list || curl_easy_setopt(handle, CURLOPT_CONNECT_TO, list.get()) != CURLE_OK)) {
+            log.Error(__FUNCTION__, "Failed to set connect-to entries [%s]", connectToText.c_str());
+            return false;
+        }
+        connectTo = std::move(list);
+        for (const auto& o : extraOptions)
+            if (!applyExtra(o)) log.Error(__FUNCTION__, "Failed to re-apply option [%s]", optionName(o.option));
+        return true;
+    }
+
+    bool setMethod(HTTP_REQ_TYPE type, const char* data, size_t length) {
+        const char* custom = nullptr;
+        bool withBody = true;
+        switch (type) {
+        case HTTP_REQ_GET: withBody = false; break;
+        case HTTP_REQ_POST: break;
+        case HTTP_REQ_PUT: custom = "PUT"; break;
+        case HTTP_REQ_PATCH: custom = "PATCH"; break;
+        case HTTP_REQ_DELETE:
+            custom = "DELETE";
+            withBody = length > 0;
+            break;
+        default: return false;
+        }
+        wipe(requestBody);
+        if (withBody && data) requestBody.assign(data, length);
+        bool ok = setString(CURLOPT_CUSTOMREQUEST, custom);
+        if (withBody)
+            ok = ok && setLong(CURLOPT_POST, 1L) &&
+                 curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(requestBody.size())) ==
+                     CURLE_OK &&
+                 curl_easy_setopt(handle, CURLOPT_POSTFIELDS, requestBody.data()) == CURLE_OK;
+        else
+            ok = ok && setLong(CURLOPT_HTTPGET, 1L);
+        return ok && buildHeaders(withBody);
+    }
+
+    bool buildHeaders(bool withBody) {
+        std::vector<std::string> lines = headerLines;
+        if (withBody) {
+            bool callerType = false;
+            for (const auto& l : headerLines) callerType = callerType || JTString::EqualsNoCase(headerName(l), "Content-Type");
+            // An empty line still keeps libcurl's form-encoded default off the request.
+            if (!callerType) lines.push_back(contentTypeLine.empty() ? "Content-Type:" : contentTypeLine);
+        }
+        lines.push_back("Expect:");
+        Slist list = makeSlist(lines);
+        if (!list || curl_easy_setopt(handle, CURLOPT_HTTPHEADER, list.get()) != CURLE_OK) return false;
+        requestHeaders = std::move(list);
+        return true;
+    }
+
+    bool setCredentials() {
+        if (!hasCredentials)
+            return setString(CURLOPT_USERNAME, nullptr) && setString(CURLOPT_PASSWORD, nullptr) &&
+                   setLong(CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
+        return setString(CURLOPT_USERNAME, user.c_str()) && setString(CURLOPT_PASSWORD, password.c_str()) &&
+               setLong(CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
+    }
+};
+
+NQLibCurl::NQLibCurl() : m_impl(new Impl()) {
+    globalInit();
+    m_impl->handle = curl_easy_init();
+}
+
+NQLibCurl::~NQLibCurl() { delete m_impl; }
+
+bool NQLibCurl::NQLibCurlInit(const std::string& contentTypeLine, bool keepAlive, bool /*reuseHandle*/,
+                              NQLibCurlWriteCallback writeCallback) {
+    Impl& d = *m_impl;
+    d.ready = false;
+    if (!d.handle) {
+        d.log.Error(__FUNCTION__, "Failed to create the libcurl handle");
+        return false;
+    }
+    if (hasLineBreakOrNul(contentTypeLine)) {
+        d.log.Error(__FUNCTION__, "Refused content-type line holding a line break");
+        return false;
+    }
+    d.contentTypeLine = contentTypeLine;
+    d.keepAlive = keepAlive;
+    d.writeCallback = writeCallback;
+    d.ready = d.applyBase();
+    return d.ready;
+}
+
+bool NQLibCurl::NQLibCurlSetAdditionalOptionsIntValue(CURLoption option, long value) {
+    Impl& d = *m_impl;
+    const curl_easyoption* info = curl_easy_option_by_id(option);
+    if (!d.handle || !info || (info->type != CURLOT_LONG && info->type != CURLOT_VALUES)) {
+        d.log.Error(__FUNCTION__, "Option [%s] does not take a number", info ? info->name : "unknown");
+        return false;
+    }
+    if (option == CURLOPT_VERBOSE) {
+        toggleTrace(value != 0);
+        return true;
+    }
+    for (const auto& l : kLockedOptions) {
+        if (l.option != option) continue;
+        if (l.value == value) return true;
+        d.log.Error(__FUNCTION__, "Option [%s] cannot be changed to [%ld]", info->name, value);
+        return false;
+    }
+    Impl::ExtraOption o{option, false, value, std::string()};
+    if (!d.applyExtra(o)) {
+        d.log.Error(__FUNCTION__, "Failed to set option [%s] to [%ld]", info->name, value);
+        return false;
+    }
+    d.keepOption(o);
+    d.log.DebugLvl(__FUNCTION__, kTraceLevel, "Set option [%s] to [%ld]", info->name, value);
+    return true;
+}
+
+bool NQLibCurl::NQLibCurlSetAdditionalOptionsStringValue(CURLoption option, const std::string& value) {
+    Impl& d = *m_impl;
+    const curl_easyoption* info = curl_easy_option_by_id(option);
+    if (!d.handle || !info || info->type != CURLOT_STRING) {
+        d.log.Error(__FUNCTION__, "Option [%s] does not take a text", info ? info->name : "unknown");
+        return false;
+    }
+    for (CURLoption locked : kLockedStringOptions) {
+        if (locked == option) {
+            d.log.Error(__FUNCTION__, "Option [%s] cannot be changed", info->name);
+            return false;
+        }
+    }
+    // Values may be credentials (proxy user and password): only the name is logged.
+    Impl::ExtraOption o{option, true, 0, value};
+    if (!d.applyExtra(o)) {
+        d.log.Error(__FUNCTION__, "Failed to set option [%s]", info->name);
+        return false;
+    }
+    d.keepOption(o);
+    d.log.DebugLvl(__FUNCTION__, kTraceLevel, "Set option [%s]", info->name);
+    return true;
+}
+
+void NQLibCurl::toggleTrace(bool on) {
+    m_impl->trace = on;
+    if (m_impl->handle) m_impl->setLong(CURLOPT_VERBOSE, on ? 1L : 0L);
+}
+
+void NQLibCurl::NQLibCurlFreeHttpHeaderList() {
+    m_impl->headerLines.clear();
+    m_impl->clearCredentials();
+}
+
+bool NQLibCurl::NQLibCurlAppendHeader(_http_hdr_type_ kind, const std::string& text) {
+    Impl& d = *m_impl;
+    if (hasLineBreakOrNul(text)) {
+        // The text may be a secret: only its kind is logged.
+        d.log.Error(__FUNCTION__, "Refused header entry of kind [%d] holding CR, LF or NUL", static_cast<int>(kind));
+        return false;
+    }
+    switch (kind) {
+    case HTTP_HDR_LINE:
+        if (text.empty()) return false;
+        d.headerLines.push_back(text);
+        return true;
+    case HTTP_HDR_CREDENTIALS: {
+        size_t colon = text.find(':');
+        d.clearCredentials();
+        d.user = text.substr(0, colon);
+        d.password = colon == std::string::npos ? std::string() : text.substr(colon + 1);
+        d.hasCredentials = true;
+        return true;
+    }
+    }
+    d.log.Error(__FUNCTION__, "Unknown header entry kind [%d]", static_cast<int>(kind));
+    return false;
+}
+
+bool NQLibCurl::NQLibCurlSendHttpReqLog(HTTP_REQ_TYPE type, const std::string& url, const char* body,
+                                        size_t bodyLength, bool /*reserved*/, bool logErrors, const char* logText) {
+    Impl& d = *m_impl;
+    d.resetResponse();
+    const char* method = GetHttpReqTypeString(type);
+    const char* label = logText ? logText : "";
+    std::string shownUrl = urlForLog(url);
+    if (!d.ready) {
+        d.log.Error(__FUNCTION__, "%sHTTP client used before NQLibCurlInit", label);
+        return false;
+    }
+    if (!isSafeUrl(url)) {
+        d.log.Error(__FUNCTION__, "%sRefused URL holding blanks or control characters for method [%s]", label,
+                    method);
+        return false;
+    }
+    if (!body) bodyLength = 0;
+    if (!d.setString(CURLOPT_URL, url.c_str()) || !d.setMethod(type, body, bodyLength) || !d.setCredentials()) {
+        d.log.Error(__FUNCTION__, "%sFailed to prepare request. method [%s]. URL[%s]", label, method,
+                    shownUrl.c_str());
+        return false;
+    }
+
+    CURLcode rc = curl_easy_perform(d.handle);
+    if (rc != CURLE_OK) {
+        std::string error = d.errorText[0] ? d.errorText : curl_easy_strerror(rc);
+        d.resetResponse();
+        if (logErrors)
+            d.log.Error(__FUNCTION__, "%sHTTP request failed. method [%s]. URL[%s]. status [0]. error [%s]", label,
+                        method, shownUrl.c_str(), error.c_str());
+        else
+            d.log.DebugLvl(__FUNCTION__, 2, "%sHTTP request failed. method [%s]. URL[%s]. error [%s]", label,
+                           method, shownUrl.c_str(), error.c_str());
+        return false;
+    }
+    curl_easy_getinfo(d.handle, CURLINFO_RESPONSE_CODE, &d.status);
+    d.hasBody = true;
+    bool ok = d.status >= 200 && d.status < 300;
+    if (!ok && logErrors)
+        d.log.Error(__FUNCTION__, "%sHTTP request failed. method [%s]. URL[%s]. status [%ld]", label, method,
+                    shownUrl.c_str(), d.status);
+    return ok;
+}
+
+const char* NQLibCurl::GetHttpResponse(size_t& length, bool /*reserved*/) const {
+    length = m_impl->hasBody ? m_impl->body.size() : 0;
+    return m_impl->hasBody ? m_impl->body.c_str() : nullptr;
+}
+
+std::string NQLibCurl::GetHttpResponseHeader(const std::string& name) const {
+    if (name.empty()) return std::string();
+    for (const auto& line : m_impl->responseHeaders)
+        if (JTString::StartsWith(line, name, true)) return line;
+    return std::string();
+}
+
+int64_t NQLibCurl::GetHttpErrorCode() const { return m_impl->status; }
+
+const char* NQLibCurl::GetHttpReqTypeString(int type) {
+    switch (type) {
+    case HTTP_REQ_GET: return "GET";
+    case HTTP_REQ_POST: return "POST";
+    case HTTP_REQ_PUT: return "PUT";
+    case HTTP_REQ_DELETE: return "DELETE";
+    case HTTP_REQ_PATCH: return "PATCH";
+    default: return "unknown";
+    }
+}
+
+bool NQLibCurl::NQLibCurlUrlEscape(const std::string& text, std::string& escaped) {
+    static const char kHex[] = "0123456789ABCDEF";
+    escaped.clear();
+    for (unsigned char c : text) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+            c == '_' || c == '~') {
+            escaped += static_cast<char>(c);
+        } else {
+            escaped += '%';
+            escaped += kHex[c >> 4];
+            escaped += kHex[c & 0x0f];
+        }
+    }
+    return !escaped.empty();
+}

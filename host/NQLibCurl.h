@@ -1,0 +1,74 @@
+#pragma once
+
+#include <curl/curl.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/Export.h"
+
+enum _http_req_type_ {
+    HTTP_REQ_GET = 0,
+    HTTP_REQ_POST = 1,
+    HTTP_REQ_PUT = 2,
+    HTTP_REQ_DELETE = 3,
+    HTTP_REQ_PATCH = 5,
+};
+typedef _http_req_type_ HTTP_REQ_TYPE;
+
+enum _http_hdr_type_ {
+    HTTP_HDR_LINE = 0,         // a complete header line "Name: value"
+    HTTP_HDR_CREDENTIALS = 1,  // "user:password", sent as HTTP Basic authentication
+};
+
+typedef size_t (*NQLibCurlWriteCallback)(char* data, size_t size, size_t count, void* user);
+
+// HTTP client over one reused libcurl easy handle, so that connections stay
+// alive between requests. TLS peer and host verification are always on.
+class OCSDK_EXPORT NQLibCurl {
+public:
+    NQLibCurl();
+    ~NQLibCurl();
+    NQLibCurl(const NQLibCurl&) = delete;
+    NQLibCurl& operator=(const NQLibCurl&) = delete;
+
+    // contentTypeLine is the Content-Type header line of every request body.
+    // Re-reads the "Hostbay" transport settings at every call; live connections
+    // and the options set below survive it. keepAlive false forbids reusing a
+    // connection; the handle is always reused; writeCallback, when given, also
+    // receives every chunk of a response body.
+    bool NQLibCurlInit(const std::string& contentTypeLine, bool keepAlive, bool reuseHandle,
+                       NQLibCurlWriteCallback writeCallback = nullptr);
+
+    bool NQLibCurlSetAdditionalOptionsIntValue(CURLoption option, long value);
+    bool NQLibCurlSetAdditionalOptionsStringValue(CURLoption option, const std::string& value);
+
+    void toggleTrace(bool on);
+
+    void NQLibCurlFreeHttpHeaderList();
+    bool NQLibCurlAppendHeader(_http_hdr_type_ kind, const std::string& text);
+
+    // One blocking exchange; true only for a 2xx status.
+    bool NQLibCurlSendHttpReqLog(HTTP_REQ_TYPE type, const std::string& url, const char* body, size_t bodyLength,
+                                 bool reserved, bool logErrors, const char* logText = nullptr);
+
+    // Body of the last response, or nullptr when there was none.
+    const char* GetHttpResponse(size_t& length, bool reserved = false) const;
+    // First raw header line of the last response whose start matches name
+    // without regard to case; empty when there is none.
+    std::string GetHttpResponseHeader(const std::string& name) const;
+    // HTTP status of the last exchange, 0 after a transport failure.
+    int64_t GetHttpErrorCode() const;
+
+    // "GET", "POST", "PUT", "DELETE", "PATCH", or "unknown".
+    static const char* GetHttpReqTypeString(int type);
+
+    // Percent-encodes every byte but the RFC 3986 unreserved characters.
+    bool NQLibCurlUrlEscape(const std::string& text, std::string& escaped);
+
+private:
+    struct Impl;
+    Impl* m_impl;
+};
