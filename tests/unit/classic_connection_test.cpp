@@ -1,0 +1,309 @@
+// Classic connection logic over a scripted exchange: user texts and identity
+// domains, the login body, re-login on an expired session, URL forming,
+// response logging and refused header values.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "parsing/OracleCloudParser.h"
+#include "support/TestSupport.h"
+#include "transport/OracleCloudClassicConnection.h"
+
+using namespace OracleCloudSDKWrapper;
+using namespace ocsdk_test;
+
+namespace {
+
+const std::string kExpired = R"({"message": "Authorization token is invalid"})";
+const std::string kServer = "https://compute.uscom-central-1.oraclecloud.com";
+
+// Gives tests the connection's state.
+class OpenClassicConnection : public COracleCloudClassicConnection {
+public:
+    using COracleCloudClassicConnection::COracleCloudClassicConnection;
+    using COracleCloudClassicConnection::bConnected;
+    using COracleCloudClassicConnection::bLoginPending;
+    using COracleCloudClassicConnection::bLogResponsesAtLevel0;
+    using COracleCloudClassicConnection::nServiceType;
+    using COracleCloudClassicConnection::strSessionCookie;
+};
+
+struct Exchange {
+    HTTP_REQ_TYPE type;
+    std::string path, body;
+    bool loginPending;
+};
+
+struct Answer {
+    bool ok;
+    int64_t status;
+    std::string body;
+};
+
+// Replaces the HTTP exchange with a script; a successful login exchange
+// completes the login as the real one does.
+class ScriptedClassicConnection : public OpenClassicConnection {
+public:
+    using OpenClassicConnection::OpenClassicConnection;
+
+    bool _sendReqFull(HTTP_REQ_TYPE type, const std::string& path, const std::string& body, std::string& response,
+                      bool, bool) override {
+        sent.push_back({type, path, body, bLoginPending});
+        Answer a = answers.empty() ? Answer{true, 200, "{}"} : answers.front();
+        if (!answers.empty()) answers.pop_front();
+        status = a.status;
+        response = a.body;
+        if (a.ok) bLoginPending = false;
+        return a.ok;
+    }
+    int64_t getLastHTTPErrorCode() const override { return status; }
+
+    std::deque<Answer> answers;
+    std::vector<Exchange> sent;
+    int64_t status = 0;
+};
+
+class ClassicConnectionTest : public ::testing::Test {
+protected:
+    ScopedConfig config;
+    COracleCloudParser parser;
+};
+
+TEST_F(ClassicConnectionTest, UserTextsAndIdentityDomains) {
+    struct Case {
+        EOracleServiceType type;
+        const char* user;
+        const char* wantUser;
+        const char* wantDomain;
+    } cases[] = {
+        {ORACLE_SERVICE_COMPUTE_CLASSIC, "dom/jane", "/Compute-dom/jane", "Compute-dom"},
+        {ORACLE_SERVICE_COMPUTE_CLASSIC, "/Compute-dom/jane", "/Compute-dom/jane", "Compute-dom"},
+        {ORACLE_SERVICE_COMPUTE_CLASSIC, "jane", "/Compute-jane", ""},
+        // Taken as already prefixed: "/Compute-" occurs somewhere in it.
+        {ORACLE_SERVICE_COMPUTE_CLASSIC, "x/Compute-dom/jane", "x/Compute-dom/jane", "/Compute-dom"},
+        {ORACLE_SERVICE_DATABASE_PAAS, "dom/jane", "dom/jane", "dom"},
+        {ORACLE_SERVICE_DATABASE_PAAS, "jane", "jane", ""},
+        {ORACLE_SERVICE_PAAS_OTHER_1, "a/b/jane", "a/b/jane", "a/b"},
+        {ORACLE_SERVICE_PAAS_OTHER_2, "dom/jane", "dom/jane", "dom"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " " + c.user);
+        ScriptedClassicConnection conn(&parser);
+        EXPECT_EQ(conn.getIdentityDomain(), "");
+        ASSERT_TRUE(conn.connect(kServer, c.user, "pw", c.type));
+        EXPECT_EQ(conn.getUser(), c.wantUser);
+        EXPECT_EQ(conn.getIdentityDomain(), c.wantDomain);
+        EXPECT_EQ(conn.getServer(), kServer);
+        EXPECT_EQ(conn.getPwd(), "pw");
+        EXPECT_EQ(conn.getService(), c.type);
+        EXPECT_FALSE(conn.bLoginPending);
+        if (c.type == ORACLE_SERVICE_COMPUTE_CLASSIC) {
+            ASSERT_EQ(conn.sent.size(), 1u);
+            EXPECT_EQ(conn.sent[0].body, std::string(R"({"password": "pw", "user": ")") + c.wantUser + "\"}");
+        } else {
+            EXPECT_TRUE(conn.sent.empty());
+        }
+    }
+}
+
+TEST_F(ClassicConnectionTest, LoginBodyBytes) {
+    ScriptedClassicConnection conn(&parser);
+    LogCapture log;
+    ASSERT_TRUE(conn.connect(kServer, "dom/ja\"ne", "p\"a\\s\ns\x01", ORACLE_SERVICE_COMPUTE_CLASSIC));
+    ASSERT_EQ(conn.sent.size(), 1u);
+    EXPECT_EQ(conn.sent[0].type, HTTP_REQ_POST);
+    EXPECT_EQ(conn.sent[0].path, "authenticate/");
+    EXPECT_TRUE(conn.sent[0].loginPending);
+    EXPECT_EQ(conn.sent[0].body, R"({"password": "p\"a\\s\ns\u0001", "user": "/Compute-dom/ja\"ne"})");
+    EXPECT_FALSE(log.Contains("p\"a\\s")) << log.Text();
+}
+
+TEST_F(ClassicConnectionTest, RefusedLoginKeepsTheServiceMessage) {
+    ScriptedClassicConnection conn(&parser);
+    conn.answers = {{false, 401, R"({"message": "Incorrect username or password"})"}};
+    EXPECT_FALSE(conn.connect(kServer, "dom/jane", "wrong", ORACLE_SERVICE_COMPUTE_CLASSIC));
+    EXPECT_EQ(conn.GetLastError(), R"("Incorrect username or password")");
+    EXPECT_EQ(conn.sent.size(), 1u);
+    // Still marked connected with the login pending: the next request goes
+    // out as a login, without a cookie.
+    EXPECT_TRUE(conn.bConnected);
+    EXPECT_TRUE(conn.bLoginPending);
+}
+
+TEST_F(ClassicConnectionTest, UnsupportedServiceType) {
+    ScriptedClassicConnection conn(&parser);
+    LogCapture log;
+    EXPECT_FALSE(conn.connect(kServer, "dom/jane", "pw", ORACLE_SERVICE_IAAS));
+    EXPECT_TRUE(log.Contains("Received unsupported service type [3]")) << log.Text();
+    EXPECT_EQ(conn.getServer(), kServer);
+    EXPECT_EQ(conn.getService(), ORACLE_SERVICE_IAAS);
+    EXPECT_EQ(conn.getUser(), "");
+    EXPECT_FALSE(conn.bConnected);
+    EXPECT_TRUE(conn.sent.empty());
+}
+
+TEST_F(ClassicConnectionTest, ReloginOnExpiredSession) {
+    const Answer ok{true, 200, R"({"result": []})"};
+    const Answer loginOk{true, 204, ""};
+    const Answer expired{false, 401, kExpired};
+    struct Case {
+        const char* name;
+        EOracleServiceType type;
+        std::vector<Answer> answers;
+        bool wantOk;
+        std::vector<std::string> wantPaths;
+        const char* wantLog;
+    } cases[] = {
+        {"expired, logged in again, repeated", ORACLE_SERVICE_COMPUTE_CLASSIC, {expired, loginOk, ok}, true,
+         {"instance/", "authenticate/", "instance/"}, "Reconnecting to server as HTTP session expired"},
+        {"second expiry is returned as failure", ORACLE_SERVICE_COMPUTE_CLASSIC, {expired, loginOk, expired}, false,
+         {"instance/", "authenticate/", "instance/"}, nullptr},
+        {"login of the re-login expired too", ORACLE_SERVICE_COMPUTE_CLASSIC, {expired, expired}, false,
+         {"instance/", "authenticate/"}, "Reconnect to server has failed!"},
+        {"other 401 body", ORACLE_SERVICE_COMPUTE_CLASSIC,
+         {{false, 401, R"({"message": "Authorization token is invalid" })"}}, false, {"instance/"}, nullptr},
+        {"expiry body with another status", ORACLE_SERVICE_COMPUTE_CLASSIC, {{false, 403, kExpired}}, false,
+         {"instance/"}, nullptr},
+        {"expiry body on success", ORACLE_SERVICE_COMPUTE_CLASSIC, {{true, 200, kExpired}}, true, {"instance/"},
+         nullptr},
+        {"platform service", ORACLE_SERVICE_DATABASE_PAAS, {expired}, false, {"instance/"}, nullptr},
+        {"other platform service", ORACLE_SERVICE_PAAS_OTHER_2, {expired}, false, {"instance/"}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedClassicConnection conn(&parser);
+        ASSERT_TRUE(conn.connect(kServer, "dom/jane", "pw", c.type));
+        std::string login = conn.sent.empty() ? std::string() : conn.sent[0].body;
+        conn.sent.clear();
+        conn.answers.assign(c.answers.begin(), c.answers.end());
+        LogCapture log;
+        std::string response;
+        EXPECT_EQ(conn.get("instance/", response), c.wantOk);
+        std::vector<std::string> paths;
+        for (const auto& e : conn.sent) paths.push_back(e.path);
+        EXPECT_EQ(paths, c.wantPaths);
+        if (c.wantLog) {
+            EXPECT_TRUE(log.Contains(c.wantLog)) << log.Text();
+        }
+        bool relogged = c.wantPaths.size() > 1;
+        EXPECT_EQ(log.Contains("Reconnecting to server as HTTP session expired"), relogged) << log.Text();
+        if (!relogged) continue;
+        // The re-login repeats the first login exactly, as a login.
+        EXPECT_EQ(conn.sent[1].type, HTTP_REQ_POST);
+        EXPECT_EQ(conn.sent[1].body, login);
+        EXPECT_TRUE(conn.sent[1].loginPending);
+        if (c.wantPaths.size() == 3) {
+            EXPECT_FALSE(conn.sent[2].loginPending);
+            EXPECT_EQ(response, c.answers[2].body);
+        }
+    }
+}
+
+TEST_F(ClassicConnectionTest, ComputedUrls) {
+    struct Case {
+        const char* server;
+        const char* path;
+        const char* want;
+    } cases[] = {
+        {"https://h.example.com", "storage/volume/", "https://h.example.com/storage/volume/"},
+        {"https://h.example.com/", "storage/volume/", "https://h.example.com/storage/volume/"},
+        {"HTTPS://h.example.com", "a", "HTTPS://h.example.com/a"},
+        {"h.example.com", "a", "https://h.example.com/a"},
+        {"", "a", "https://a"},
+    };
+    OpenClassicConnection conn(&parser);
+    for (const auto& c : cases) {
+        std::string url = "stale";
+        EXPECT_TRUE(conn.computeUrl(c.server, c.path, url));
+        EXPECT_EQ(url, c.want) << c.server;
+    }
+}
+
+TEST_F(ClassicConnectionTest, ResponseLogging) {
+    struct Case {
+        const char* url;
+        const char* response;
+        bool logged;
+    } cases[] = {
+        {"https://h/instance/", R"({"name": "vm1"})", true},
+        {"https://h/authenticate/", R"({"name": "vm1"})", false},
+        {"https://h/paas/api/v1.1/instancemgmt/dom/services/jaas/instances", "{}", false},
+        {"https://h/sshkey/Compute-dom/", "{}", false},
+        {"https://h/instance/", R"({"adminPassWord": "x"})", false},
+        {"https://h/instance/", "PASSWORD", false},
+    };
+    OpenClassicConnection conn(&parser);
+    for (int level0 = 0; level0 < 2; ++level0) {
+        conn.bLogResponsesAtLevel0 = level0 != 0;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.url);
+            LogCapture log;
+            conn.LogResponse(c.url, c.response);
+            if (!c.logged) {
+                EXPECT_TRUE(log.Lines().empty()) << log.Text();
+                continue;
+            }
+            ASSERT_EQ(log.Lines().size(), 1u);
+            // The logger shows detail level 0 as its debug level, 1.
+            EXPECT_EQ(log.Lines()[0].level, level0 ? 1 : 2);
+            EXPECT_EQ(log.Lines()[0].text, std::string("Response from [") + c.url + "]:\n" + c.response + " ");
+        }
+    }
+}
+
+TEST_F(ClassicConnectionTest, RequestBeforeConnect) {
+    COracleCloudClassicConnection conn(&parser);
+    LogCapture log;
+    std::string response = "untouched";
+    EXPECT_FALSE(conn.get("instance/", response));
+    EXPECT_EQ(response, "untouched");
+    EXPECT_TRUE(log.Contains("Error:Connect module has to be called before making any queries.")) << log.Text();
+}
+
+// A value from outside that holds CR, LF or NUL would have its header line
+// refused by the HTTP client; the request is then not sent at all.
+TEST_F(ClassicConnectionTest, HeaderValuesWithLineBreaksAreRefused) {
+    struct Case {
+        const char* name;
+        EOracleServiceType type;
+        std::string user, password, cookie;
+        const char* wantError;
+    } cases[] = {
+        {"tenant with CR LF", ORACLE_SERVICE_DATABASE_PAAS, "dom\r\nX-Injected: 1/jane", "pw", "",
+         "Failed to set CURL X-ID-TENANT-NAME header"},
+        {"user with LF", ORACLE_SERVICE_DATABASE_PAAS, "dom/ja\nne", "pw", "", "Failed to set CURL credentials"},
+        {"password with NUL", ORACLE_SERVICE_PAAS_OTHER_1, "dom/jane", std::string("p\0w", 3), "",
+         "Failed to set CURL credentials"},
+        {"cookie with NUL", ORACLE_SERVICE_COMPUTE_CLASSIC, "/Compute-dom/jane", "pw",
+         std::string(" nimbula=a\0b", 12), "Failed to set CURL Cookie header"},
+        {"cookie with LF", ORACLE_SERVICE_COMPUTE_CLASSIC, "/Compute-dom/jane", "pw", " nimbula=a\nSet: x",
+         "Failed to set CURL Cookie header"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenClassicConnection conn(&parser);
+        if (c.type == ORACLE_SERVICE_COMPUTE_CLASSIC) {
+            // A completed login without a request: only the cookie matters here.
+            conn.bConnected = true;
+            conn.bLoginPending = false;
+            conn.nServiceType = c.type;
+            conn.strSessionCookie = c.cookie;
+        } else {
+            ASSERT_TRUE(conn.connect("https://127.0.0.1:9", c.user, c.password, c.type));
+        }
+        LogCapture log;
+        std::string response = "stale";
+        EXPECT_FALSE(conn.get("paas/service/dbcs/api/v1.1/instances/dom", response));
+        EXPECT_EQ(response, "");
+        EXPECT_TRUE(log.Contains(c.wantError)) << log.Text();
+        EXPECT_TRUE(log.Contains("Request not sent: a header value holds CR, LF or NUL")) << log.Text();
+        // Nothing reached the HTTP client, and no secret reached the log.
+        EXPECT_FALSE(log.Contains("HTTP request failed")) << log.Text();
+        EXPECT_FALSE(log.Contains("nimbula")) << log.Text();
+        EXPECT_FALSE(log.Contains(std::string("p\0w", 3))) << log.Text();
+    }
+}
+
+}  // namespace
