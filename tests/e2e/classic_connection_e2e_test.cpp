@@ -1,0 +1,245 @@
+// The Classic connection against the local fake Classic cloud over HTTPS:
+// login bytes and media type, cookie round trip, re-login on an expired
+// session, platform-service credentials and tenant header, and what reaches
+// the log.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fakecloud/ClientConfig.h"
+#include "fakecloud/FakeClassicCloud.h"
+#include "fakecloud/TestCA.h"
+#include "parsing/OracleCloudParser.h"
+#include "support/TestSupport.h"
+#include "transport/OracleCloudClassicConnection.h"
+
+using namespace fakecloud;
+using namespace OracleCloudSDKWrapper;
+using namespace ocsdk_test;
+
+namespace {
+
+TestCA& SharedCa() {
+    static TestCA* ca = new TestCA();
+    return *ca;
+}
+
+class ClassicConnectionE2ETest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(cloud.Start());
+        std::string caFile = dir.File("ca.pem");
+        ASSERT_TRUE(SharedCa().WriteCaPem(caFile));
+        ConfigureClient(caFile, FakeClassicCloud::HostNames(), cloud.Port());
+    }
+
+    bool ConnectCompute(const std::string& password) {
+        return conn.connect(FakeClassicCloud::ComputeEndpoint(), cloud.account().identityDomain + "/" +
+                                                                     cloud.account().user,
+                            password, ORACLE_SERVICE_COMPUTE_CLASSIC);
+    }
+
+    std::vector<RecordedRequest> RequestsTo(const std::string& path) const {
+        std::vector<RecordedRequest> found;
+        for (const auto& r : cloud.Requests())
+            if (r.path == path) found.push_back(r);
+        return found;
+    }
+
+    ScopedConfig config;
+    TempDir dir;
+    FakeClassicCloud cloud{SharedCa()};
+    COracleCloudParser parser;
+    COracleCloudClassicConnection conn{&parser};
+};
+
+TEST_F(ClassicConnectionE2ETest, LoginThenCookieOnEveryRequest) {
+    ASSERT_TRUE(ConnectCompute(cloud.account().password));
+    EXPECT_EQ(conn.getUser(), cloud.ComputeUser());
+    EXPECT_EQ(conn.getIdentityDomain(), "Compute-" + cloud.account().identityDomain);
+
+    auto logins = RequestsTo("/authenticate/");
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_EQ(logins[0].method, "POST");
+    EXPECT_EQ(logins[0].body, cloud.ExpectedLoginBody());
+    EXPECT_EQ(logins[0].Header("Content-Type"), "application/oracle-compute-v3+json");
+    EXPECT_EQ(logins[0].Header("Accept"), "application/oracle-compute-v3+json");
+    EXPECT_EQ(logins[0].Header("User-Agent"), "curl/7.32.0");
+    EXPECT_FALSE(logins[0].HasHeader("Cookie"));
+
+    cloud.RouteCompute("GET", "/instance/", [](const RecordedRequest&, const Captures&) {
+        return Reply::Json(200, R"({"result": [{"name": "/Compute-d/u/vm1"}]})");
+    });
+    std::string response;
+    ASSERT_TRUE(conn.get("instance/Compute-" + cloud.account().identityDomain + "/", response));
+    EXPECT_EQ(response, R"({"result": [{"name": "/Compute-d/u/vm1"}]})");
+    ASSERT_TRUE(conn.get("instance/", response, true));
+    ASSERT_TRUE(conn.put("storage/volume/x", R"({"size": "10G"})", response));
+    ASSERT_TRUE(conn.del("storage/volume/x", "", response));
+
+    auto all = cloud.Requests();
+    ASSERT_EQ(all.size(), 5u);
+    for (size_t i = 1; i < all.size(); ++i) {
+        SCOPED_TRACE(all[i].method + " " + all[i].target);
+        EXPECT_EQ(all[i].HeaderCount("Cookie"), 1u);
+        EXPECT_NE(all[i].Header("Cookie").find(cloud.SessionCookie()), std::string::npos);
+        EXPECT_FALSE(all[i].HasHeader("Authorization"));
+        EXPECT_FALSE(all[i].HasHeader("X-ID-TENANT-NAME"));
+    }
+    EXPECT_EQ(all[2].Header("Accept"), "application/oracle-compute-v3+directory+json");
+    EXPECT_EQ(all[3].Header("Content-Type"), "application/oracle-compute-v3+json");
+    EXPECT_EQ(all[4].method, "DELETE");
+    EXPECT_EQ(all[4].body, "");
+}
+
+TEST_F(ClassicConnectionE2ETest, WrongPasswordIsRefused) {
+    EXPECT_FALSE(ConnectCompute("not-the-password"));
+    EXPECT_EQ(conn.GetLastError(), R"("Incorrect username or password")");
+    EXPECT_EQ(cloud.Logins(), 0);
+    // The login stays pending: the next request carries no cookie, and its
+    // expiry answer leads to one more refused login.
+    std::string response;
+    EXPECT_FALSE(conn.get("instance/", response));
+    auto gets = RequestsTo("/instance/");
+    ASSERT_EQ(gets.size(), 1u);
+    EXPECT_FALSE(gets[0].HasHeader("Cookie"));
+    EXPECT_EQ(RequestsTo("/authenticate/").size(), 2u);
+    EXPECT_EQ(cloud.Logins(), 0);
+}
+
+TEST_F(ClassicConnectionE2ETest, ExpiredSessionLogsInOnceAndRepeats) {
+    ASSERT_TRUE(ConnectCompute(cloud.account().password));
+    std::string firstCookie = cloud.SessionCookie();
+    cloud.ExpireSessionOnce();
+    LogCapture log;
+    std::string response;
+    ASSERT_TRUE(conn.get("instance/", response));
+    EXPECT_EQ(response, R"({"result": []})");
+    EXPECT_EQ(cloud.Logins(), 2);
+    EXPECT_TRUE(log.Contains("Reconnecting to server as HTTP session expired")) << log.Text();
+
+    auto all = cloud.Requests();
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(all[1].path, "/instance/");
+    EXPECT_EQ(all[2].path, "/authenticate/");
+    EXPECT_EQ(all[2].body, cloud.ExpectedLoginBody());
+    EXPECT_FALSE(all[2].HasHeader("Cookie"));
+    EXPECT_EQ(all[3].path, "/instance/");
+    EXPECT_NE(cloud.SessionCookie(), firstCookie);
+    EXPECT_NE(all[3].Header("Cookie").find(cloud.SessionCookie()), std::string::npos);
+}
+
+TEST_F(ClassicConnectionE2ETest, SecondExpiryIsAFailure) {
+    ASSERT_TRUE(ConnectCompute(cloud.account().password));
+    // The request and its repetition after the new login both expire.
+    cloud.Enqueue(Reply::Json(401, FakeClassicCloud::kExpiredTokenBody), "GET", "/instance/");
+    cloud.Enqueue(Reply::Json(401, FakeClassicCloud::kExpiredTokenBody), "GET", "/instance/");
+    std::string response;
+    EXPECT_FALSE(conn.get("instance/", response));
+    EXPECT_EQ(response, FakeClassicCloud::kExpiredTokenBody);
+    EXPECT_EQ(cloud.Logins(), 2);
+    EXPECT_EQ(cloud.RequestCount(), 4u);
+}
+
+TEST_F(ClassicConnectionE2ETest, FailingReloginIsNotRetried) {
+    ASSERT_TRUE(ConnectCompute(cloud.account().password));
+    cloud.ExpireSessionOnce();
+    cloud.Enqueue(Reply::Json(401, FakeClassicCloud::kExpiredTokenBody), "POST", "/authenticate/");
+    LogCapture log;
+    std::string response;
+    EXPECT_FALSE(conn.get("instance/", response));
+    EXPECT_TRUE(log.Contains("Reconnect to server has failed!")) << log.Text();
+    EXPECT_EQ(RequestsTo("/authenticate/").size(), 2u);
+    EXPECT_EQ(cloud.RequestCount(), 3u);
+}
+
+TEST_F(ClassicConnectionE2ETest, PlatformServiceCredentialsAndTenant) {
+    struct Case {
+        EOracleServiceType type;
+        std::string path;
+    } cases[] = {
+        {ORACLE_SERVICE_DATABASE_PAAS, "paas/service/dbcs/api/v1.1/instances/"},
+        {ORACLE_SERVICE_PAAS_OTHER_1, "paas/api/v1.1/instancemgmt/"},
+        {ORACLE_SERVICE_PAAS_OTHER_2, "paas/api/v1.1/instancemgmt/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        cloud.ClearRequests();
+        COracleCloudClassicConnection paas(&parser);
+        ASSERT_TRUE(paas.connect(FakeClassicCloud::PaasEndpoint() + "/", cloud.PaasUser(), cloud.account().password,
+                                 c.type));
+        EXPECT_EQ(cloud.RequestCount(), 0u);
+        std::string path = c.path + cloud.account().identityDomain;
+        std::string response;
+        // A directory listing still asks for plain JSON here.
+        EXPECT_TRUE(paas.get(path, response, true)) << response;
+        EXPECT_TRUE(paas.post(path, R"({"serviceName": "db1"})", response)) << response;
+        auto all = cloud.Requests();
+        ASSERT_EQ(all.size(), 2u);
+        for (const auto& r : all) {
+            EXPECT_EQ(r.path, "/" + path);
+            EXPECT_EQ(r.Header("X-ID-TENANT-NAME"), cloud.account().identityDomain);
+            EXPECT_EQ(r.Header("Accept"), "application/json");
+            EXPECT_TRUE(r.HasHeader("Authorization"));
+            EXPECT_FALSE(r.HasHeader("Cookie"));
+        }
+        EXPECT_EQ(all[1].Header("Content-Type"), "application/json");
+    }
+}
+
+TEST_F(ClassicConnectionE2ETest, PlatformServiceWithWrongIdentityIsRefused) {
+    struct Case {
+        const char* name;
+        std::string user, password;
+    } cases[] = {
+        {"wrong password", cloud.PaasUser(), "wrong"},
+        {"other tenant", "otherdomain/" + cloud.account().user, cloud.account().password},
+        {"no tenant", cloud.account().user, cloud.account().password},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        COracleCloudClassicConnection paas(&parser);
+        ASSERT_TRUE(paas.connect(FakeClassicCloud::PaasEndpoint(), c.user, c.password, ORACLE_SERVICE_DATABASE_PAAS));
+        std::string response;
+        EXPECT_FALSE(paas.get("paas/service/dbcs/api/v1.1/instances/" + cloud.account().identityDomain, response));
+        EXPECT_EQ(paas.getLastHTTPErrorCode(), 401);
+        EXPECT_EQ(response, R"({"message": "Unauthorized"})");
+    }
+}
+
+// Every detail level on, every failure logged: neither the password nor the
+// session cookie may show up anywhere in the log.
+TEST_F(ClassicConnectionE2ETest, NoSecretReachesTheLog) {
+    config.Set("Hostbay", "OracleCloudLogAllCurlError", "1");
+    LogCapture log(7);
+    EXPECT_FALSE(ConnectCompute("wrong-" + cloud.account().password));
+    ASSERT_TRUE(ConnectCompute(cloud.account().password));
+    std::string cookie = cloud.SessionCookie();
+    cloud.ExpireSessionOnce();
+    std::string response;
+    ASSERT_TRUE(conn.get("instance/", response));
+    cloud.Enqueue(Reply::Json(400, R"({"message": "bad"})"), "POST", "/instance/");
+    EXPECT_FALSE(conn.post("instance/", R"({"password": ")" + cloud.account().password + "\"}", response));
+
+    COracleCloudClassicConnection paas(&parser);
+    ASSERT_TRUE(paas.connect(FakeClassicCloud::PaasEndpoint(), cloud.PaasUser(), cloud.account().password,
+                             ORACLE_SERVICE_DATABASE_PAAS));
+    ASSERT_TRUE(paas.get("paas/service/dbcs/api/v1.1/instances/" + cloud.account().identityDomain, response));
+
+    std::string text = log.Text();
+    EXPECT_TRUE(log.Contains("Error: API failed. operation [1]")) << text;
+    EXPECT_FALSE(text.empty());
+    std::string escapedPassword;
+    for (char ch : cloud.account().password) {
+        if (ch == '"' || ch == '\\') escapedPassword += '\\';
+        escapedPassword += ch;
+    }
+    for (const std::string& secret : {cloud.account().password, escapedPassword, cookie, cloud.SessionCookie()}) {
+        ASSERT_FALSE(secret.empty());
+        EXPECT_EQ(text.find(secret), std::string::npos) << secret << "\n" << text;
+    }
+    EXPECT_EQ(text.find(cloud.ExpectedLoginBody()), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+#include "fakecloud/FakeClassicCloud.h"
+
+#include <openssl/evp.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <utility>
+
+namespace fakecloud {
+
+const char FakeClassicCloud::kComputeHost[] = "compute.uscom-central-1.oraclecloud.com";
+const char FakeClassicCloud::kPaasHost[] = "dbaas.oraclecloud.com";
+const char FakeClassicCloud::kExpiredTokenBody[] = "{\"message\": \"Authorization token is invalid\"}";
+
+namespace {
+
+const char kComputeType[] = "application/oracle-compute-v3+json";
+const char kComputeDirectoryType[] = "application/oracle-compute-v3+directory+json";
+const char* const kPaasPrefixes[] = {"/paas/service/dbcs/api/v1.1/instances/", "/paas/api/v1.1/instancemgmt/"};
+
+std::string jsonString(const std::string& text) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    writer.String(text.c_str(), static_cast<rapidjson::SizeType>(text.size()));
+    return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+std::string base64(const std::string& bytes) {
+    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(&out[0]),
+                            reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+    out.resize(static_cast<size_t>(n));
+    return out;
+}
+
+std::string trim(const std::string& text) {
+    size_t start = text.find_first_not_of(" \t");
+    if (start == std::string::npos) return std::string();
+    size_t end = text.find_last_not_of(" \t");
+    return text.substr(start, end - start + 1);
+}
+
+// True when one "name=value" pair of a Cookie header equals pair.
+bool cookieHeaderHolds(const std::string& header, const std::string& pair) {
+    size_t start = 0;
+    while (start <= header.size()) {
+        size_t end = header.find(';', start);
+        if (end == std::string::npos) end = header.size();
+        if (trim(header.substr(start, end - start)) == pair) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+Reply refusal(int status, const std::string& message) {
+    return Reply::Json(status, "{\"message\": " + jsonString(message) + "}");
+}
+
+bool hasBodyMethod(const std::string& method) { return method == "POST" || method == "PUT" || method == "PATCH"; }
+
+}  // namespace
+
+FakeClassicCloud::FakeClassicCloud(const TestCA& ca, Account account) : FakeServer(ca), m_account(std::move(account)) {
+    RouteCompute("*", "/", [](const RecordedRequest&, const Captures&) { return Reply::Json(200, "{\"result\": []}"); });
+    for (const char* prefix : kPaasPrefixes)
+        RoutePaaS("*", prefix, [](const RecordedRequest&, const Captures&) { return Reply::Json(200, "{}"); });
+    Route("*", "/authenticate/", [this](const RecordedRequest& r, const Captures&) { return login(r); });
+}
+
+std::vector<std::string> FakeClassicCloud::HostNames() { return {kComputeHost, kPaasHost}; }
+
+std::string FakeClassicCloud::ComputeUser() const {
+    return "/Compute-" + m_account.identityDomain + "/" + m_account.user;
+}
+
+std::string FakeClassicCloud::PaasUser() const { return m_account.identityDomain + "/" + m_account.user; }
+
+std::string FakeClassicCloud::ExpectedLoginBody() const {
+    return "{\"password\": " + jsonString(m_account.password) + ", \"user\": " + jsonString(ComputeUser()) + "}";
+}
+
+std::string FakeClassicCloud::SessionCookie() const {
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    return m_token.empty() ? std::string() : "nimbula=" + m_token;
+}
+
+int FakeClassicCloud::Logins() const {
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    return m_logins;
+}
+
+void FakeClassicCloud::ExpireSessionOnce() {
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    m_expireOnce = true;
+}
+
+Reply FakeClassicCloud::login(const RecordedRequest& request) {
+    if (request.method != "POST" || request.path != "/authenticate/" || request.Header("Host") != kComputeHost)
+        return NotFound();
+    if (request.Header("Content-Type") != kComputeType) return refusal(415, "Unsupported media type");
+    if (request.body != ExpectedLoginBody()) return refusal(401, "Incorrect username or password");
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    ++m_logins;
+    m_token = "session-" + std::to_string(++m_tokenSerial);
+    Reply reply;
+    reply.status = 204;
+    reply.contentType.clear();
+    reply.Header("Set-Cookie", "nimbula=" + m_token + "; Path=/; Max-Age=1800");
+    return reply;
+}
+
+Reply FakeClassicCloud::checkCompute(const RecordedRequest& request) {
+    if (request.Header("Host") != kComputeHost) return NotFound();
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        if (m_token.empty() || !cookieHeaderHolds(request.Header("Cookie"), "nimbula=" + m_token))
+            return Reply::Json(401, kExpiredTokenBody);
+        if (m_expireOnce) {
+            m_expireOnce = false;
+            m_token.clear();
+            return Reply::Json(401, kExpiredTokenBody);
+        }
+    }
+    std::string accept = request.Header("Accept");
+    if (accept != kComputeType && accept != kComputeDirectoryType) return refusal(406, "Not acceptable");
+    if (hasBodyMethod(request.method) && request.Header("Content-Type") != kComputeType)
+        return refusal(415, "Unsupported media type");
+    Reply pass;
+    pass.status = 0;
+    return pass;
+}
+
+Reply FakeClassicCloud::checkPaaS(const RecordedRequest& request, const std::string& prefix) const {
+    if (request.Header("Host") != kPaasHost) return NotFound();
+    if (request.Header("Authorization") != "Basic " + base64(m_account.user + ":" + m_account.password) ||
+        request.HeaderCount("X-ID-TENANT-NAME") != 1 || request.Header("X-ID-TENANT-NAME") != m_account.identityDomain)
+        return refusal(401, "Unauthorized");
+    // The identity domain in the path must be the tenant's own.
+    std::string rest = prefix.empty() ? std::string() : request.path.substr(prefix.size());
+    if (!rest.empty() && rest.substr(0, rest.find('/')) != m_account.identityDomain)
+        return refusal(403, "Forbidden");
+    if (request.Header("Accept") != "application/json") return refusal(406, "Not acceptable");
+    if (hasBodyMethod(request.method) && request.Header("Content-Type") != "application/json")
+        return refusal(415, "Unsupported media type");
+    Reply pass;
+    pass.status = 0;
+    return pass;
+}
+
+void FakeClassicCloud::RouteCompute(const std::string& method, const std::string& pathPrefix, Handler handler) {
+    Route(method, pathPrefix, [this, handler](const RecordedRequest& r, const Captures& c) {
+        Reply refused = checkCompute(r);
+        return refused.status ? refused : handler(r, c);
+    });
+}
+
+void FakeClassicCloud::RoutePaaS(const std::string& method, const std::string& pathPrefix, Handler handler) {
+    std::string servicePrefix;
+    for (const char* prefix : kPaasPrefixes)
+        if (pathPrefix.compare(0, std::string(prefix).size(), prefix) == 0) servicePrefix = prefix;
+    Route(method, pathPrefix, [this, handler, servicePrefix](const RecordedRequest& r, const Captures& c) {
+        Reply refused = checkPaaS(r, servicePrefix);
+        return refused.status ? refused : handler(r, c);
+    });
+}
+
+}  // namespace fakecloud

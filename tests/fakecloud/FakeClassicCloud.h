@@ -1,0 +1,75 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "fakecloud/FakeServer.h"
+
+namespace fakecloud {
+
+// The Classic cloud's session and credential checks over FakeServer.
+//
+// Compute Classic: "POST /authenticate/" must carry the exact login body and
+// the Compute media type; it answers 204 with a session cookie. Every other
+// Compute request must carry that cookie (else 401 with the service's
+// invalid-token body) and a Compute Accept line.
+//
+// Platform services ("/paas/service/dbcs/api/v1.1/instances/...",
+// "/paas/api/v1.1/instancemgmt/..."): every request must carry the user's
+// Basic credentials and "X-ID-TENANT-NAME" with the identity domain.
+//
+// Handlers added with RouteCompute and RoutePaaS run only after these checks
+// pass; one-off answers can still be queued with Enqueue.
+struct ClassicAccount {
+    std::string identityDomain = "usoracle12345";
+    std::string user = "jane.doe@example.com";
+    std::string password = "S3cr\"et\\pw";
+};
+
+class FakeClassicCloud : public FakeServer {
+public:
+    using Account = ClassicAccount;
+
+    static const char kComputeHost[];
+    static const char kPaasHost[];
+    static const char kExpiredTokenBody[];
+
+    explicit FakeClassicCloud(const TestCA& ca, Account account = Account());
+
+    const Account& account() const { return m_account; }
+    // Host names to route to this server.
+    static std::vector<std::string> HostNames();
+    static std::string ComputeEndpoint() { return std::string("https://") + kComputeHost; }
+    static std::string PaasEndpoint() { return std::string("https://") + kPaasHost; }
+    // "/Compute-<domain>/<user>" and "<domain>/<user>".
+    std::string ComputeUser() const;
+    std::string PaasUser() const;
+    // The only login body accepted, byte for byte.
+    std::string ExpectedLoginBody() const;
+
+    // "nimbula=<token>" of the live session; empty when there is none.
+    std::string SessionCookie() const;
+    int Logins() const;
+    // The next Compute request that is not a login is answered 401 with the
+    // invalid-token body, and its session ends.
+    void ExpireSessionOnce();
+
+    void RouteCompute(const std::string& method, const std::string& pathPrefix, Handler handler);
+    void RoutePaaS(const std::string& method, const std::string& pathPrefix, Handler handler);
+
+private:
+    Reply login(const RecordedRequest& request);
+    // Status 0 when the request may go on, else the refusal.
+    Reply checkCompute(const RecordedRequest& request);
+    Reply checkPaaS(const RecordedRequest& request, const std::string& prefix) const;
+
+    Account m_account;
+    mutable std::mutex m_stateMutex;
+    std::string m_token;  // live session token, empty when none
+    int m_logins = 0;
+    int m_tokenSerial = 0;
+    bool m_expireOnce = false;
+};
+
+}  // namespace fakecloud
