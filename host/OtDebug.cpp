@@ -108,7 +108,7 @@ void OtDebug::Debug(const char* func, const char* fmt, ...) const {
 void OtDebug::DebugLvl(const char* func, int level, const char* fmt, ...) const {
     va_list ap;
     va_start(ap, fmt);
-    emit(level < 1 ? 1 : level, func, fmt, ap);
+    emit(level < 0 ? 0 : (level > 7 ? 7 : level), func, fmt, ap);
     va_end(ap);
 }
 
