@@ -1,0 +1,341 @@
+// Identity, network, block storage, object storage and database lookups.
+#include "oci/OracleCloudInfrastructureQueries.h"
+
+#include "host/JTString.h"
+#include "oci/OciRequestText.h"
+#include "oci/OracleCloudInfrastructureQueryEngine.h"
+
+namespace OracleCloudSDKWrapper {
+
+namespace {
+
+const char* const kApi = "/20160918";
+
+// Boot volumes and their backups live under their own collections.
+std::string VolumePath(const std::string& volume, const char* bootMarker) {
+    return std::string(kApi) + (volume.find(bootMarker) != std::string::npos ? "/bootVolumes/" : "/volumes/") +
+           volume;
+}
+
+}  // namespace
+
+// Identity: tenancy, regions, availability domains, compartments, hosts and data centres.
+
+bool COracleCloudInfrastructureQueries::GetTenancy(const std::string& tenancyId, STenancyInfoLib& tenancy) {
+    if (!CheckPathSegments(oDebug, __PRETTY_FUNCTION__, {tenancyId})) return false;
+    return _GetSingleObject(std::string(kApi) + "/tenancies/" + tenancyId, ORACLE_SERVICE_IDENTITY, "", tenancy);
+}
+
+bool COracleCloudInfrastructureQueries::GetRegionInfoList(std::vector<SRegionInfoLib>& list, UINT64) {
+    return _GetPaginatedList(std::string(kApi) + "/regions", ORACLE_SERVICE_IDENTITY, "", list);
+}
+
+bool COracleCloudInfrastructureQueries::GetSubscribedRegionInfoList(std::vector<SRegionInfoLib>& list, UINT64) {
+    const std::string tenancy = pConnection->getIdentityDomain();
+    if (!CheckPathSegments(oDebug, __PRETTY_FUNCTION__, {tenancy})) return false;
+    return _GetPaginatedList(std::string(kApi) + "/tenancies/" + tenancy + "/regionSubscriptions",
+                             ORACLE_SERVICE_IDENTITY, "", list);
+}
+
+bool COracleCloudInfrastructureQueries::GetAvailabilityDomainList(std::vector<SAvailabilityDomainInfoLib>& list,
+                                                                  UINT64, const std::string& compartment,
+                                                                  const std::string& region) {
+    return _GetPaginatedList(std::string(kApi) + "/availabilityDomains?compartmentId=" + QueryValue(compartment),
+                             ORACLE_SERVICE_IDENTITY, region, list);
+}
+
+bool COracleCloudInfrastructureQueries::GetContainerInfo(const std::string&, const std::string& id,
+                                                         SContainerInfoLib& container, UINT64,
+                                                         const std::string& region) {
+    if (!CheckPathSegments(oDebug, __PRETTY_FUNCTION__, {id})) return false;
+    if (!_GetSingleObject(std::string(kApi) + "/compartments/" + id, ORACLE_SERVICE_IDENTITY, region, container))
+        return false;
+    if (id.find(".tenancy.") != std::string::npos) container.strName += " (root)";
+    return true;
+}
+
+// The direct children of the listed compartment, then that compartment itself.
+bool COracleCloudInfrastructureQueries::GetContainerInfoList(std::vector<SContainerInfoLib>& list,
+                                                             const std::string& parent, UINT64 mask,
+                                                             const std::string& region) {
+    const std::string listed = parent.empty() ? pConnection->getIdentityDomain() : parent;
+    if (!_GetPaginatedList(std::string(kApi) + "/compartments?compartmentId=" + QueryValue(listed),
+                           ORACLE_SERVICE_IDENTITY, region, list))
+        return false;
+    SContainerInfoLib root;
+    if (!GetContainerInfo("", listed, root, mask, region)) {
+        oDebug.Error(__PRETTY_FUNCTION__, "Failed to query root compartment info");
+        return false;
+    }
+    list.push_back(root);
+    return true;
+}
+
+bool COracleCloudInfrastructureQueries::GetHostInfo(const std::string&, const std::string& id, SHostInfoLib& host,
+                                                    UINT64, const std::string& region) {
+    if (id.empty()) {
+        oDebug.Debug(__PRETTY_FUNCTION__, "Compartment Id is empty.  Compartment info will not be fetched");
+        return true;
+    }
+    SContainerInfoLib compartment;
+    if (!GetContainerInfo("", id, compartment, 0, region)) {
+        oDebug.Error(__PRETTY_FUNCTION__, "Failed to get compartment info for ID: [%s]", id.c_str());
+        return false;
+    }
+    host.strName = compartment.strName;
+    host.strId = compartment.strId;
+    return true;
+}
+
+bool COracleCloudInfrastructureQueries::GetHostInfoList(std::vector<SHostInfoLib>& list, const std::string&, UINT64,
+                                                        const std::string& region) {
+    std::vector<SContainerInfoLib> compartments;
+    if (!GetContainerInfoList(compartments, "", 0, region)) {
+        oDebug.Error(__PRETTY_FUNCTION__, "Failed to get compartment list");
+        return false;
+    }
+    for (const SContainerInfoLib& compartment : compartments) {
+        SHostInfoLib host;
+        host.strName = compartment.strName;
+        host.strId = compartment.strId;
+        list.push_back(host);
+    }
+    return true;
+}
+
+bool COracleCloudInfrastructureQueries::GetDCInfoList(std::vector<SDataCenterInfoLib>& list, UINT64 mask, UINT64,
+                                                      const std::string&) {
+    std::vector<SRegionInfoLib> regions;
+    if (!GetSubscribedRegionInfoList(regions, mask)) {
+        oDebug.Error(__PRETTY_FUNCTION__, "Failed to get the list of subscribed regions");
+        return false;
+    }
+    for (const SRegionInfoLib& region : regions) {
+        SDataCenterInfoLib dataCenter;
+        dataCenter.strName = region.strRegionName;
+        dataCenter.strId = region.strRegionKey;
+        list.push_back(dataCenter);
+    }
+    return true;
+}
+
+// Network: VNICs, virtual cloud networks and subnets.
+
+bool COracleCloudInfrastructureQueries::GetVnicAttachmentsInfoList(const std::string& compartment,
+                                                                   const std::string& instance,
+                                                                   std::vector<SVnicAttachmentInfoLib>& list,
+                                                                   const std::string& region) {
+    std::string url = std::string(kApi) + "/vnicAttachments?compartmentId=" + QueryValue(compartment);
+    if (!instance.empty()) url += "&instanceId=" + QueryValue(instance);
+    return _GetPaginatedList(url, ORACLE_SERVICE_IAAS, region, list);
+}
+
+bool COracleCloudInfrastructureQueries::GetVNicInfolib(const std::string& vnicId, SVNicInfoLib& vnic,
+                                                       const std::string& region) {
+    if (!CheckPathSegments(oDebug, __PRETTY_FUNCTION__, {vnicId})) return false;
+    return _GetSingleObject(std::string(kApi) + "/vnics/" + vnicId, ORACLE_SERVICE_IAAS, region, vnic);
+}
+
+bool COracleCloudInfrastructureQueries::GetNetworkList(std::vector<SNetworkInfoLib>& list,
+                                                       const std::string& compartment,
+                                                       const std::string& availabilityDomain,
+                                                       const std::string& region) {
+    if (!_ExecuteSearchServiceQuery("query Vcn resources", region, list)) {
+        oDebug.Error(__PRETTY_FUNCTION__, "Failed to query VCNs");
+        return false;
+    }
+    for (SNetworkInfoLib& network : list) {
+        if (!_GetSubnetList(network.vecSubnets, 0, compartment, network.strId, availabilityDomain, region)) {
+            oDebug.Error(__PRETTY_FUNCTION__, "Failed to get subnet list for network:[%s][%s]",
+                         network.strName.c_str(), network.strId.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+// Regional subnets (no availability domain) always stay.
+bool COracleCloudInfrastructureQueries::_GetSubnetList(std::vector<SSubnetInfoLib>& list, UINT64, const std::string&,
+                                                       const std::string& vcnId,
+                                                       const std::string& availabilityDomain,
+                                                       const std::string& region) {
+    if (!CheckSearchLiteral(oDebug, __PRETTY_FUNCTION__, vcnId)) return false;
+    const std::string query = "query Subnet resources where vcnId = '" + vcnId + "'";
+    if (!_ExecuteSearchServiceQuery(query, region, list)) return false;
+    if (!availabilityDomain.empty()) {
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [&availabilityDomain](const SSubnetInfoLib& subnet) {
+                                      return !subnet.strAvailabilityDomain.empty() &&
+                                             !JTString::FindString(subnet.strAvailabilityDomain,
+                                                                   availabilityDomain, true);
+                                  }),
+                   list.end());
+    }
+    return true;
+}
+
+// Block storage: volumes, boot volumes, backups and attachments.
+
+bool COracleCloudInfrastructureQueries::GetDiskInfo(const std::string& volumeId, SDiskInfoLib& disk, UINT64,
+                                                    const std::string& region) {
+    if (!CheckPathSegments(oDebug, __PRETTY_FUNCTION__, {volumeId})) return false;
+    return _GetSingleObject(VolumePath(volumeId, ".bootvolume."), ORACLE_SERVICE_IAAS, region, disk);
+}
+
+bool COracleCloudInfrastructureQueries::GetVolumeInfo(SDiskInfoLib& disk, UINT64) {
+    if (!CheckPathSegments(oDebug, __PRETTY_FUNCTION__, {disk.strId})) return false;
+    return _GetSingleObject(VolumePath(disk.strId, "bootvolume"), ORACLE_SERVICE_IAAS, "", disk);
+}
+
+bool COracleCloudInfrastructureQueries::CheckIfDiskExists(const std::string& volume, bool& exists,
+                                                          const std::string& region) {
+    if (!CheckPathSegments(oDebug, __PRETTY_FUNCTION__, {volume})) return false;
+    return _CheckIfResourceExists<SDiskInfoLib>(VolumePath(volume, ".bootvolume."), exists, ORACLE_SERVICE_IAAS,
+                                                region);
+}
+
+bool COracleCloudInfrastructureQueries::GetSnapshotInfoForSnapshotName(const std::string& snapshot,
+                                                                       SSnapshotInfoLib& info) {
+    if (!CheckPathSegments(oDebug, __PRETTY_FUNCTION__, {snapshot})) return false;
+    const char* collection =
+        snapshot.find("bootvolume") != std::string::npos ? "/bootVolumeBackups/" : "/volumeBackups/";
+    return _GetSingleObject(std::string(kApi) + collection + snapshot, ORACLE_SERVICE_IAAS, "", info);
+}
+
+bool COracleCloudInfrastructureQueries::GetStorageAttachmentInfo(const std::string& compartment,
+                                                                 const std::string& instance,
+                                                                 std::vector<SStorageAttachmentInfoLib>& list,
+                                                                 UINT64, const std::string& region) {
+    std::string url = std::string(kApi) + "/volumeAttachments?compartmentId=" + QueryValue(compartment);
+    if (!instance.empty()) url += "&instanceId=" + QueryValue(instance);
+    return _GetPaginatedList(url, ORACLE_SERVICE_IAAS, region, list);
+}
+
+bool COracleCloudInfrastructureQueries::GetBootVolumeAttachmentForInstance(const std::string& instance,
+                                                                           const std::string& availabilityDomain,
+                                                                           const std::string& compartment,
+                                                                           SStorageAttachmentInfoLib& attachment,
+                                                                           const std::string& region) {
+    const std::string url = std::string(kApi) + "/bootVolumeAttachments/?availabilityDomain=" +
+                            QueryValue(availabilityDomain) + "&compartmentId=" + QueryValue(compartment) +
+                            "&instanceId=" + QueryValue(instance);
+    std::vector<SStorageAttachmentInfoLib> list;
+    if (!_GetPaginatedList(url, ORACLE_SERVICE_IAAS, region, list)) return false;
+    if (list.empty()) {
+        oDebug.Error(__PRETTY_FUNCTION__, "No resource found");
+        return false;
+    }
+    attachment = list.front();
+    return true;
+}
+
+// The instance is read in the connection's current region whatever the
+// region argument says; only the attachment listing uses it.
+bool COracleCloudInfrastructureQueries::GetStorageAttachmentForDiskAndInstance(const std::string& volume,
+                                                                               const std::string& instance,
+                                                                               SStorageAttachmentInfoLib& attachment,
+                                                                               bool& notAttached,
+                                                                               const std::string& region) {
+    SVMInfoLib vm;
+    if (!GetVMInfo("", instance, vm, 0, "")) {
+        oDebug.Error(__PRETTY_FUNCTION__, "Could not get instance information");
+        return false;
+    }
+    const std::string url = std::string(kApi) + "/volumeAttachments/?compartmentId=" + QueryValue(vm.strUserAccount) +
+                            "&volumeId=" + QueryValue(volume) + "&instanceId=" + QueryValue(instance);
+    std::vector<SStorageAttachmentInfoLib> list;
+    if (!_GetPaginatedList(url, ORACLE_SERVICE_IAAS, region, list)) return false;
+    if (list.empty()) {
+        oDebug.Error(__PRETTY_FUNCTION__, "Storage attachment not found");
+        notAttached = true;
+        return false;
+    }
+    if (!_GetFirstNonDeletedItemFromList(list, attachment, "DETACHED")) {
+        oDebug.Error(__PRETTY_FUNCTION__, "Storage attachment not found in list");
+        notAttached = true;
+        return false;
+    }
+    return true;
+}
+
+// Object storage.
+
+// The answer is a JSON string; only its two quotes are dropped.
+bool COracleCloudInfrastructureQueries::GetNamespaceForTenant(std::string& ns) {
+    if (!strNamespace.empty()) {
+        ns = strNamespace;
+        return true;
+    }
+    std::string response;
+    if (!_connectAndRunQuery("/n", ORACLE_SERVICE_OBJECT_STORAGE, "", response)) return false;
+    if (response.size() < 3) {
+        oDebug.Debug(__PRETTY_FUNCTION__, "Empty namespace returned for tenant");
+        return false;
+    }
+    ns = response.substr(1, response.size() - 2);
+    strNamespace = ns;
+    oDebug.Debug(__PRETTY_FUNCTION__, "Tenant's ObjectStorage Namespace: %s", ns.c_str());
+    return true;
+}
+
+bool COracleCloudInfrastructureQueries::GetBucketListForCompartment(std::vector<SStorageBucketInfoLib>& list,
+                                                                    const std::string& compartment, UINT64,
+                                                                    const std::string& region) {
+    std::string ns;
+    if (!GetNamespaceForTenant(ns)) {
+        oDebug.Debug(__PRETTY_FUNCTION__, "Failed to get tenant namespace");
+        return false;
+    }
+    if (!CheckPathSegments(oDebug, __PRETTY_FUNCTION__, {ns})) return false;
+    return _GetPaginatedList("/n/" + ns + "/b/?compartmentId=" + QueryValue(compartment),
+                             ORACLE_SERVICE_OBJECT_STORAGE, region, list);
+}
+
+// Database. The filter arguments are sent also when empty.
+
+bool COracleCloudInfrastructureQueries::GetDbSystemList(std::vector<SOCIDbSystemInfoLib>& list,
+                                                        const std::string& compartment) {
+    return _GetPaginatedList(std::string(kApi) + "/dbSystems?compartmentId=" + QueryValue(compartment),
+                             ORACLE_SERVICE_DATABASE, "", list);
+}
+
+bool COracleCloudInfrastructureQueries::GetDatabaseList(std::vector<SOCIDatabaseInfoLib>& list,
+                                                        const std::string& compartment, const std::string& dbHome) {
+    return _GetPaginatedList(std::string(kApi) + "/databases?compartmentId=" + QueryValue(compartment) +
+                                 "&dbHomeId=" + QueryValue(dbHome),
+                             ORACLE_SERVICE_DATABASE, "", list);
+}
+
+bool COracleCloudInfrastructureQueries::GetDbBackupList(std::vector<SOCIDbBackupInfoLib>& list,
+                                                        const std::string& compartment,
+                                                        const std::string& database) {
+    return _GetPaginatedList(std::string(kApi) + "/backups?compartmentId=" + QueryValue(compartment) +
+                                 "&databaseId=" + QueryValue(database),
+                             ORACLE_SERVICE_DATABASE, "", list);
+}
+
+bool COracleCloudInfrastructureQueries::GetDbHomeList(std::vector<SOCIDbHomeInfoLib>& list,
+                                                      const std::string& compartment, const std::string& dbSystem) {
+    return _GetPaginatedList(std::string(kApi) + "/dbHomes?compartmentId=" + QueryValue(compartment) +
+                                 "&dbSystemId=" + QueryValue(dbSystem),
+                             ORACLE_SERVICE_DATABASE, "", list);
+}
+
+bool COracleCloudInfrastructureQueries::GetDbNodeList(std::vector<SOCIDbNodeInfoLib>& list,
+                                                      const std::string& compartment, const std::string& dbSystem) {
+    return _GetPaginatedList(std::string(kApi) + "/dbNodes?compartmentId=" + QueryValue(compartment) +
+                                 "&dbSystemId=" + QueryValue(dbSystem),
+                             ORACLE_SERVICE_DATABASE, "", list);
+}
+
+bool COracleCloudInfrastructureQueries::GetDatabaseInfo(SOCIDatabaseInfoLib& database, const std::string& id) {
+    if (!CheckPathSegments(oDebug, __PRETTY_FUNCTION__, {id})) return false;
+    return _GetSingleObject(std::string(kApi) + "/databases/" + id, ORACLE_SERVICE_DATABASE, "", database);
+}
+
+bool COracleCloudInfrastructureQueries::GetDbBackupInfo(SOCIDbBackupInfoLib& backup, const std::string& id) {
+    if (!CheckPathSegments(oDebug, __PRETTY_FUNCTION__, {id})) return false;
+    return _GetSingleObject(std::string(kApi) + "/backups/" + id, ORACLE_SERVICE_DATABASE, "", backup);
+}
+
+}  // namespace OracleCloudSDKWrapper

@@ -1,0 +1,82 @@
+#include "oci/OracleCloudInfrastructureQueryEngine.h"
+
+#include "host/JTString.h"
+#include "host/NQPlatformInfo.h"
+#include "oci/OciRequestText.h"
+
+namespace OracleCloudSDKWrapper {
+
+CScopedRegionOverride::CScopedRegionOverride(COracleCloudBaseConnection* connection, const std::string& region,
+                                             const OtDebug& log, const char* func)
+    : pConnection(connection), oLog(log), pFunc(func), bSwitched(false) {
+    if (region.empty() || region == pConnection->getRegion()) return;
+    strSaved = pConnection->getRegion();
+    pConnection->setRegion(region);
+    bSwitched = true;
+    oLog.DebugLvl(pFunc, 2, "Region set to: %s", pConnection->getRegion().c_str());
+}
+
+CScopedRegionOverride::~CScopedRegionOverride() {
+    if (!bSwitched || strSaved.empty()) return;
+    pConnection->setRegion(strSaved);
+    oLog.DebugLvl(pFunc, 2, "Region reset to: %s", pConnection->getRegion().c_str());
+}
+
+COracleCloudInfrastructureQueries::COracleCloudInfrastructureQueries(COracleCloudBaseConnection* connection,
+                                                                     COracleCloudParser* parser)
+    : COracleCloudBaseQueries(connection, parser), nPageLimit(0) {
+    NQPlatformInfo config;
+    config.getNumber("Hostbay", "nOCIPageLimit", &nPageLimit);
+}
+
+COracleCloudInfrastructureQueries::~COracleCloudInfrastructureQueries() = default;
+
+bool COracleCloudInfrastructureQueries::CheckConnection() { return _GetTenancy(); }
+
+bool COracleCloudInfrastructureQueries::_GetTenancy() {
+    const std::string tenancy = pConnection->getIdentityDomain();
+    if (!CheckPathSegments(oDebug, __PRETTY_FUNCTION__, {tenancy})) return false;
+    std::string response;
+    return _connectAndRunQuery("/20160918/tenancies/" + tenancy, ORACLE_SERVICE_IDENTITY, "", response);
+}
+
+std::string COracleCloudInfrastructureQueries::_GetNextPageTokenFromHeader(const std::string& header) {
+    const size_t colon = header.find(':');
+    if (header.empty() || colon == std::string::npos) return std::string();
+    oDebug.DebugLvl(__PRETTY_FUNCTION__, 2, "nextPageHeader: [%s]", header.c_str());
+    std::string token = header.substr(colon + 1);
+    JTString::Trim(token, "\n\r ");
+    oDebug.DebugLvl(__PRETTY_FUNCTION__, 2, "nextPageToken: [%s]", token.c_str());
+    return token;
+}
+
+std::string COracleCloudInfrastructureQueries::_GetPageUrl(const std::string& url, const std::string& pageToken) {
+    std::string pageUrl = url;
+    if (nPageLimit != 0) {
+        pageUrl += pageUrl.find('?') != std::string::npos ? "&" : "?";
+        pageUrl += "limit=" + std::to_string(nPageLimit);
+    }
+    if (!pageToken.empty()) {
+        const std::string escaped = pConnection->urlEncode(pageToken);
+        pageUrl += pageUrl.find('?') != std::string::npos ? "&" : "?";
+        pageUrl += "page=" + escaped;
+    }
+    return pageUrl;
+}
+
+bool COracleCloudInfrastructureQueries::_connectAndRunQuery(const std::string& url,
+                                                            const EOracleServiceType& service,
+                                                            const std::string& region, std::string& response) {
+    pConnection->setService(service);
+    CScopedRegionOverride regionScope(pConnection, region, oDebug, __PRETTY_FUNCTION__);
+    if (pConnection->get(url, response, false, true)) return true;
+    // An empty body means the request failed before the service answered
+    // (signing, transport): the connection knows why.
+    if (response.empty())
+        SetLastError(pConnection->GetLastError());
+    else
+        SetLastErrorFromResponse(response);
+    return false;
+}
+
+}  // namespace OracleCloudSDKWrapper

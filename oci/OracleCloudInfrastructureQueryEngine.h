@@ -1,0 +1,162 @@
+#pragma once
+
+// Request engine of the OCI queries: the region override and the member
+// templates of COracleCloudInfrastructureQueries. Included by the library's
+// own sources only.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "host/OtDebug.h"
+#include "json/NqJson.h"
+#include "json/json_spirit.h"
+#include "oci/OracleCloudInfrastructureQueries.h"
+#include "parsing/OracleCloudParser.h"
+#include "transport/OracleCloudBaseConnection.h"
+
+namespace OracleCloudSDKWrapper {
+
+// Sets a call's region on the connection and sets the previous one again
+// when the scope ends. An empty region, or the current one, changes nothing;
+// when the connection had no region, the new one stays after the call.
+class CScopedRegionOverride {
+public:
+    CScopedRegionOverride(COracleCloudBaseConnection* connection, const std::string& region, const OtDebug& log,
+                          const char* func);
+    ~CScopedRegionOverride();
+    CScopedRegionOverride(const CScopedRegionOverride&) = delete;
+    CScopedRegionOverride& operator=(const CScopedRegionOverride&) = delete;
+
+private:
+    COracleCloudBaseConnection* pConnection;
+    const OtDebug& oLog;
+    const char* pFunc;
+    std::string strSaved;
+    bool bSwitched;
+};
+
+namespace oci_detail {
+
+// The state text that the existence test reads of a resource record.
+inline const std::string& ResourceState(const SDiskInfoLib& disk) { return disk.strStatus; }
+
+}  // namespace oci_detail
+
+template <typename T>
+bool COracleCloudInfrastructureQueries::_GetSingleObject(const std::string& url, const EOracleServiceType& service,
+                                                         const std::string& region, T& out) {
+    std::string response;
+    return _connectAndRunQuery(url, service, region, response) && pParser->ParseObject(response, out);
+}
+
+template <typename T, typename Fetch, typename Parse>
+bool COracleCloudInfrastructureQueries::_ReadAllPages(const char* func, const std::string& url, std::vector<T>& list,
+                                                      Fetch fetch, Parse parse) {
+    bool result = true;
+    std::string token;
+    do {
+        // Every page URL is built from the base URL, never from the previous page's.
+        const std::string pageUrl = _GetPageUrl(url, token);
+        std::string response;
+        if (!fetch(pageUrl, response)) {
+            SetLastErrorFromResponse(response);
+            result = false;
+            break;
+        }
+        std::vector<T> page;
+        if (!parse(response, page)) {
+            oDebug.Error(func, "Failed to parse query result");
+            result = false;
+            break;
+        }
+        oDebug.DebugLvl(func, 2, "partial list size: [%d]", static_cast<int>(page.size()));
+        list.insert(list.end(), page.begin(), page.end());
+        token = _GetNextPageTokenFromHeader(pConnection->getHttpResponseHeader("opc-next-page"));
+    } while (!token.empty());
+    return result;
+}
+
+template <typename T>
+bool COracleCloudInfrastructureQueries::_GetPaginatedList(const std::string& url, const EOracleServiceType& service,
+                                                          const std::string& region, std::vector<T>& list) {
+    CScopedRegionOverride regionScope(pConnection, region, oDebug, __PRETTY_FUNCTION__);
+    pConnection->setService(service);
+    return _ReadAllPages(
+        __PRETTY_FUNCTION__, url, list,
+        [this](const std::string& pageUrl, std::string& response) {
+            return pConnection->get(pageUrl, response, false, true);
+        },
+        [this](const std::string& response, std::vector<T>& page) { return pParser->ParseList(response, page); });
+}
+
+template <typename T>
+bool COracleCloudInfrastructureQueries::_ExecuteSearchServiceQuery(const std::string& query,
+                                                                   const std::string& region, std::vector<T>& list) {
+    oDebug.DebugLvl(__PRETTY_FUNCTION__, 2, "Query: [%s]", query.c_str());
+    CScopedRegionOverride regionScope(pConnection, region, oDebug, __PRETTY_FUNCTION__);
+    pConnection->setService(ORACLE_SERVICE_QUERY);
+    json_spirit::mObject request;
+    request["type"] = "Structured";
+    request["query"] = query;
+    const std::string body = NqJson::Serialize(request);
+    return _ReadAllPages(
+        __PRETTY_FUNCTION__, "/20180409/resources", list,
+        [this, &body](const std::string& pageUrl, std::string& response) {
+            return pConnection->post(pageUrl, body, response);
+        },
+        [this](const std::string& response, std::vector<T>& page) {
+            return pParser->ParseQueryResult(response, page);
+        });
+}
+
+template <typename T>
+bool COracleCloudInfrastructureQueries::_CheckIfResourceExists(const std::string& url, bool& exists,
+                                                               EOracleServiceType service,
+                                                               const std::string& region) {
+    if (service != 0) pConnection->setService(service);
+    // Deliberately not restored: callers rely on the region staying set.
+    if (!region.empty()) pConnection->setRegion(region);
+    std::string response;
+    if (!pConnection->get(url, response, false, true)) {
+        const int64_t status = pConnection->getLastHTTPErrorCode();
+        if (status == 404 || status == 400) {
+            exists = false;
+            return true;
+        }
+        oDebug.Debug(__PRETTY_FUNCTION__, "Connection Error");
+        return false;
+    }
+    T record;
+    if (!pParser->ParseObject(response, record)) {
+        oDebug.Error(__PRETTY_FUNCTION__, "Error parsing the response JSON");
+        return false;
+    }
+    exists = oci_detail::ResourceState(record) != "TERMINATED";
+    return true;
+}
+
+template <template <typename, typename...> class Container, typename T, typename... Rest>
+void COracleCloudInfrastructureQueries::_FilterDeletedItems(Container<T, Rest...>& list,
+                                                            const std::string& deletedState) {
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&deletedState](const T& item) { return item.strLifecycleState == deletedState; }),
+               list.end());
+}
+
+// Walks the whole list: the item that comes out is the last one not in the
+// deleted state.
+template <template <typename, typename...> class Container, typename T, typename... Rest>
+bool COracleCloudInfrastructureQueries::_GetFirstNonDeletedItemFromList(const Container<T, Rest...>& list,
+                                                                        T& item, const std::string& deletedState) {
+    bool found = false;
+    for (const T& candidate : list) {
+        if (candidate.strState != deletedState) {
+            item = candidate;
+            found = true;
+        }
+    }
+    return found;
+}
+
+}  // namespace OracleCloudSDKWrapper
