@@ -246,8 +246,7 @@ TEST_F(ClassicConnectionTest, ResponseLogging) {
                 continue;
             }
             ASSERT_EQ(log.Lines().size(), 1u);
-            // The logger shows detail level 0 as its debug level, 1.
-            EXPECT_EQ(log.Lines()[0].level, level0 ? 1 : 2);
+            EXPECT_EQ(log.Lines()[0].level, level0 ? 0 : 2);
             EXPECT_EQ(log.Lines()[0].text, std::string("Response from [") + c.url + "]:\n" + c.response + " ");
         }
     }
