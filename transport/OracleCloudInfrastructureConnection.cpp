@@ -308,7 +308,8 @@ bool COracleCloudInfrastructureConnection::_sendReqFull(HTTP_REQ_TYPE type, cons
     }
     std::string url;
     if (!computeUrl(path, url)) return false;
-    const std::string bodyForLog = textForLog(body);
+    // Object contents are the caller's data and stay out of the log.
+    const std::string bodyForLog = getService() == ORACLE_SERVICE_OBJECT_STORAGE ? std::string() : textForLog(body);
     oDebug.DebugLvl(__PRETTY_FUNCTION__, 4, "Request:: type: [%d]. URL: [%s]. Request: [%s]", static_cast<int>(type),
                     url.c_str(), bodyForLog.c_str());
 
