@@ -1,0 +1,291 @@
+#include "oci/OracleCloudInfrastructureOperations.h"
+
+#include "host/JTString.h"
+#include "host/NQPlatformInfo.h"
+#include "json/NqJson.h"
+#include "oci/OciRequestText.h"
+#include "oci/OracleCloudInfrastructureWaits.h"
+#include "parsing/OracleCloudParser.h"
+#include "transport/OracleCloudBaseConnection.h"
+
+namespace OracleCloudSDKWrapper {
+
+using json_spirit::mObject;
+
+// The waits of every OCI operation, in this library only.
+template bool COracleCloudInfrastructureOperations::WaitForObjectToReachEndState<SVMInfoLib>(
+    const std::string&, SVMInfoLib&, const std::string&, const std::string&);
+template bool COracleCloudInfrastructureOperations::WaitForObjectToReachEndState<SDiskInfoLib>(
+    const std::string&, SDiskInfoLib&, const std::string&, const std::string&);
+template bool COracleCloudInfrastructureOperations::WaitForObjectToReachEndState<SStorageAttachmentInfoLib>(
+    const std::string&, SStorageAttachmentInfoLib&, const std::string&, const std::string&);
+template bool COracleCloudInfrastructureOperations::WaitForObjectToReachEndState<SOracleDBInstanceInfoLib>(
+    const std::string&, SOracleDBInstanceInfoLib&, const std::string&, const std::string&);
+template bool COracleCloudInfrastructureOperations::WaitForObjectToReachEndState<SVnicAttachmentInfoLib>(
+    const std::string&, SVnicAttachmentInfoLib&, const std::string&, const std::string&);
+template bool COracleCloudInfrastructureOperations::WaitForAllItemsToBeDeleted<SStorageAttachmentInfoLib>(
+    std::vector<std::string>, const std::string&);
+
+namespace {
+
+const char kInstances[] = "/20160918/instances/";
+const char kVnicAttachments[] = "/20160918/vnicAttachments";
+const char kLaunchBodyNotFormed[] = "The Request json could not be formed for launching instance";
+
+// Flexible shapes carry their CPU and memory figures as strings.
+void AddShapeConfig(const SVMInfoLib& vm, mObject& body) {
+    if (!JTString::FindString(vm.strShape, ".Flex", true)) return;
+    mObject shapeConfig;
+    shapeConfig["ocpus"] = JTString::Format("%d", vm.nOcpus);
+    shapeConfig["memoryInGBs"] =
+        JTString::Format("%llu", static_cast<unsigned long long>(vm.ullMemoryInMB >> 10));
+    body["shapeConfig"] = shapeConfig;
+}
+
+// The OpenSSH line of the public half of a PuTTY key file: "ssh-rsa ", the
+// public lines, a blank and the comment, without line breaks. False when a
+// header is missing or out of order; nothing after the private-lines header
+// is read.
+bool AuthorizedKeyFromPuttyKey(const std::string& keyText, std::string& line) {
+    const size_t c = keyText.find("Comment:");
+    if (c == std::string::npos) return false;
+    const size_t p = keyText.find("Public-Lines:", c);
+    // The comment runs from past "Comment: " up to the two characters that
+    // end its line.
+    if (p == std::string::npos || p < c + 11) return false;
+    const size_t n = keyText.find('\n', p);
+    const size_t q = keyText.find("Private-Lines:", p);
+    if (n == std::string::npos || q == std::string::npos || n >= q) return false;
+    const std::string comment = keyText.substr(c + 9, p - 2 - (c + 9));
+    const std::string publicBlock = keyText.substr(n + 1, q - (n + 1));
+    line = "ssh-rsa " + publicBlock + " " + comment;
+    std::string joined;
+    joined.reserve(line.size());
+    for (char ch : line)
+        if (ch != '\r' && ch != '\n') joined += ch;
+    line.swap(joined);
+    return true;
+}
+
+}  // namespace
+
+COracleCloudInfrastructureOperations::COracleCloudInfrastructureOperations(COracleCloudBaseConnection* connection,
+                                                                           COracleCloudParser* parser)
+    : COracleCloudBaseOperations(connection, parser) {
+    nOperationTimeout = 2400;
+    nOperationWaitTime = 30;
+    NQPlatformInfo config;
+    config.getNumber("Hostbay", "nOCIOperationTimeout", &nOperationTimeout);
+    config.getNumber("Hostbay", "nOCIOperationWaitTime", &nOperationWaitTime);
+}
+
+COracleCloudInfrastructureOperations::~COracleCloudInfrastructureOperations() = default;
+
+bool COracleCloudInfrastructureOperations::_ResourcePath(const char* func, const char* prefix, const std::string& id,
+                                                         std::string& path) const {
+    if (id.empty()) {
+        oDebug.Error(func, "Refusing an empty identifier for [%s]", prefix);
+        return false;
+    }
+    if (!CheckPathSegments(oDebug, func, {id})) return false;
+    path = prefix + id;
+    return true;
+}
+
+bool COracleCloudInfrastructureOperations::prepareInstanceJson(const SVMInfoLib& vm, mObject& body) {
+    mObject sourceDetails;
+    sourceDetails["sourceType"] = "image";
+    sourceDetails["imageId"] = vm.strImageId;
+    if (vm.nBootVolumeSizeInGBs != 0) sourceDetails["bootVolumeSizeInGBs"] = vm.nBootVolumeSizeInGBs;
+    body["sourceDetails"] = sourceDetails;
+    body["shape"] = vm.strShape;
+    AddShapeConfig(vm, body);
+    body["displayName"] = vm.strName;
+    if (!vm.vecVnics.empty()) {
+        mObject vnicDetails;
+        vnicDetails["subnetId"] = vm.vecVnics.front().strSubnetId;
+        body["createVnicDetails"] = vnicDetails;
+    }
+    body["availabilityDomain"] = vm.strAvailabilityDomain;
+    body["compartmentId"] = vm.strUserAccount;
+
+    // The key file holds the private key too: it never reaches the log.
+    const std::string keyText = vm.vecKeyPairs.empty() ? std::string() : vm.vecKeyPairs.front().strName;
+    if (keyText.empty()) return true;
+    std::string authorizedKey;
+    if (!AuthorizedKeyFromPuttyKey(keyText, authorizedKey)) {
+        oDebug.Error(__PRETTY_FUNCTION__,
+                     "The SSH key of instance [%s] is not a key file with comment, public and private lines",
+                     vm.strName.c_str());
+        return false;
+    }
+    mObject metadata;
+    metadata["ssh_authorized_keys"] = authorizedKey;
+    body["metadata"] = metadata;
+    return true;
+}
+
+bool COracleCloudInfrastructureOperations::_SubmitLaunch(const mObject& body, SVMInfoLib& created,
+                                                         std::string* newId) {
+    const std::string text = NqJson::Serialize(body);
+    if (text.empty()) {
+        oDebug.Error(__PRETTY_FUNCTION__, kLaunchBodyNotFormed);
+        return false;
+    }
+    pConnection->setService(ORACLE_SERVICE_IAAS);
+    std::string response;
+    if (!pConnection->post(kInstances, text, response)) {
+        SetLastErrorFromResponse(response);
+        return false;
+    }
+    if (!pParser->ParseObject(response, created)) {
+        oDebug.Error(__PRETTY_FUNCTION__, "Failed to parse response JSON");
+        return false;
+    }
+    oDebug.Debug(__PRETTY_FUNCTION__, "Successfully submitted request to create VM:[%s][%s]",
+                 created.strName.c_str(), created.strId.c_str());
+    // The instance exists from here on; the caller must be able to name it
+    // even when the wait below fails.
+    if (newId) *newId = created.strId;
+    std::string path;
+    if (!_ResourcePath(__PRETTY_FUNCTION__, kInstances, created.strId, path)) return false;
+    return WaitForObjectToReachEndState(path, created, "RUNNING", "TERMINATED");
+}
+
+bool COracleCloudInfrastructureOperations::LaunchInstance(SVMInfoLib& vm) {
+    mObject body;
+    if (!prepareInstanceJson(vm, body)) {
+        oDebug.Error(__PRETTY_FUNCTION__, kLaunchBodyNotFormed);
+        return false;
+    }
+    SVMInfoLib created;
+    return _SubmitLaunch(body, created, &vm.strId);
+}
+
+bool COracleCloudInfrastructureOperations::DeployVM(SVMInfoLib& vm, const std::string& image) {
+    vm.strImageId = image;
+    if (!LaunchInstance(vm)) return false;
+    bool allAttached = true;
+    for (const SDiskInfoLib& d : vm.vecDisks) {
+        if (d.bBootable) continue;
+        SDiskInfoLib disk;
+        disk.strName = d.strName;
+        disk.strCompartmentId = vm.strUserAccount;
+        disk.ullSizeInBytes = d.ullSizeInBytes;
+        disk.strAvailabilityDomain = vm.strAvailabilityDomain;
+        if (!CreateVolume(disk, "")) return false;
+        // A failed attachment does not stop the others, but the deploy as a
+        // whole then fails.
+        bool limitExceeded = false;
+        SStorageAttachmentInfoLib attachment;
+        if (!CreateVolumeAttachmentToInstance(disk, vm, limitExceeded, attachment)) allAttached = false;
+    }
+    return allAttached;
+}
+
+bool COracleCloudInfrastructureOperations::DeployVMFromBootDisk(SVMInfoLib& vm, const std::string& bootVolume) {
+    mObject body;
+    mObject sourceDetails;
+    sourceDetails["sourceType"] = "bootVolume";
+    sourceDetails["bootVolumeId"] = bootVolume;
+    body["sourceDetails"] = sourceDetails;
+    body["displayName"] = vm.strName;
+    body["shape"] = vm.strShape;
+    AddShapeConfig(vm, body);
+    body["availabilityDomain"] = vm.strAvailabilityDomain;
+    body["compartmentId"] = vm.strUserAccount;
+    if (!vm.vecVnics.empty()) {
+        mObject vnicDetails;
+        vnicDetails["assignPublicIp"] = vm.vecVnics.front().bAssignPublicIp;
+        vnicDetails["subnetId"] = vm.vecVnics.front().strSubnetId;
+        body["createVnicDetails"] = vnicDetails;
+    }
+    SVMInfoLib created;
+    if (!_SubmitLaunch(body, created, nullptr)) return false;
+    vm = created;
+    return true;
+}
+
+bool COracleCloudInfrastructureOperations::changeInstancePowerState(const std::string& instanceId,
+                                                                    const std::string& action,
+                                                                    const std::string& endState) {
+    std::string path;
+    if (!_ResourcePath(__PRETTY_FUNCTION__, kInstances, instanceId, path)) return false;
+    pConnection->setService(ORACLE_SERVICE_IAAS);
+    std::string response;
+    if (!pConnection->post(path + "?action=" + action, "", response)) {
+        SetLastErrorFromResponse(response);
+        return false;
+    }
+    SVMInfoLib instance;
+    if (!pParser->ParseObject(response, instance)) {
+        oDebug.Error(__PRETTY_FUNCTION__, "Failed to parse response JSON");
+        return false;
+    }
+    if (!_ResourcePath(__PRETTY_FUNCTION__, kInstances, instance.strId, path)) return false;
+    return WaitForObjectToReachEndState(path, instance, endState, "");
+}
+
+bool COracleCloudInfrastructureOperations::PowerOffInstance(const std::string& instance) {
+    return changeInstancePowerState(instance, "STOP", "STOPPED");
+}
+
+bool COracleCloudInfrastructureOperations::PowerOnInstance(const std::string& instance) {
+    return changeInstancePowerState(instance, "START", "RUNNING");
+}
+
+bool COracleCloudInfrastructureOperations::RebootInstance(const std::string& instance) {
+    return changeInstancePowerState(instance, "reset", "RUNNING");
+}
+
+// The delete itself decides the answer: a wait that ends without seeing
+// "TERMINATED" still answers true while the instance can be read.
+bool COracleCloudInfrastructureOperations::DeleteVM(const std::string&, const std::string& id, bool wait,
+                                                    bool preserveBootVolume) {
+    std::string path;
+    if (!_ResourcePath(__PRETTY_FUNCTION__, kInstances, id, path)) return false;
+    pConnection->setService(ORACLE_SERVICE_IAAS);
+    if (!DeleteObjectFromLink(preserveBootVolume ? path + "?preserveBootVolume=true" : path)) return false;
+    if (!wait) return true;
+
+    std::string response;
+    if (!pConnection->get(path, response, false, true)) return pConnection->getLastHTTPErrorCode() == 404;
+    SVMInfoLib instance;
+    if (!pParser->ParseObject(response, instance)) {
+        oDebug.Error(__PRETTY_FUNCTION__, "Could not parse JSON ");
+        return false;
+    }
+    if (WaitForObjectToReachEndState(path, instance, "TERMINATED", "")) return true;
+    response.clear();
+    return pConnection->get(path, response, false, true) || pConnection->getLastHTTPErrorCode() == 404;
+}
+
+bool COracleCloudInfrastructureOperations::AttachVnic(const SVMInfoLib& vm, const SVNicInfoLib& vnic) {
+    mObject body;
+    body["instanceId"] = vm.strId;
+    mObject vnicDetails;
+    vnicDetails["assignPublicIp"] = vnic.bAssignPublicIp;
+    vnicDetails["subnetId"] = vnic.strSubnetId;
+    body["createVnicDetails"] = vnicDetails;
+    const std::string text = NqJson::Serialize(body);
+    if (text.empty()) {
+        oDebug.Error(__PRETTY_FUNCTION__, "The Request json could not be formed for attaching vnic");
+        return false;
+    }
+    pConnection->setService(ORACLE_SERVICE_IAAS);
+    std::string response;
+    if (!pConnection->post(kVnicAttachments, text, response)) {
+        SetLastErrorFromResponse(response);
+        return false;
+    }
+    SVnicAttachmentInfoLib attachment;
+    if (!pParser->ParseObject(response, attachment)) {
+        oDebug.Error(__PRETTY_FUNCTION__, "Error while parsing json response");
+        return false;
+    }
+    std::string path;
+    if (!_ResourcePath(__PRETTY_FUNCTION__, "/20160918/vnicAttachments/", attachment.strId, path)) return false;
+    return WaitForObjectToReachEndState(path, attachment, "ATTACHED", "");
+}
+
+}  // namespace OracleCloudSDKWrapper
