@@ -1,0 +1,282 @@
+// Tenancies of any size for benchmarks and the standalone fake cloud.
+#include <cstdio>
+
+#include "fakecloud/FakeOciTenancy.h"
+
+namespace fakecloud {
+
+namespace {
+
+bool every(int n, int i) { return n > 0 && (i + 1) % n == 0; }
+
+std::string regionCode(const OciTenancyState& s, const std::string& region) {
+    for (const auto& r : s.regions)
+        if (r.name == region) {
+            std::string code = r.key;
+            for (char& c : code) c = static_cast<char>(c - 'A' + 'a');
+            return code;
+        }
+    return region;
+}
+
+std::string ipv4(int a, int b, int c, int d) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%d.%d.%d.%d", a, b, c, d);
+    return buf;
+}
+
+std::string mac(int c, int i) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "02:00:17:%02X:%02X:%02X", c & 0xFF, (i >> 8) & 0xFF, i & 0xFF);
+    return buf;
+}
+
+}  // namespace
+
+OciTenancyState GenerateTenancy(int compartments, int instancesPerCompartment, const OciGenerateOptions& options) {
+    OciTenancyState s = OciTenancyState::Basic();
+    const std::string home = s.tenancy.homeRegion;
+    const std::string code = regionCode(s, home);
+    for (const auto& region : options.extraRegions)
+        for (const auto& r : s.regions)
+            if (r.name == region) s.subscriptions.push_back({r.key, r.name, "READY"});
+
+    std::vector<std::string> ads;
+    for (const auto& ad : s.availabilityDomains)
+        if (ad.region == home) ads.push_back(ad.name);
+
+    // Basic() brings the platform images: Oracle Linux first, then Windows.
+    const std::string linuxImage = s.images.at(0).id, windowsImage = s.images.at(1).id;
+
+    const size_t n = static_cast<size_t>(compartments > 0 ? compartments : 0);
+    const size_t total = n * static_cast<size_t>(instancesPerCompartment > 0 ? instancesPerCompartment : 0);
+    const size_t blocks = total * static_cast<size_t>(options.blockVolumesPerInstance > 0 ? options.blockVolumesPerInstance : 0);
+    s.compartments.reserve(n);
+    s.instances.reserve(total);
+    s.bootVolumes.reserve(total);
+    s.bootVolumeAttachments.reserve(total);
+    s.bootVolumeBackups.reserve(total / 5 + 1);
+    s.vnics.reserve(total);
+    s.vnicAttachments.reserve(total);
+    s.volumes.reserve(blocks);
+    s.volumeAttachments.reserve(blocks);
+    s.volumeBackups.reserve(blocks / 3 + 1);
+
+    for (int c = 0; c < compartments; ++c) {
+        const std::string cu = "genc" + std::to_string(c);
+        OciCompartment comp;
+        comp.id = OciId("compartment", cu);
+        comp.compartmentId = s.tenancy.id;
+        comp.displayName = "compartment-" + std::to_string(c);
+        comp.description = "Generated compartment " + std::to_string(c);
+        comp.lifecycleState = "ACTIVE";
+        s.compartments.push_back(comp);
+
+        std::string regionalSubnet, adSubnet;
+        if (options.networks) {
+            OciVcn vcn;
+            vcn.id = OciId("vcn", cu, code);
+            vcn.compartmentId = comp.id;
+            vcn.displayName = "vcn-" + std::to_string(c);
+            vcn.lifecycleState = "AVAILABLE";
+            vcn.cidrBlock = ipv4(10, c & 0xFF, 0, 0) + "/16";
+            vcn.dnsLabel = "vcn" + std::to_string(c);
+            vcn.vcnDomainName = vcn.dnsLabel + ".oraclevcn.com";
+            s.vcns.push_back(vcn);
+            for (int k = 0; k < 2; ++k) {
+                OciSubnet sub;
+                sub.id = OciId("subnet", cu + (k ? "ad" : "regional"), code);
+                sub.compartmentId = comp.id;
+                sub.vcnId = vcn.id;
+                sub.displayName = (k ? "ad-subnet-" : "regional-subnet-") + std::to_string(c);
+                sub.availabilityDomain = k && !ads.empty() ? ads[0] : std::string();
+                sub.lifecycleState = "AVAILABLE";
+                sub.cidrBlock = ipv4(10, c & 0xFF, k, 0) + "/24";
+                sub.dnsLabel = k ? "ad" : "regional";
+                sub.subnetDomainName = sub.dnsLabel + "." + vcn.vcnDomainName;
+                sub.routeTableId = OciId("routetable", cu, code);
+                sub.dhcpOptionsId = OciId("dhcpoptions", cu, code);
+                sub.securityListIds = {OciId("securitylist", cu, code)};
+                sub.virtualRouterIp = ipv4(10, c & 0xFF, k, 1);
+                s.subnets.push_back(sub);
+            }
+            regionalSubnet = s.subnets[s.subnets.size() - 2].id;
+            adSubnet = s.subnets.back().id;
+        }
+
+        for (int i = 0; i < instancesPerCompartment; ++i) {
+            const std::string iu = cu + "i" + std::to_string(i);
+            const std::string ad = ads.empty() ? std::string() : ads[static_cast<size_t>(i) % ads.size()];
+            const bool terminated = every(options.terminatedEvery, i);
+            const bool onWindows = every(options.windowsEvery, i);
+            const std::string attachState = terminated ? "DETACHED" : "ATTACHED";
+
+            OciInstance vm;
+            vm.id = OciId("instance", iu, code);
+            vm.compartmentId = comp.id;
+            vm.displayName = "vm-" + std::to_string(c) + "-" + std::to_string(i);
+            vm.availabilityDomain = ad;
+            vm.faultDomain = "FAULT-DOMAIN-" + std::to_string(i % 3 + 1);
+            vm.lifecycleState = terminated ? "TERMINATED" : every(options.stoppedEvery, i) ? "STOPPED" : "RUNNING";
+            vm.shape = i % 2 ? "VM.Standard2.2" : "VM.Standard2.1";
+            vm.ocpus = i % 2 ? 2 : 1;
+            vm.memoryInGBs = i % 2 ? 30 : 15;
+            vm.imageId = onWindows ? windowsImage : linuxImage;
+            vm.region = home;
+            if (onWindows) {
+                vm.initialUser = "opc";
+                vm.initialPassword = "Gen-" + iu + "-Pw1!";
+            }
+            s.instances.push_back(vm);
+
+            OciBootVolume boot;
+            boot.id = OciId("bootvolume", iu, code);
+            boot.compartmentId = comp.id;
+            boot.availabilityDomain = ad;
+            boot.displayName = vm.displayName + " (Boot Volume)";
+            boot.lifecycleState = "AVAILABLE";
+            boot.sizeInGBs = 47;
+            boot.imageId = vm.imageId;
+            s.bootVolumes.push_back(boot);
+
+            OciBootVolumeAttachment bootAttachment;
+            bootAttachment.id = OciId("bootvolumeattachment", iu, code);
+            bootAttachment.compartmentId = comp.id;
+            bootAttachment.availabilityDomain = ad;
+            bootAttachment.instanceId = vm.id;
+            bootAttachment.bootVolumeId = boot.id;
+            bootAttachment.displayName = "Remote boot attachment for instance";
+            bootAttachment.lifecycleState = attachState;
+            s.bootVolumeAttachments.push_back(bootAttachment);
+            if (i % 5 == 0) {
+                OciBootVolumeBackup backup;
+                backup.id = OciId("bootvolumebackup", iu, code);
+                backup.compartmentId = comp.id;
+                backup.bootVolumeId = boot.id;
+                backup.imageId = boot.imageId;
+                backup.displayName = boot.displayName + " backup";
+                backup.lifecycleState = "AVAILABLE";
+                s.bootVolumeBackups.push_back(backup);
+            }
+
+            OciVnic vnic;
+            vnic.id = OciId("vnic", iu, code);
+            vnic.compartmentId = comp.id;
+            vnic.availabilityDomain = ad;
+            vnic.displayName = vm.displayName;
+            vnic.hostnameLabel = "vm-" + std::to_string(c) + "-" + std::to_string(i);
+            vnic.privateIp = ipv4(10, c & 0xFF, 0, i % 250 + 2);
+            vnic.publicIp = i % 2 ? std::string() : ipv4(129, 146, c & 0xFF, i % 250 + 2);
+            vnic.subnetId = regionalSubnet;
+            vnic.macAddress = mac(c, i);
+            vnic.lifecycleState = terminated ? "TERMINATED" : "AVAILABLE";
+            s.vnics.push_back(vnic);
+
+            OciVnicAttachment vnicAttachment;
+            vnicAttachment.id = OciId("vnicattachment", iu, code);
+            vnicAttachment.compartmentId = comp.id;
+            vnicAttachment.availabilityDomain = ad;
+            vnicAttachment.instanceId = vm.id;
+            vnicAttachment.vnicId = vnic.id;
+            vnicAttachment.subnetId = vnic.subnetId;
+            vnicAttachment.lifecycleState = attachState;
+            s.vnicAttachments.push_back(vnicAttachment);
+
+            for (int k = 0; k < options.blockVolumesPerInstance; ++k) {
+                const std::string vu = iu + "v" + std::to_string(k);
+                OciVolume volume;
+                volume.id = OciId("volume", vu, code);
+                volume.compartmentId = comp.id;
+                volume.availabilityDomain = ad;
+                volume.displayName = vm.displayName + "-data-" + std::to_string(k);
+                volume.lifecycleState = "AVAILABLE";
+                volume.sizeInGBs = 50 + 50 * k;
+                s.volumes.push_back(volume);
+
+                OciVolumeAttachment attachment;
+                attachment.id = OciId("volumeattachment", vu, code);
+                attachment.compartmentId = comp.id;
+                attachment.availabilityDomain = ad;
+                attachment.instanceId = vm.id;
+                attachment.volumeId = volume.id;
+                attachment.displayName = "volumeattachment-" + vu;
+                attachment.lifecycleState = attachState;
+                attachment.device = "/dev/oracleoci/oraclevd" + std::string(1, static_cast<char>('b' + k % 24));
+                attachment.ipv4 = ipv4(169, 254, 2, k % 250 + 2);
+                attachment.iqn = "iqn.2015-12.com.oracleiaas:" + vu;
+                s.volumeAttachments.push_back(attachment);
+
+                if (i % 3 == 0) {
+                    OciVolumeBackup backup;
+                    backup.id = OciId("volumebackup", vu, code);
+                    backup.compartmentId = comp.id;
+                    backup.volumeId = volume.id;
+                    backup.displayName = volume.displayName + " backup";
+                    backup.lifecycleState = "AVAILABLE";
+                    backup.sizeInGBs = volume.sizeInGBs;
+                    s.volumeBackups.push_back(backup);
+                }
+            }
+        }
+
+        if (options.buckets)
+            for (const char* suffix : {"-a", "-b"})
+                s.buckets.push_back({"bucket-" + std::to_string(c) + suffix, comp.id, home});
+
+        if (options.databases) {
+            OciDbSystem system;
+            system.id = OciId("dbsystem", cu, code);
+            system.compartmentId = comp.id;
+            system.availabilityDomain = ads.empty() ? std::string() : ads[0];
+            system.subnetId = adSubnet.empty() ? OciId("subnet", cu + "db", code) : adSubnet;
+            system.displayName = "dbsystem-" + std::to_string(c);
+            system.hostname = "db" + std::to_string(c);
+            system.lifecycleState = "AVAILABLE";
+            system.sshPublicKeys = {"ssh-rsa AAAAB3NzaC1yc2EAAAADAQABAAABAQC0generated" + std::to_string(c) +
+                                    " opc@generated"};
+            system.scanIpIds = {OciId("privateip", cu + "scan", code)};
+            system.vipIds = {OciId("privateip", cu + "vip", code)};
+            s.dbSystems.push_back(system);
+
+            OciDbHome dbHome;
+            dbHome.id = OciId("dbhome", cu, code);
+            dbHome.compartmentId = comp.id;
+            dbHome.dbSystemId = system.id;
+            dbHome.displayName = "dbhome-" + std::to_string(c);
+            dbHome.lifecycleState = "AVAILABLE";
+            s.dbHomes.push_back(dbHome);
+
+            OciDbNode node;
+            node.id = OciId("dbnode", cu, code);
+            node.compartmentId = comp.id;
+            node.dbSystemId = system.id;
+            node.hostname = system.hostname;
+            node.vnicId = OciId("vnic", cu + "db", code);
+            node.lifecycleState = "AVAILABLE";
+            s.dbNodes.push_back(node);
+
+            OciDatabase db;
+            db.id = OciId("database", cu, code);
+            db.compartmentId = comp.id;
+            db.dbHomeId = dbHome.id;
+            db.dbSystemId = system.id;
+            db.dbName = "DB" + std::to_string(c);
+            db.dbUniqueName = db.dbName + "_phx1";
+            db.lifecycleState = "AVAILABLE";
+            db.autoBackupEnabled = c % 2 == 0;
+            s.databases.push_back(db);
+
+            OciDbBackup backup;
+            backup.id = OciId("dbbackup", cu, code);
+            backup.compartmentId = comp.id;
+            backup.databaseId = db.id;
+            backup.availabilityDomain = system.availabilityDomain;
+            backup.displayName = db.dbName + "-backup";
+            backup.lifecycleState = "ACTIVE";
+            s.dbBackups.push_back(backup);
+        }
+    }
+    return s;
+}
+
+}  // namespace fakecloud
