@@ -120,6 +120,7 @@ bool FakeServer::Start(int port) {
     m_http->new_task_queue = [] { return new httplib::ThreadPool(64); };
     m_http->set_keep_alive_max_count(100000);
     m_http->set_keep_alive_timeout(30);
+    m_http->set_tcp_nodelay(true);
     auto dispatch = [this](const httplib::Request& req, httplib::Response& res) {
         HeaderList parsed(req.headers.begin(), req.headers.end());
         RecordedRequest request = record(req.method, req.target, req.version, req.body, req.remote_port, parsed);
