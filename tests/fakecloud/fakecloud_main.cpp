@@ -1,81 +1,222 @@
-// Standalone fake cloud for local runs: fakecloud <folder> <port>
-// Writes ca.pem and ocsdk.ini into the folder, prints one ready line and
-// serves until SIGINT or SIGTERM.
+// Standalone fake OCI cloud for local runs, the example and the benchmark:
+//   fakecloud <folder> <port> [compartments] [instances-per-compartment]
+// Serves a generated tenancy behind the real service host names, verifying
+// every request's signature. Writes into the folder:
+//   ca.pem                      the CA the client trusts
+//   oci_api_key.pem             the API signing key (private, mode 0600)
+//   oci_api_key_public.pem      its public half, registered with the cloud
+//   ocsdk.ini                   the library's configuration (OCSDK_CONFIG)
+//   account.ini                 what a caller passes to Connect
+// then prints "fakecloud ready port=<port> config=<path>" and serves until
+// SIGINT or SIGTERM. SIGUSR1 prints one "fakecloud stats ..." line.
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
+#include <map>
+#include <memory>
+#include <set>
 #include <string>
 
 #include "fakecloud/ClientConfig.h"
-#include "fakecloud/FakeServer.h"
+#include "fakecloud/FakeOciCloud.h"
+#include "fakecloud/FakeOciTenancy.h"
+#include "fakecloud/OciSignatureVerifier.h"
 #include "fakecloud/TestCA.h"
 
 using namespace fakecloud;
 
 namespace {
 
+const int kDefaultCompartments = 3;
+const int kDefaultInstances = 5;
+const long kMaxInstances = 5000000;
+// Recorded requests are folded into the counters once this many pile up.
+const size_t kFoldThreshold = 10000;
+
 int usage() {
-    std::fprintf(stderr, "usage: fakecloud <folder> <port>   (port 0 = any free port)\n");
+    std::fprintf(stderr,
+                 "usage: fakecloud <folder> <port> [compartments] [instances-per-compartment]\n"
+                 "  port 0 takes any free port; defaults %d compartments x %d instances\n",
+                 kDefaultCompartments, kDefaultInstances);
     return 2;
 }
 
-void addRoutes(FakeServer& server) {
-    server.Route("GET", std::regex("/20160918/tenancies/([^/]+)"), [](const RecordedRequest&, const Captures& m) {
-        return Reply::Json(200, "{\"id\": \"" + m[1] + "\", \"name\": \"fake-tenancy\", "
-                                "\"description\": \"local fake tenancy\", \"homeRegionKey\": \"PHX\"}");
-    });
-    server.Route("GET", std::regex("/20160918/ping"),
-                 [](const RecordedRequest&, const Captures&) { return Reply::Json(200, "{\"status\": \"ok\"}"); });
+bool parseNumber(const char* text, long low, long high, long& out) {
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || errno != 0 || v < low || v > high) return false;
+    out = v;
+    return true;
+}
+
+// Written through a fresh descriptor with the mode forced, so an existing
+// file with wider permissions does not keep them.
+bool writeFile(const std::string& path, const std::string& text, mode_t mode) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) return false;
+    bool ok = fchmod(fd, mode) == 0;
+    for (size_t done = 0; ok && done < text.size();) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += static_cast<size_t>(n);
+    }
+    return close(fd) == 0 && ok;
+}
+
+// The console's fingerprint of an API key: MD5 of the DER public key, as
+// colon-separated lower-case hex.
+std::string keyFingerprint(const std::string& publicPem) {
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(publicPem.data(), static_cast<int>(publicPem.size())),
+                                                  &BIO_free);
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
+        bio ? PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr) : nullptr, &EVP_PKEY_free);
+    if (!key) return std::string();
+    unsigned char* der = nullptr;
+    int derLength = i2d_PUBKEY(key.get(), &der);
+    if (derLength <= 0) return std::string();
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int digestLength = 0;
+    bool ok = EVP_Digest(der, static_cast<size_t>(derLength), digest, &digestLength, EVP_md5(), nullptr) == 1;
+    OPENSSL_free(der);
+    if (!ok) return std::string();
+    std::string text;
+    char hex[4];
+    for (unsigned int i = 0; i < digestLength; ++i) {
+        std::snprintf(hex, sizeof hex, i ? ":%02x" : "%02x", digest[i]);
+        text += hex;
+    }
+    return text;
+}
+
+// Counters that outlive the recorded requests, which are dropped now and
+// then so a long-running server does not grow without bound.
+struct Totals {
+    size_t requests = 0;
+    std::map<std::string, std::set<int>> connectionsPerHost;
+
+    void fold(FakeOciCloud& cloud, FakeOciTenancy& tenancy) {
+        std::vector<RecordedRequest> recorded = cloud.Requests();
+        cloud.ClearRequests();
+        tenancy.Reset();
+        requests += recorded.size();
+        for (auto& entry : ConnectionsPerHost(recorded))
+            connectionsPerHost[entry.first].insert(entry.second.begin(), entry.second.end());
+    }
+
+    std::string line(const FakeOciCloud& cloud) const {
+        std::string hosts;
+        for (const auto& entry : connectionsPerHost)
+            hosts += (hosts.empty() ? "" : ",") + entry.first + ":" + std::to_string(entry.second.size());
+        return "fakecloud stats tls_connections=" + std::to_string(cloud.AcceptedTlsConnections()) +
+               " requests=" + std::to_string(requests) + " verified=" + std::to_string(cloud.VerifiedCount()) +
+               " rejected=" + std::to_string(cloud.Rejections().size()) + " hosts=" + hosts;
+    }
+};
+
+std::string accountIni(const OciTenancyState& state, const std::string& user, const std::string& fingerprint,
+                       const std::string& keyFile, const std::string& configFile) {
+    return "; Values to pass to Connect for the local fake cloud.\n"
+           "[Account]\n"
+           "tenancy=" + state.tenancy.id + "\n"
+           "user=" + user + "|" + fingerprint + "|" + keyFile + "|" + state.tenancy.homeRegion + "\n"
+           "passPhrase=\n"
+           "config=" + configFile + "\n";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) return usage();
-    std::string folder = argv[1];
-    char* end = nullptr;
-    long port = std::strtol(argv[2], &end, 10);
-    if (*end != '\0' || port < 0 || port > 65535) return usage();
+    if (argc < 3 || argc > 5) return usage();
+    long port = 0, compartments = kDefaultCompartments, instances = kDefaultInstances;
+    if (!parseNumber(argv[2], 0, 65535, port) || (argc > 3 && !parseNumber(argv[3], 0, kMaxInstances, compartments)) ||
+        (argc > 4 && !parseNumber(argv[4], 0, kMaxInstances, instances)))
+        return usage();
+    if (compartments * instances > kMaxInstances) {
+        std::fprintf(stderr, "fakecloud: at most %ld instances in all\n", kMaxInstances);
+        return 2;
+    }
 
-    // Blocked before any thread starts, so only sigwait below receives them.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // Blocked before any thread starts, so only sigtimedwait below receives them.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
+    std::string folder = argv[1];
+    // The folder will hold a private key: a new one is for the owner alone.
+    if (std::filesystem::create_directories(folder, ec))
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
     folder = std::filesystem::absolute(folder).string();
-    const std::string caFile = folder + "/ca.pem", configFile = folder + "/ocsdk.ini";
+    const std::string caFile = folder + "/ca.pem", keyFile = folder + "/oci_api_key.pem",
+                      publicKeyFile = folder + "/oci_api_key_public.pem", configFile = folder + "/ocsdk.ini",
+                      accountFile = folder + "/account.ini";
 
     TestCA ca;
-    if (!ca.WriteCaPem(caFile)) {
-        std::fprintf(stderr, "fakecloud: cannot write %s\n", caFile.c_str());
+    FakeOciCloud cloud(ca);
+    OciTenancyState state = GenerateTenancy(static_cast<int>(compartments), static_cast<int>(instances));
+    const std::string user = OciId("user", "aaaaaaaafakeuser");
+    const TestKeyPair key = GenerateTestKeyPair();
+    const std::string fingerprint = keyFingerprint(key.publicPem);
+    if (fingerprint.empty()) {
+        std::fprintf(stderr, "fakecloud: cannot compute the key's fingerprint\n");
         return 1;
     }
-    FakeServer server(ca);
-    addRoutes(server);
-    if (!server.Start(static_cast<int>(port))) {
+    cloud.RegisterKey(state.tenancy.id + "/" + user + "/" + fingerprint, key.publicPem);
+    const std::string account = accountIni(state, user, fingerprint, keyFile, configFile);
+    FakeOciTenancy tenancy(cloud, std::move(state));
+
+    if (!cloud.Start(static_cast<int>(port))) {
         std::fprintf(stderr, "fakecloud: cannot listen on port %ld\n", port);
         return 1;
     }
-    {
-        std::ofstream out(configFile, std::ios::trunc);
-        out << ClientConfigIni(caFile, RoutedHostNames(ca.ServerNames()), server.Port());
-        if (!out) {
-            std::fprintf(stderr, "fakecloud: cannot write %s\n", configFile.c_str());
+    const struct {
+        const std::string& path;
+        std::string text;
+        mode_t mode;
+    } files[] = {
+        {caFile, ca.CaPem(), 0644},
+        {keyFile, key.privatePem, 0600},
+        {publicKeyFile, key.publicPem, 0644},
+        {configFile, ClientConfigIni(caFile, cloud.HostNames(), cloud.Port()), 0644},
+        {accountFile, account, 0644},
+    };
+    for (const auto& f : files) {
+        if (!writeFile(f.path, f.text, f.mode)) {
+            std::fprintf(stderr, "fakecloud: cannot write %s: %s\n", f.path.c_str(), std::strerror(errno));
+            cloud.Stop();
             return 1;
         }
     }
-    std::cout << "fakecloud ready port=" << server.Port() << " config=" << configFile << std::endl;
+    std::cout << "fakecloud ready port=" << cloud.Port() << " config=" << configFile << std::endl;
 
-    int sig = 0;
-    sigwait(&stopSignals, &sig);
-    server.Stop();
+    Totals totals;
+    const struct timespec foldInterval = {10, 0};
+    for (;;) {
+        int sig = sigtimedwait(&signals, nullptr, &foldInterval);
+        if (sig == SIGINT || sig == SIGTERM) break;
+        if (sig == SIGUSR1) {
+            totals.fold(cloud, tenancy);
+            std::cout << totals.line(cloud) << std::endl;
+        } else if (cloud.RequestCount() > kFoldThreshold) {
+            totals.fold(cloud, tenancy);
+        }
+    }
+    cloud.Stop();
     return 0;
 }
