@@ -100,7 +100,7 @@ JsonOut& JsonOut::Raw(const std::string& json) {
 }
 std::string JsonOut::Text() const { return std::string(m->buffer.GetString(), m->buffer.GetSize()); }
 
-// ---- state helpers ----
+// ---- state ----
 
 std::string OciId(const std::string& type, const std::string& unique, const std::string& regionCode) {
     return "ocid1." + type + ".oc1." + regionCode + "." + unique;
@@ -157,7 +157,7 @@ void FillInstanceRegions(OciTenancyState& state) {
         if (i.region.empty()) i.region = state.tenancy.homeRegion;
 }
 
-// ---- small text helpers ----
+// ---- text ----
 
 namespace {
 
@@ -287,7 +287,6 @@ FakeOciTenancy::FakeOciTenancy(FakeOciCloud& cloud, OciTenancyState state) : m_c
     m_cloud.Route("*", "", [this](const RecordedRequest& request, const Captures&) { return dispatch(request); });
 }
 
-// The cloud keeps the route; requests must have stopped before this goes.
 FakeOciTenancy::~FakeOciTenancy() = default;
 
 void FakeOciTenancy::AddRoute(OciRoute route) {
@@ -383,24 +382,8 @@ bool FakeOciTenancy::pageWindow(const OciCall& call, size_t total, size_t& begin
     return true;
 }
 
-Reply FakeOciTenancy::finishPage(std::string body, const std::string& next) {
-    Reply reply = Reply::Json(200, std::move(body));
-    if (!next.empty()) reply.Header("opc-next-page", next);
-    return reply;
-}
-
 Reply FakeOciTenancy::Page(const OciCall& call, const std::vector<std::string>& items, bool searchCollection) const {
-    size_t begin = 0, end = 0;
-    std::string next;
-    Reply error;
-    if (!pageWindow(call, items.size(), begin, end, next, error)) return error;
-    JsonOut out;
-    if (searchCollection) out.Begin().BeginArray("items");
-    else out.BeginArray();
-    for (size_t i = begin; i < end; ++i) out.Raw(items[i]);
-    out.EndArray();
-    if (searchCollection) out.End();
-    return finishPage(out.Text(), next);
+    return pageWith(call, items.size(), searchCollection, [&items](JsonOut& out, size_t i) { out.Raw(items[i]); });
 }
 
 Reply FakeOciTenancy::dispatch(const RecordedRequest& request) {

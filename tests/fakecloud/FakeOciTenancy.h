@@ -27,8 +27,8 @@ namespace fakecloud {
 // What most OCI resources share. Regional resources live in one region; an
 // empty region stands for the tenancy's home region.
 struct OciResource {
-    // A resource read with its Get route reports this state from then on.
-    // Marks the resource deleted: it answers 404 and leaves its listings.
+    // As an upcoming state: the resource is deleted when it reaches it, and
+    // then answers 404 and leaves its listings.
     static constexpr const char* kGone = "<gone>";
 
     std::string id;
@@ -445,7 +445,9 @@ struct OciServed {
 
 class FakeOciTenancy {
 public:
-    // Installs the read routes on the cloud; the cloud must outlive this.
+    // Installs the read routes on the cloud. The cloud keeps routing to this
+    // object, so it must not serve requests after it is gone (unless a later
+    // tenancy has been installed on it).
     explicit FakeOciTenancy(FakeOciCloud& cloud, OciTenancyState state = OciTenancyState::Basic());
     ~FakeOciTenancy();
     FakeOciTenancy(const FakeOciTenancy&) = delete;
@@ -482,7 +484,7 @@ public:
     // Forgets counts, served requests and pending failures.
     void Reset();
 
-    // ---- reply helpers for routes ----
+    // ---- replies for routes ----
     static Reply Error(int status, const std::string& code, const std::string& message);
     static Reply NotFound();
     static Reply Object(const std::string& json);
@@ -492,17 +494,8 @@ public:
     // As Page, serializing only the items of the page.
     template <class T>
     Reply PageOf(const OciCall& call, const std::vector<const T*>& items, bool searchCollection = false) const {
-        size_t begin = 0, end = 0;
-        std::string next;
-        Reply error;
-        if (!pageWindow(call, items.size(), begin, end, next, error)) return error;
-        JsonOut out;
-        if (searchCollection) out.Begin().BeginArray("items");
-        else out.BeginArray();
-        for (size_t i = begin; i < end; ++i) WriteJson(out, *items[i]);
-        out.EndArray();
-        if (searchCollection) out.End();
-        return finishPage(out.Text(), next);
+        return pageWith(call, items.size(), searchCollection,
+                        [&items](JsonOut& out, size_t i) { WriteJson(out, *items[i]); });
     }
     // The opaque page token of an offset in an operation's listing.
     static std::string PageToken(const std::string& operation, size_t offset);
@@ -519,9 +512,26 @@ private:
     };
 
     Reply dispatch(const RecordedRequest& request);
+    // Items [begin, end) of a listing of total items and the token of the
+    // next page, or the error reply for a bad "limit" or "page".
     bool pageWindow(const OciCall& call, size_t total, size_t& begin, size_t& end, std::string& next,
                     Reply& error) const;
-    static Reply finishPage(std::string body, const std::string& next);
+    template <class Write>
+    Reply pageWith(const OciCall& call, size_t total, bool searchCollection, Write write) const {
+        size_t begin = 0, end = 0;
+        std::string next;
+        Reply error;
+        if (!pageWindow(call, total, begin, end, next, error)) return error;
+        JsonOut out;
+        if (searchCollection) out.Begin().BeginArray("items");
+        else out.BeginArray();
+        for (size_t i = begin; i < end; ++i) write(out, i);
+        out.EndArray();
+        if (searchCollection) out.End();
+        Reply reply = Reply::Json(200, out.Text());
+        if (!next.empty()) reply.Header("opc-next-page", next);
+        return reply;
+    }
     void installReadRoutes();
     void installIdentityRoutes();
     void installComputeRoutes();

@@ -385,7 +385,7 @@ void WriteJson(JsonOut& out, const OciDbBackup& r) {
         .End();
 }
 
-// ---- route helpers ----
+// ---- building blocks of the routes ----
 
 namespace {
 
