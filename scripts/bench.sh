@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds in Release and runs the listing benchmark against the local fake
+# cloud. Arguments go to the benchmark, e.g.
+#   scripts/bench.sh --compartments=10 --instances=1000 --page-limit=100 --rounds=3
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release
+cmake --build build-release -j"$(nproc)" --target fakecloud list_instances_bench
+build-release/bench/list_instances_bench "$@"
