@@ -411,6 +411,10 @@ bool COracleCloudInfrastructureParser::Convert(const mObject& obj, SSubnetInfoLi
 
 bool COracleCloudInfrastructureParser::Convert(const mObject& obj, SRegionInfoLib& rec) {
     ReadFields(*this, obj, rec, kRegionFields);
+    // The region listing names these "key" and "name"; only subscriptions use
+    // the "region" prefix, so fall back to keep region records from coming back blank.
+    if (obj.find("regionKey") == obj.end()) rec.strRegionKey = NqJson::GetStringValue(obj, "key");
+    if (obj.find("regionName") == obj.end()) rec.strRegionName = NqJson::GetStringValue(obj, "name");
     return true;
 }
 
@@ -457,7 +461,9 @@ bool COracleCloudInfrastructureParser::Convert(const mObject& obj, SAPIErrorInfo
 // Given a database's nested "dbBackupConfig" object, reads the flag of the
 // same name inside it.
 bool COracleCloudInfrastructureParser::Convert(const mObject& obj, SOCIDbBackupConfigLib& rec) {
-    rec.bDbBackupConfig = NqJson::GetBoolValue(obj, "dbBackupConfig");
+    // The service reports the flag as "autoBackupEnabled"; the older name wins when present.
+    rec.bDbBackupConfig = obj.count("dbBackupConfig") ? NqJson::GetBoolValue(obj, "dbBackupConfig")
+                                                      : NqJson::GetBoolValue(obj, "autoBackupEnabled");
     return true;
 }
 

@@ -483,9 +483,11 @@ TEST_F(OciQueriesE2E, IdentityCatalogueOverPagesOfOne) {
 
     std::vector<SRegionInfoLib> regions;
     ASSERT_TRUE(queries->GetRegionInfoList(regions, 0));
-    // The region listing names its fields "key" and "name", which the region
-    // record does not read: only the count is meaningful.
-    EXPECT_EQ(regions.size(), 5u);
+    ASSERT_EQ(regions.size(), 5u);
+    for (const auto& r : regions) {
+        EXPECT_FALSE(r.strRegionKey.empty());
+        EXPECT_FALSE(r.strRegionName.empty());
+    }
 
     std::vector<SRegionInfoLib> subscribed;
     ASSERT_TRUE(queries->GetSubscribedRegionInfoList(subscribed, 0));

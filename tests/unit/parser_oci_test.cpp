@@ -499,6 +499,13 @@ TEST_F(OciParserTest, IdentityRecords) {
     EXPECT_EQ(regions[1].strRegionName, "us-ashburn-1");
     EXPECT_FALSE(regions[1].bIsHomeRegion);  // a string is not a flag
 
+    // The region listing itself names the members "key" and "name".
+    std::vector<SRegionInfoLib> listed;
+    ASSERT_TRUE(base.ParseList(R"([{"key": "FRA", "name": "eu-frankfurt-1"}])", listed));
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].strRegionKey, "FRA");
+    EXPECT_EQ(listed[0].strRegionName, "eu-frankfurt-1");
+
     std::vector<SAvailabilityDomainInfoLib> domains;
     ASSERT_TRUE(base.ParseList(
         R"([{"compartmentId": "ocid1.tenancy.oc1..t", "id": "ocid1.availabilitydomain.x", "name": "Uocm:PHX-AD-1"}])",
@@ -608,15 +615,17 @@ TEST_F(OciParserTest, DatabaseWithItsBackupConfiguration) {
     EXPECT_EQ(db.strTimeCreated, "2021-01-01T00:00:00.000Z");
     EXPECT_EQ(db.oLastBackup.strId, "ocid1.dbbackup.last");
 
-    // The flag is read under its own name inside the nested object; the
-    // service's usual members there do not set it, and a nested value that
-    // is not an object is skipped.
+    // The flag is read under its own name inside the nested object, else from
+    // the service's "autoBackupEnabled"; a nested value that is not an object
+    // is skipped.
     struct Case {
         const char* config;
         bool expected;
     };
     const Case cases[] = {
-        {R"({"autoBackupEnabled": true})", false},
+        {R"({"autoBackupEnabled": true})", true},
+        {R"({"autoBackupEnabled": false})", false},
+        {R"({"dbBackupConfig": false, "autoBackupEnabled": true})", false},
         {R"({"dbBackupConfig": false})", false},
         {"true", true},
         {"null", true},
