@@ -9,6 +9,7 @@
 #include <curl/curl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <strings.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -154,6 +155,8 @@ public:
         m_pid = fork();
         if (m_pid < 0) return false;
         if (m_pid == 0) {
+            // Gone with the benchmark, however it ends.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
             dup2(fds[1], STDOUT_FILENO);
             close(fds[0]);
             close(fds[1]);
