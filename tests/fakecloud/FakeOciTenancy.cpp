@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <regex>
 
+#include "fakecloud/FakeOciTenancyInternal.h"
+
 namespace fakecloud {
 
 // ---- JsonOut ----
@@ -122,8 +124,7 @@ OciTenancyState OciTenancyState::Basic() {
                  {"NRT", "ap-tokyo-1"}};
     s.subscriptions.push_back({s.tenancy.homeRegionKey, s.tenancy.homeRegion, "READY"});
     for (const auto& region : s.regions) {
-        std::string code = region.key;
-        std::transform(code.begin(), code.end(), code.begin(), [](unsigned char c) { return std::tolower(c); });
+        const std::string code = tenancy_internal::lowerText(region.key);
         for (int ad = 1; ad <= 3; ++ad)
             s.availabilityDomains.push_back({OciId("availabilitydomain", "ad" + std::to_string(ad), code),
                                              "Uocm:" + region.key + "-AD-" + std::to_string(ad), region.name});
@@ -159,12 +160,20 @@ void FillInstanceRegions(OciTenancyState& state) {
 
 // ---- text ----
 
-namespace {
+namespace tenancy_internal {
 
-std::string lower(std::string s) {
+std::string lowerText(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
+
+std::string regionCode(const OciTenancyState& state, const std::string& region) {
+    for (const auto& r : state.regions)
+        if (r.name == region) return lowerText(r.key);
+    return region;
+}
+
+namespace {
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -172,11 +181,12 @@ int hexValue(char c) {
     return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
 }
 
-// Decodes a query component as the services do: "%XX" and "+" for a blank.
-bool decodeComponent(const std::string& in, std::string& out) {
+}  // namespace
+
+bool percentDecode(const std::string& in, std::string& out, bool plusIsBlank) {
     out.clear();
     for (size_t i = 0; i < in.size(); ++i) {
-        if (in[i] == '+') {
+        if (plusIsBlank && in[i] == '+') {
             out += ' ';
         } else if (in[i] == '%') {
             int hi = i + 1 < in.size() ? hexValue(in[i + 1]) : -1;
@@ -189,6 +199,26 @@ bool decodeComponent(const std::string& in, std::string& out) {
         }
     }
     return true;
+}
+
+std::string base64(const std::string& bytes) {
+    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(&out[0]),
+                            reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+    out.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return out;
+}
+
+}  // namespace tenancy_internal
+
+namespace {
+
+using tenancy_internal::base64;
+using tenancy_internal::lowerText;
+
+// Decodes a query component as the services do: "%XX" and "+" for a blank.
+bool decodeComponent(const std::string& in, std::string& out) {
+    return tenancy_internal::percentDecode(in, out, true);
 }
 
 // Fills args from the query string; an error reply when it is malformed.
@@ -217,14 +247,6 @@ bool parseQuery(const std::string& query, QueryArgs& args, Reply& error) {
 }
 
 const char kTokenMagic[] = "\xFB\xEF\xFF";  // makes every token start with "++//"
-
-std::string base64(const std::string& bytes) {
-    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(&out[0]),
-                            reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
-    out.resize(n > 0 ? static_cast<size_t>(n) : 0);
-    return out;
-}
 
 bool unbase64(const std::string& text, std::string& bytes) {
     if (text.empty() || text.size() % 4 != 0) return false;
@@ -388,7 +410,7 @@ Reply FakeOciTenancy::Page(const OciCall& call, const std::vector<std::string>& 
 
 Reply FakeOciTenancy::dispatch(const RecordedRequest& request) {
     // The cloud has checked the Host: "<service>.<region>.<domain>".
-    const std::string host = lower(request.Header("Host"));
+    const std::string host = lowerText(request.Header("Host"));
     const std::string suffix = std::string(".") + FakeOciCloud::kDomain;
     const size_t dot = host.find('.');
     OciServed served;
@@ -461,7 +483,7 @@ Reply FakeOciTenancy::dispatch(const RecordedRequest& request) {
 
 std::map<std::string, std::set<int>> ConnectionsPerHost(const std::vector<RecordedRequest>& requests) {
     std::map<std::string, std::set<int>> out;
-    for (const auto& r : requests) out[lower(r.Header("Host"))].insert(r.connection);
+    for (const auto& r : requests) out[lowerText(r.Header("Host"))].insert(r.connection);
     return out;
 }
 

@@ -308,6 +308,7 @@ struct OciTenancyState {
     const std::string& RegionOf(const OciResource& r) const {
         return r.region.empty() ? tenancy.homeRegion : r.region;
     }
+    const std::string& RegionOf(const OciBucket& b) const { return b.region.empty() ? tenancy.homeRegion : b.region; }
     bool IsCompartment(const std::string& id) const;  // the tenancy or a live compartment
 };
 

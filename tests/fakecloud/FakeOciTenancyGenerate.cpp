@@ -2,22 +2,13 @@
 #include <cstdio>
 
 #include "fakecloud/FakeOciTenancy.h"
+#include "fakecloud/FakeOciTenancyInternal.h"
 
 namespace fakecloud {
 
 namespace {
 
 bool every(int n, int i) { return n > 0 && (i + 1) % n == 0; }
-
-std::string regionCode(const OciTenancyState& s, const std::string& region) {
-    for (const auto& r : s.regions)
-        if (r.name == region) {
-            std::string code = r.key;
-            for (char& c : code) c = static_cast<char>(c - 'A' + 'a');
-            return code;
-        }
-    return region;
-}
 
 std::string ipv4(int a, int b, int c, int d) {
     char buf[32];
@@ -36,7 +27,7 @@ std::string mac(int c, int i) {
 OciTenancyState GenerateTenancy(int compartments, int instancesPerCompartment, const OciGenerateOptions& options) {
     OciTenancyState s = OciTenancyState::Basic();
     const std::string home = s.tenancy.homeRegion;
-    const std::string code = regionCode(s, home);
+    const std::string code = tenancy_internal::regionCode(s, home);
     for (const auto& region : options.extraRegions)
         for (const auto& r : s.regions)
             if (r.name == region) s.subscriptions.push_back({r.key, r.name, "READY"});

@@ -13,14 +13,15 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "fakecloud/FakeOciTenancyInternal.h"
 #include "host/Clock.h"
 
 namespace fakecloud {
 
 namespace {
 
-const std::string kApi = "/20160918";
-const std::string kId = "([^/]+)";
+using namespace tenancy_internal;
+
 const std::string kGone = OciResource::kGone;
 
 // ---- replies ----
@@ -209,23 +210,15 @@ std::string withStrings(const std::string& json, const std::vector<std::pair<std
 
 // ---- state lookups ----
 
-template <class T>
-T* findLive(std::vector<T>& items, const std::string& id) {
-    for (auto& r : items)
-        if (!r.gone && r.id == id) return &r;
-    return nullptr;
-}
-
-// A live resource of the call's region.
-template <class T>
-T* findHere(OciCall& call, std::vector<T>& items, const std::string& id) {
-    T* r = findLive(items, id);
-    return r && call.InRegion(*r) ? r : nullptr;
-}
-
 bool knownDomain(const OciCall& call, const std::string& name) {
     for (const auto& ad : call.state.availabilityDomains)
         if (ad.region == call.region && ad.name == name) return true;
+    return false;
+}
+
+bool bucketHere(const OciCall& call, const std::string& name) {
+    for (const auto& b : call.state.buckets)
+        if (b.name == name && call.state.RegionOf(b) == call.region) return true;
     return false;
 }
 
@@ -277,43 +270,16 @@ std::string nowText() {
     return buf;
 }
 
-std::string base64(const unsigned char* data, size_t size) {
-    std::string out(4 * ((size + 2) / 3) + 1, '\0');
-    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(&out[0]), data, static_cast<int>(size));
-    out.resize(n > 0 ? static_cast<size_t>(n) : 0);
-    return out;
-}
-
 std::string md5Base64(const std::string& bytes) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
     EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_md5(), nullptr);
-    return base64(digest, size);
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    return base64(std::string(reinterpret_cast<const char*>(digest), size));
 }
 
 // One pass of percent-decoding, as the service applies it to a path
 // segment; "+" stays "+".
-bool decodePath(const std::string& in, std::string& out) {
-    out.clear();
-    for (size_t i = 0; i < in.size(); ++i) {
-        if (in[i] != '%') {
-            out += in[i];
-            continue;
-        }
-        int hi = i + 1 < in.size() ? hexValue(in[i + 1]) : -1;
-        int lo = i + 2 < in.size() ? hexValue(in[i + 2]) : -1;
-        if (hi < 0 || lo < 0) return false;
-        out += static_cast<char>(hi * 16 + lo);
-        i += 2;
-    }
-    return true;
-}
+bool decodePath(const std::string& in, std::string& out) { return percentDecode(in, out, false); }
 
 // The live service's rule for a database administrator password: 9 to 30
 // characters with two each of upper case, lower case, digits and "_", "#", "-".
@@ -401,12 +367,7 @@ void FakeOciTenancyOps::Schedule(OciResource& r, const std::vector<std::string>&
 }
 
 std::string FakeOciTenancyOps::nextId(const std::string& type, const OciCall& call) {
-    std::string code = call.region;
-    for (const auto& r : call.state.regions)
-        if (r.name == call.region) {
-            code = r.key;
-            std::transform(code.begin(), code.end(), code.begin(), [](unsigned char c) { return std::tolower(c); });
-        }
+    const std::string code = regionCode(call.state, call.region);
     std::lock_guard<std::mutex> lock(m_mutex);
     char unique[32];
     std::snprintf(unique, sizeof unique, "aaaaops%06llu", static_cast<unsigned long long>(++m_counter));
@@ -1239,14 +1200,8 @@ void FakeOciTenancyOps::installImageRoutes() {
         const std::string compartment = text(body, "compartmentId");
         if (!s.IsCompartment(compartment)) return notFound();
 
-        bool found = false;
+        bool found = ns == s.objectStorageNamespace && bucketHere(call, bucket);
         int64_t sizeInMBs = 0;
-        if (ns == s.objectStorageNamespace) {
-            for (const auto& b : s.buckets) {
-                const std::string& region = b.region.empty() ? s.tenancy.homeRegion : b.region;
-                if (b.name == bucket && region == call.region) found = true;
-            }
-        }
         if (found) {
             std::lock_guard<std::mutex> lock(m_mutex);
             auto it = m_objects.find({bucket, object});
@@ -1303,10 +1258,7 @@ void FakeOciTenancyOps::installObjectRoutes() {
             error = FakeOciTenancy::Error(404, "NamespaceNotFound", "Namespace " + ns + " not found");
             return false;
         }
-        for (const auto& b : call.state.buckets) {
-            const std::string& region = b.region.empty() ? call.state.tenancy.homeRegion : b.region;
-            if (b.name == bucket && region == call.region) return true;
-        }
+        if (bucketHere(call, bucket)) return true;
         error = FakeOciTenancy::Error(404, "BucketNotFound", "Bucket " + bucket + " not found");
         return false;
     };

@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "fakecloud/FakeOciTenancy.h"
+#include "fakecloud/FakeOciTenancyInternal.h"
 
 namespace fakecloud {
 
@@ -389,15 +390,7 @@ void WriteJson(JsonOut& out, const OciDbBackup& r) {
 
 namespace {
 
-const std::string kApi = "/20160918";
-const std::string kId = "([^/]+)";
-
-template <class T>
-T* findLive(std::vector<T>& items, const std::string& id) {
-    for (auto& r : items)
-        if (!r.gone && r.id == id) return &r;
-    return nullptr;
-}
+using namespace tenancy_internal;
 
 // A query filter that is absent (or sent empty) matches everything.
 bool matches(const OciCall& call, const std::string& arg, const std::string& value) {
@@ -431,8 +424,8 @@ Reply listInCompartment(OciCall& call, const std::vector<T>& items, Keep keep) {
 // Get of one regional resource; each read moves its lifecycle on.
 template <class T>
 Reply getOne(OciCall& call, std::vector<T>& items) {
-    T* r = findLive(items, call.captures[1]);
-    if (!r || !call.InRegion(*r) || !FakeOciTenancy::Advance(*r)) return FakeOciTenancy::NotFound();
+    T* r = findHere(call, items, call.captures[1]);
+    if (!r || !FakeOciTenancy::Advance(*r)) return FakeOciTenancy::NotFound();
     return FakeOciTenancy::Object(ToJson(*r));
 }
 
@@ -446,11 +439,6 @@ const std::vector<std::string> kSort = {"sortBy", "sortOrder"};
 std::vector<std::string> with(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
-}
-
-std::string lowerText(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
 }
 
 // ---- search ----
@@ -751,8 +739,8 @@ void FakeOciTenancy::installComputeRoutes() {
               }});
     AddRoute({"GetInstanceInitialCredentials", "GET", svc, kApi + "/instances/" + kId + "/initialCredentials", {}, {},
               false, [](OciCall& call) {
-                  OciInstance* i = findLive(call.state.instances, call.captures[1]);
-                  if (!i || !call.InRegion(*i) || i->initialUser.empty()) return NotFound();
+                  OciInstance* i = findHere(call, call.state.instances, call.captures[1]);
+                  if (!i || i->initialUser.empty()) return NotFound();
                   JsonOut out;
                   out.Begin().Str("username", i->initialUser).Str("password", i->initialPassword).End();
                   return Object(out.Text());
@@ -908,8 +896,7 @@ void FakeOciTenancy::installObjectStorageRoutes() {
                   if (!call.state.IsCompartment(compartment)) return NotFound();
                   std::vector<std::string> items;
                   for (const auto& b : call.state.buckets) {
-                      const std::string& region = b.region.empty() ? call.state.tenancy.homeRegion : b.region;
-                      if (b.compartmentId != compartment || region != call.region) continue;
+                      if (b.compartmentId != compartment || call.state.RegionOf(b) != call.region) continue;
                       JsonOut out;
                       out.Begin()
                           .Str("namespace", call.state.objectStorageNamespace)
