@@ -398,9 +398,14 @@ bool matches(const OciCall& call, const std::string& arg, const std::string& val
     return it == call.args.end() || it->second.empty() || it->second == value;
 }
 
-bool matchesAll(const OciCall& call, std::initializer_list<std::pair<const char*, const std::string*>> filters) {
+// Query filters of a listing, each with the member it compares.
+template <class T>
+using Filters = std::vector<std::pair<const char*, std::string T::*>>;
+
+template <class T>
+bool matchesAll(const OciCall& call, const T& r, const Filters<T>& filters) {
     for (const auto& f : filters)
-        if (!matches(call, f.first, *f.second)) return false;
+        if (!matches(call, f.first, r.*f.second)) return false;
     return true;
 }
 
@@ -432,6 +437,14 @@ Reply getOne(OciCall& call, std::vector<T>& items) {
 template <class T>
 OciRouteHandler getHandler(std::vector<T> OciTenancyState::*member) {
     return [member](OciCall& call) { return getOne(call, call.state.*member); };
+}
+
+// List of a compartment's resources that pass the filters.
+template <class T>
+OciRouteHandler listHandler(std::vector<T> OciTenancyState::*member, Filters<T> filters) {
+    return [member, filters](OciCall& call) {
+        return listInCompartment(call, call.state.*member, [&](const T& r) { return matchesAll(call, r, filters); });
+    };
 }
 
 const std::vector<std::string> kSort = {"sortBy", "sortOrder"};
@@ -714,10 +727,11 @@ void FakeOciTenancy::installIdentityRoutes() {
                   const bool subtree = call.Arg("compartmentIdInSubtree") == "true";
                   if (subtree && parent != call.state.tenancy.id)
                       return Error(400, "InvalidParameter", "compartmentIdInSubtree needs the tenancy");
+                  const Filters<OciCompartment> filters = {{"name", &OciCompartment::displayName},
+                                                           {"lifecycleState", &OciCompartment::lifecycleState}};
                   std::vector<const OciCompartment*> selected;
                   for (const auto& c : call.state.compartments)
-                      if (!c.gone && (subtree || c.compartmentId == parent) &&
-                          matchesAll(call, {{"name", &c.displayName}, {"lifecycleState", &c.lifecycleState}}))
+                      if (!c.gone && (subtree || c.compartmentId == parent) && matchesAll(call, c, filters))
                           selected.push_back(&c);
                   return call.tenancy.PageOf(call, selected);
               }});
@@ -730,13 +744,10 @@ void FakeOciTenancy::installComputeRoutes() {
     AddRoute({"ListInstances", "GET", svc, kApi + "/instances/?", {"compartmentId"},
               with({"availabilityDomain", "displayName", "lifecycleState", "capacityReservationId", "computeClusterId"},
                    kSort),
-              true, [](OciCall& call) {
-                  return listInCompartment(call, call.state.instances, [&](const OciInstance& i) {
-                      return matchesAll(call, {{"availabilityDomain", &i.availabilityDomain},
-                                               {"displayName", &i.displayName},
-                                               {"lifecycleState", &i.lifecycleState}});
-                  });
-              }});
+              true,
+              listHandler(&OciTenancyState::instances, {{"availabilityDomain", &OciInstance::availabilityDomain},
+                                                        {"displayName", &OciInstance::displayName},
+                                                        {"lifecycleState", &OciInstance::lifecycleState}})});
     AddRoute({"GetInstanceInitialCredentials", "GET", svc, kApi + "/instances/" + kId + "/initialCredentials", {}, {},
               false, [](OciCall& call) {
                   OciInstance* i = findHere(call, call.state.instances, call.captures[1]);
@@ -752,12 +763,13 @@ void FakeOciTenancy::installComputeRoutes() {
               [](OciCall& call) {
                   const std::string compartment = call.Arg("compartmentId");
                   if (!call.state.IsCompartment(compartment)) return NotFound();
+                  const Filters<OciImage> filters = {{"displayName", &OciImage::displayName},
+                                                     {"operatingSystem", &OciImage::operatingSystem},
+                                                     {"operatingSystemVersion", &OciImage::operatingSystemVersion},
+                                                     {"lifecycleState", &OciImage::lifecycleState}};
                   return listOf(call, call.state.images, [&](const OciImage& i) {
                       return (i.compartmentId.empty() || i.compartmentId == compartment) &&
-                             matchesAll(call, {{"displayName", &i.displayName},
-                                               {"operatingSystem", &i.operatingSystem},
-                                               {"operatingSystemVersion", &i.operatingSystemVersion},
-                                               {"lifecycleState", &i.lifecycleState}});
+                             matchesAll(call, i, filters);
                   });
               }});
     // Without a domain each shape comes once per domain that offers it.
@@ -785,30 +797,23 @@ void FakeOciTenancy::installComputeRoutes() {
     AddRoute({"GetVnicAttachment", "GET", svc, kApi + "/vnicAttachments/" + kId, {}, {}, false,
               getHandler(&OciTenancyState::vnicAttachments)});
     AddRoute({"ListVnicAttachments", "GET", svc, kApi + "/vnicAttachments/?", {"compartmentId"},
-              {"availabilityDomain", "instanceId", "vnicId"}, true, [](OciCall& call) {
-                  return listInCompartment(call, call.state.vnicAttachments, [&](const OciVnicAttachment& a) {
-                      return matchesAll(call, {{"availabilityDomain", &a.availabilityDomain},
-                                               {"instanceId", &a.instanceId},
-                                               {"vnicId", &a.vnicId}});
-                  });
-              }});
+              {"availabilityDomain", "instanceId", "vnicId"}, true,
+              listHandler(&OciTenancyState::vnicAttachments,
+                          {{"availabilityDomain", &OciVnicAttachment::availabilityDomain},
+                           {"instanceId", &OciVnicAttachment::instanceId},
+                           {"vnicId", &OciVnicAttachment::vnicId}})});
     AddRoute({"GetVnic", "GET", svc, kApi + "/vnics/" + kId, {}, {}, false, getHandler(&OciTenancyState::vnics)});
     AddRoute({"GetVcn", "GET", svc, kApi + "/vcns/" + kId, {}, {}, false, getHandler(&OciTenancyState::vcns)});
     AddRoute({"ListVcns", "GET", svc, kApi + "/vcns/?", {"compartmentId"},
-              with({"displayName", "lifecycleState"}, kSort), true, [](OciCall& call) {
-                  return listInCompartment(call, call.state.vcns, [&](const OciVcn& v) {
-                      return matchesAll(call, {{"displayName", &v.displayName}, {"lifecycleState", &v.lifecycleState}});
-                  });
-              }});
+              with({"displayName", "lifecycleState"}, kSort), true,
+              listHandler(&OciTenancyState::vcns,
+                          {{"displayName", &OciVcn::displayName}, {"lifecycleState", &OciVcn::lifecycleState}})});
     AddRoute({"GetSubnet", "GET", svc, kApi + "/subnets/" + kId, {}, {}, false, getHandler(&OciTenancyState::subnets)});
     AddRoute({"ListSubnets", "GET", svc, kApi + "/subnets/?", {"compartmentId"},
-              with({"vcnId", "displayName", "lifecycleState"}, kSort), true, [](OciCall& call) {
-                  return listInCompartment(call, call.state.subnets, [&](const OciSubnet& s) {
-                      return matchesAll(call, {{"vcnId", &s.vcnId},
-                                               {"displayName", &s.displayName},
-                                               {"lifecycleState", &s.lifecycleState}});
-                  });
-              }});
+              with({"vcnId", "displayName", "lifecycleState"}, kSort), true,
+              listHandler(&OciTenancyState::subnets, {{"vcnId", &OciSubnet::vcnId},
+                                                      {"displayName", &OciSubnet::displayName},
+                                                      {"lifecycleState", &OciSubnet::lifecycleState}})});
 }
 
 void FakeOciTenancy::installStorageRoutes() {
@@ -817,66 +822,47 @@ void FakeOciTenancy::installStorageRoutes() {
         with({"availabilityDomain", "displayName", "lifecycleState", "volumeGroupId"}, kSort);
     AddRoute({"GetVolume", "GET", svc, kApi + "/volumes/" + kId, {}, {}, false, getHandler(&OciTenancyState::volumes)});
     AddRoute({"ListVolumes", "GET", svc, kApi + "/volumes/?", {"compartmentId"}, volumeFilters, true,
-              [](OciCall& call) {
-                  return listInCompartment(call, call.state.volumes, [&](const OciVolume& v) {
-                      return matchesAll(call, {{"availabilityDomain", &v.availabilityDomain},
-                                               {"displayName", &v.displayName},
-                                               {"lifecycleState", &v.lifecycleState}});
-                  });
-              }});
+              listHandler(&OciTenancyState::volumes, {{"availabilityDomain", &OciVolume::availabilityDomain},
+                                                      {"displayName", &OciVolume::displayName},
+                                                      {"lifecycleState", &OciVolume::lifecycleState}})});
     AddRoute({"GetBootVolume", "GET", svc, kApi + "/bootVolumes/" + kId, {}, {}, false,
               getHandler(&OciTenancyState::bootVolumes)});
     AddRoute({"ListBootVolumes", "GET", svc, kApi + "/bootVolumes/?", {"compartmentId"}, volumeFilters, true,
-              [](OciCall& call) {
-                  return listInCompartment(call, call.state.bootVolumes, [&](const OciBootVolume& v) {
-                      return matchesAll(call, {{"availabilityDomain", &v.availabilityDomain},
-                                               {"displayName", &v.displayName},
-                                               {"lifecycleState", &v.lifecycleState}});
-                  });
-              }});
+              listHandler(&OciTenancyState::bootVolumes, {{"availabilityDomain", &OciBootVolume::availabilityDomain},
+                                                          {"displayName", &OciBootVolume::displayName},
+                                                          {"lifecycleState", &OciBootVolume::lifecycleState}})});
     AddRoute({"GetVolumeAttachment", "GET", svc, kApi + "/volumeAttachments/" + kId, {}, {}, false,
               getHandler(&OciTenancyState::volumeAttachments)});
     AddRoute({"ListVolumeAttachments", "GET", svc, kApi + "/volumeAttachments/?", {"compartmentId"},
-              {"availabilityDomain", "instanceId", "volumeId"}, true, [](OciCall& call) {
-                  return listInCompartment(call, call.state.volumeAttachments, [&](const OciVolumeAttachment& a) {
-                      return matchesAll(call, {{"availabilityDomain", &a.availabilityDomain},
-                                               {"instanceId", &a.instanceId},
-                                               {"volumeId", &a.volumeId}});
-                  });
-              }});
+              {"availabilityDomain", "instanceId", "volumeId"}, true,
+              listHandler(&OciTenancyState::volumeAttachments,
+                          {{"availabilityDomain", &OciVolumeAttachment::availabilityDomain},
+                           {"instanceId", &OciVolumeAttachment::instanceId},
+                           {"volumeId", &OciVolumeAttachment::volumeId}})});
     AddRoute({"GetBootVolumeAttachment", "GET", svc, kApi + "/bootVolumeAttachments/" + kId, {}, {}, false,
               getHandler(&OciTenancyState::bootVolumeAttachments)});
+    // The domain is required here, so its filter always applies.
     AddRoute({"ListBootVolumeAttachments", "GET", svc, kApi + "/bootVolumeAttachments/?",
-              {"availabilityDomain", "compartmentId"}, {"instanceId", "bootVolumeId"}, true, [](OciCall& call) {
-                  return listInCompartment(call, call.state.bootVolumeAttachments,
-                                           [&](const OciBootVolumeAttachment& a) {
-                                               return a.availabilityDomain == call.Arg("availabilityDomain") &&
-                                                      matchesAll(call, {{"instanceId", &a.instanceId},
-                                                                        {"bootVolumeId", &a.bootVolumeId}});
-                                           });
-              }});
+              {"availabilityDomain", "compartmentId"}, {"instanceId", "bootVolumeId"}, true,
+              listHandler(&OciTenancyState::bootVolumeAttachments,
+                          {{"availabilityDomain", &OciBootVolumeAttachment::availabilityDomain},
+                           {"instanceId", &OciBootVolumeAttachment::instanceId},
+                           {"bootVolumeId", &OciBootVolumeAttachment::bootVolumeId}})});
     AddRoute({"GetVolumeBackup", "GET", svc, kApi + "/volumeBackups/" + kId, {}, {}, false,
               getHandler(&OciTenancyState::volumeBackups)});
     AddRoute({"ListVolumeBackups", "GET", svc, kApi + "/volumeBackups/?", {"compartmentId"},
               with({"volumeId", "displayName", "sourceVolumeBackupId", "lifecycleState"}, kSort), true,
-              [](OciCall& call) {
-                  return listInCompartment(call, call.state.volumeBackups, [&](const OciVolumeBackup& b) {
-                      return matchesAll(call, {{"volumeId", &b.volumeId},
-                                               {"displayName", &b.displayName},
-                                               {"lifecycleState", &b.lifecycleState}});
-                  });
-              }});
+              listHandler(&OciTenancyState::volumeBackups, {{"volumeId", &OciVolumeBackup::volumeId},
+                                                            {"displayName", &OciVolumeBackup::displayName},
+                                                            {"lifecycleState", &OciVolumeBackup::lifecycleState}})});
     AddRoute({"GetBootVolumeBackup", "GET", svc, kApi + "/bootVolumeBackups/" + kId, {}, {}, false,
               getHandler(&OciTenancyState::bootVolumeBackups)});
     AddRoute({"ListBootVolumeBackups", "GET", svc, kApi + "/bootVolumeBackups/?", {"compartmentId"},
               with({"bootVolumeId", "displayName", "sourceBootVolumeBackupId", "lifecycleState"}, kSort), true,
-              [](OciCall& call) {
-                  return listInCompartment(call, call.state.bootVolumeBackups, [&](const OciBootVolumeBackup& b) {
-                      return matchesAll(call, {{"bootVolumeId", &b.bootVolumeId},
-                                               {"displayName", &b.displayName},
-                                               {"lifecycleState", &b.lifecycleState}});
-                  });
-              }});
+              listHandler(&OciTenancyState::bootVolumeBackups,
+                          {{"bootVolumeId", &OciBootVolumeBackup::bootVolumeId},
+                           {"displayName", &OciBootVolumeBackup::displayName},
+                           {"lifecycleState", &OciBootVolumeBackup::lifecycleState}})});
 }
 
 void FakeOciTenancy::installObjectStorageRoutes() {
@@ -920,43 +906,33 @@ void FakeOciTenancy::installDatabaseRoutes() {
               getHandler(&OciTenancyState::dbSystems)});
     AddRoute({"ListDbSystems", "GET", svc, kApi + "/dbSystems/?", {"compartmentId"},
               with({"backupId", "availabilityDomain", "lifecycleState", "displayName"}, kSort), true,
-              [](OciCall& call) {
-                  return listInCompartment(call, call.state.dbSystems, [&](const OciDbSystem& d) {
-                      return matchesAll(call, {{"availabilityDomain", &d.availabilityDomain},
-                                               {"displayName", &d.displayName},
-                                               {"lifecycleState", &d.lifecycleState}});
-                  });
-              }});
+              listHandler(&OciTenancyState::dbSystems, {{"availabilityDomain", &OciDbSystem::availabilityDomain},
+                                                        {"displayName", &OciDbSystem::displayName},
+                                                        {"lifecycleState", &OciDbSystem::lifecycleState}})});
     AddRoute({"GetDbHome", "GET", svc, kApi + "/dbHomes/" + kId, {}, {}, false, getHandler(&OciTenancyState::dbHomes)});
     AddRoute({"ListDbHomes", "GET", svc, kApi + "/dbHomes/?", {"compartmentId"},
               with({"dbSystemId", "vmClusterId", "backupId", "displayName", "lifecycleState"}, kSort), true,
-              [](OciCall& call) {
-                  return listInCompartment(call, call.state.dbHomes, [&](const OciDbHome& h) {
-                      return matchesAll(call, {{"dbSystemId", &h.dbSystemId},
-                                               {"displayName", &h.displayName},
-                                               {"lifecycleState", &h.lifecycleState}});
-                  });
-              }});
+              listHandler(&OciTenancyState::dbHomes, {{"dbSystemId", &OciDbHome::dbSystemId},
+                                                      {"displayName", &OciDbHome::displayName},
+                                                      {"lifecycleState", &OciDbHome::lifecycleState}})});
     AddRoute({"GetDbNode", "GET", svc, kApi + "/dbNodes/" + kId, {}, {}, false, getHandler(&OciTenancyState::dbNodes)});
     AddRoute({"ListDbNodes", "GET", svc, kApi + "/dbNodes/?", {"compartmentId"},
-              with({"dbSystemId", "vmClusterId", "lifecycleState"}, kSort), true, [](OciCall& call) {
-                  return listInCompartment(call, call.state.dbNodes, [&](const OciDbNode& n) {
-                      return matchesAll(call, {{"dbSystemId", &n.dbSystemId}, {"lifecycleState", &n.lifecycleState}});
-                  });
-              }});
+              with({"dbSystemId", "vmClusterId", "lifecycleState"}, kSort), true,
+              listHandler(&OciTenancyState::dbNodes,
+                          {{"dbSystemId", &OciDbNode::dbSystemId}, {"lifecycleState", &OciDbNode::lifecycleState}})});
     AddRoute({"GetDatabase", "GET", svc, kApi + "/databases/" + kId, {}, {},
               false, getHandler(&OciTenancyState::databases)});
     // One of dbHomeId and systemId must be given.
     AddRoute({"ListDatabases", "GET", svc, kApi + "/databases/?", {"compartmentId"},
-              with({"dbHomeId", "systemId", "dbName", "lifecycleState"}, kSort), true, [](OciCall& call) {
+              with({"dbHomeId", "systemId", "dbName", "lifecycleState"}, kSort), true,
+              [list = listHandler(&OciTenancyState::databases, {{"dbHomeId", &OciDatabase::dbHomeId},
+                                                                {"systemId", &OciDatabase::dbSystemId},
+                                                                {"dbName", &OciDatabase::dbName},
+                                                                {"lifecycleState", &OciDatabase::lifecycleState}})](
+                  OciCall& call) {
                   if (call.Arg("dbHomeId").empty() && call.Arg("systemId").empty())
                       return Error(400, "MissingParameter", "Either dbHomeId or systemId is required");
-                  return listInCompartment(call, call.state.databases, [&](const OciDatabase& d) {
-                      return matchesAll(call, {{"dbHomeId", &d.dbHomeId},
-                                               {"systemId", &d.dbSystemId},
-                                               {"dbName", &d.dbName},
-                                               {"lifecycleState", &d.lifecycleState}});
-                  });
+                  return list(call);
               }});
     AddRoute({"GetBackup", "GET", svc, kApi + "/backups/" + kId, {}, {}, false, getHandler(&OciTenancyState::dbBackups)});
     // compartmentId or databaseId selects the backups.
@@ -966,9 +942,10 @@ void FakeOciTenancy::installDatabaseRoutes() {
                   if (compartment.empty() && database.empty())
                       return Error(400, "MissingParameter", "Either compartmentId or databaseId is required");
                   if (!compartment.empty() && !call.state.IsCompartment(compartment)) return NotFound();
-                  return listOf(call, call.state.dbBackups, [&](const OciDbBackup& b) {
-                      return matchesAll(call, {{"compartmentId", &b.compartmentId}, {"databaseId", &b.databaseId}});
-                  });
+                  const Filters<OciDbBackup> filters = {{"compartmentId", &OciDbBackup::compartmentId},
+                                                        {"databaseId", &OciDbBackup::databaseId}};
+                  return listOf(call, call.state.dbBackups,
+                                [&](const OciDbBackup& b) { return matchesAll(call, b, filters); });
               }});
 }
 
