@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "host/JTString.h"
+#include "parsing/OracleCloudClamp.h"
 #include "parsing/OracleCloudParser.h"
 
 using json_spirit::mArray;
@@ -225,7 +226,7 @@ bool COracleCloudParser::Convert(const mObject& obj, SInstanceShapeInfoLib& rec)
     rec.strName = GetRSubStrFromLastSlash(GetStringValue(obj, "name"));
     if (rec.strName.empty()) rec.strName = GetRSubStrFromLastSlash(GetStringValue(obj, "uri"));
     rec.strUri = GetStringValue(obj, "uri");
-    rec.nCpus = TruncateToInt32(GetFloatValue(obj, "cpus"));
+    rec.nCpus = ClampCast<int32_t>(GetFloatValue(obj, "cpus"));
     rec.nRamInMB = GetIntValue(obj, "ram");
     rec.nIo = GetIntValue(obj, "io");
     return true;

@@ -308,7 +308,7 @@ bool COracleCloudInfrastructureParser::Convert(const mObject& obj, SVMInfoLib& r
 
     mObject shapeConfig;
     if (NqJson::FindObjectValue(obj, "shapeConfig", shapeConfig)) {
-        rec.nOcpus = TruncateToInt32(NqJson::GetFloatValue(shapeConfig, "ocpus"));
+        rec.nOcpus = ClampCast<int32_t>(NqJson::GetFloatValue(shapeConfig, "ocpus"));
         // Megabytes are 32-bit figures; they saturate where they would wrap.
         uint32_t memoryInGBs = ClampCast<uint32_t>(NqJson::GetFloatValue(shapeConfig, "memoryInGBs"));
         rec.ullMemoryInMB = ClampCast<uint32_t>(static_cast<uint64_t>(memoryInGBs) * 1024u);

@@ -1,8 +1,6 @@
 #include "parsing/OracleCloudParser.h"
 
-#include <cmath>
 #include <cstring>
-#include <limits>
 
 #include "host/JTString.h"
 
@@ -62,15 +60,6 @@ time_t COracleCloudParser::ParseTimestamp(const std::string& text) {
     // seconds have been read.
     if (text.empty() || !strptime(text.c_str(), "%Y-%m-%dT%H:%M:%S", &fields)) return 0;
     return timegm(&fields);
-}
-
-int32_t COracleCloudParser::TruncateToInt32(double value) {
-    const double lo = std::numeric_limits<int32_t>::min();
-    const double hi = std::numeric_limits<int32_t>::max();
-    if (std::isnan(value)) return 0;
-    if (value <= lo) return std::numeric_limits<int32_t>::min();
-    if (value >= hi) return std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(value);
 }
 
 void COracleCloudParser::LogParseError(const char* func, ParseForm form, const std::string& key, const char* what,

@@ -218,8 +218,6 @@ protected:
     // Seconds since 1970 (UTC) of a "%Y-%m-%dT%H:%M:%SZ" text; anything after
     // the seconds is ignored; 0 for a text that does not reach the seconds.
     static time_t ParseTimestamp(const std::string& text);
-    // Truncation toward zero, clamped to the int32 range; NaN gives 0.
-    static int32_t TruncateToInt32(double value);
 
     OtEvent oEvent;
 
