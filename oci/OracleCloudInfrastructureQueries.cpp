@@ -17,6 +17,13 @@ std::string VolumePath(const std::string& volume, const char* bootMarker) {
            volume;
 }
 
+// A database collection narrowed to a compartment and one parent resource.
+std::string DbChildListPath(const char* collection, const std::string& compartment, const char* parentKey,
+                            const std::string& parent) {
+    return std::string(kApi) + collection + "?compartmentId=" + QueryValue(compartment) + "&" + parentKey + "=" +
+           QueryValue(parent);
+}
+
 }  // namespace
 
 // Identity: tenancy, regions, availability domains, compartments, hosts and data centres.
@@ -301,30 +308,26 @@ bool COracleCloudInfrastructureQueries::GetDbSystemList(std::vector<SOCIDbSystem
 
 bool COracleCloudInfrastructureQueries::GetDatabaseList(std::vector<SOCIDatabaseInfoLib>& list,
                                                         const std::string& compartment, const std::string& dbHome) {
-    return _GetPaginatedList(std::string(kApi) + "/databases?compartmentId=" + QueryValue(compartment) +
-                                 "&dbHomeId=" + QueryValue(dbHome),
-                             ORACLE_SERVICE_DATABASE, "", list);
+    return _GetPaginatedList(DbChildListPath("/databases", compartment, "dbHomeId", dbHome), ORACLE_SERVICE_DATABASE,
+                             "", list);
 }
 
 bool COracleCloudInfrastructureQueries::GetDbBackupList(std::vector<SOCIDbBackupInfoLib>& list,
                                                         const std::string& compartment,
                                                         const std::string& database) {
-    return _GetPaginatedList(std::string(kApi) + "/backups?compartmentId=" + QueryValue(compartment) +
-                                 "&databaseId=" + QueryValue(database),
+    return _GetPaginatedList(DbChildListPath("/backups", compartment, "databaseId", database),
                              ORACLE_SERVICE_DATABASE, "", list);
 }
 
 bool COracleCloudInfrastructureQueries::GetDbHomeList(std::vector<SOCIDbHomeInfoLib>& list,
                                                       const std::string& compartment, const std::string& dbSystem) {
-    return _GetPaginatedList(std::string(kApi) + "/dbHomes?compartmentId=" + QueryValue(compartment) +
-                                 "&dbSystemId=" + QueryValue(dbSystem),
+    return _GetPaginatedList(DbChildListPath("/dbHomes", compartment, "dbSystemId", dbSystem),
                              ORACLE_SERVICE_DATABASE, "", list);
 }
 
 bool COracleCloudInfrastructureQueries::GetDbNodeList(std::vector<SOCIDbNodeInfoLib>& list,
                                                       const std::string& compartment, const std::string& dbSystem) {
-    return _GetPaginatedList(std::string(kApi) + "/dbNodes?compartmentId=" + QueryValue(compartment) +
-                                 "&dbSystemId=" + QueryValue(dbSystem),
+    return _GetPaginatedList(DbChildListPath("/dbNodes", compartment, "dbSystemId", dbSystem),
                              ORACLE_SERVICE_DATABASE, "", list);
 }
 
