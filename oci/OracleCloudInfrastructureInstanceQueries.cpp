@@ -20,6 +20,16 @@ bool comparatorSInstanceShapeinfoLib(const SInstanceShapeInfoLib& a, const SInst
     return a.strName == b.strName;
 }
 
+// The members that every template view of an image carries; the listing and
+// the single lookup each add their own.
+void CopyImageAsTemplate(const SImageInfoLib& image, SVMInfoLib& entry) {
+    entry.strName = image.strDisplayName;
+    entry.strId = image.strId;
+    entry.strOperatingSystem = image.strOperatingSystem;
+    entry.strLaunchMode = image.strLaunchMode;
+    entry.bIsTemplate = true;
+}
+
 }  // namespace
 
 bool COracleCloudInfrastructureQueries::GetVMInfo(const std::string&, const std::string& id, SVMInfoLib& vm,
@@ -178,13 +188,9 @@ bool COracleCloudInfrastructureQueries::GetTemplateInfoListFilterByName(std::vec
     if (!_GetImageList(images, mask, compartment, name, region)) return false;
     for (const SImageInfoLib& image : images) {
         SVMInfoLib entry;
-        entry.strName = image.strDisplayName;
-        entry.strId = image.strId;
+        CopyImageAsTemplate(image, entry);
         entry.strUserAccount = image.strBaseImageId;
-        entry.strOperatingSystem = image.strOperatingSystem;
-        entry.strLaunchMode = image.strLaunchMode;
         entry.strFullName = image.strOperatingSystemVersion;
-        entry.bIsTemplate = true;
         list.push_back(entry);
     }
     return true;
@@ -207,13 +213,9 @@ bool COracleCloudInfrastructureQueries::GetTemplateInfo(const std::string& id, S
                      image.strId.c_str());
         return false;
     }
-    record.strName = image.strDisplayName;
-    record.strId = image.strId;
-    record.strOperatingSystem = image.strOperatingSystem;
-    record.strLaunchMode = image.strLaunchMode;
+    CopyImageAsTemplate(image, record);
     record.strFullName = image.strId;
     record.strLifecycleState = image.strLifecycleState;
-    record.bIsTemplate = true;
     return true;
 }
 
