@@ -1,5 +1,6 @@
 #include "host/OtDebug.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +14,8 @@ namespace {
 
 struct LogState {
     std::mutex mutex;
-    int level = 0;
+    // Written under the mutex; read without it by Enabled().
+    std::atomic<int> level{0};
     FILE* file = nullptr;   // owned when ownsFile
     bool ownsFile = false;
     ocsdk::log::Sink sink;
@@ -30,12 +32,13 @@ struct LogState {
 
     void loadEnv() {
         closeFile();
-        level = 0;
+        int wanted = 0;
         if (const char* lv = getenv("OCSDK_LOG_LEVEL")) {
             char* end = nullptr;
             long v = strtol(lv, &end, 10);
-            if (end != lv) level = v < 0 ? 0 : (v > 7 ? 7 : static_cast<int>(v));
+            if (end != lv) wanted = v < 0 ? 0 : (v > 7 ? 7 : static_cast<int>(v));
         }
+        level.store(wanted);
         const char* target = getenv("OCSDK_LOG");
         if (!target || !*target || std::string(target) == "stderr") {
             file = stderr;
@@ -61,12 +64,11 @@ const char* levelName(int level) {
     }
 }
 
+int clampLevel(int level) { return level < 0 ? 0 : (level > 7 ? 7 : level); }
+
 void emit(int level, const char* func, const char* fmt, va_list ap) {
     LogState& s = state();
-    {
-        std::lock_guard<std::mutex> lock(s.mutex);
-        if (level > s.level) return;
-    }
+    if (level > s.level.load()) return;
     ocsdk::log::Line line{level, func ? func : "", JTString::VFormat(fmt, ap)};
     std::lock_guard<std::mutex> lock(s.mutex);
     if (s.sink) {
@@ -108,7 +110,7 @@ void OtDebug::Debug(const char* func, const char* fmt, ...) const {
 void OtDebug::DebugLvl(const char* func, int level, const char* fmt, ...) const {
     va_list ap;
     va_start(ap, fmt);
-    emit(level < 0 ? 0 : (level > 7 ? 7 : level), func, fmt, ap);
+    emit(clampLevel(level), func, fmt, ap);
     va_end(ap);
 }
 
@@ -127,11 +129,9 @@ void SetLevel(int level) {
     s.level = level;
 }
 
-int GetLevel() {
-    LogState& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    return s.level;
-}
+int GetLevel() { return state().level.load(); }
+
+bool Enabled(int level) { return clampLevel(level) <= state().level.load(); }
 
 void SetSink(Sink sink) {
     LogState& s = state();

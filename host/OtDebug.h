@@ -44,6 +44,9 @@ using Sink = std::function<void(const Line&)>;
 // Lines above this level are dropped before formatting.
 OCSDK_EXPORT void SetLevel(int level);
 OCSDK_EXPORT int GetLevel();
+// Whether a line of this level (clamped as DebugLvl clamps it) would be
+// emitted; lets callers skip work done only for the log. No lock taken.
+OCSDK_EXPORT bool Enabled(int level);
 // Replaces the environment-chosen sink; an empty sink restores it.
 OCSDK_EXPORT void SetSink(Sink sink);
 // Re-reads OCSDK_LOG and OCSDK_LOG_LEVEL.

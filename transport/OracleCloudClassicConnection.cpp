@@ -234,11 +234,13 @@ bool COracleCloudClassicConnection::sendReq(HTTP_REQ_TYPE type, const std::strin
 }
 
 void COracleCloudClassicConnection::LogResponse(const std::string& url, const std::string& response) {
+    const int level = bLogResponsesAtLevel0 ? 0 : 2;
+    // The searches below walk the whole body: only worth it for a line that is kept.
+    if (!ocsdk::log::Enabled(level)) return;
     for (const char* path : kUnloggedPaths)
         if (url.find(path) != std::string::npos) return;
     if (JTString::FindString(response, "password", true)) return;
-    oDebug.DebugLvl(__PRETTY_FUNCTION__, bLogResponsesAtLevel0 ? 0 : 2, "Response from [%s]:\n%s ", url.c_str(),
-                    response.c_str());
+    oDebug.DebugLvl(__PRETTY_FUNCTION__, level, "Response from [%s]:\n%s ", url.c_str(), response.c_str());
 }
 
 }  // namespace OracleCloudSDKWrapper

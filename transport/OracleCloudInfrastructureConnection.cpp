@@ -309,9 +309,12 @@ bool COracleCloudInfrastructureConnection::_sendReqFull(HTTP_REQ_TYPE type, cons
     std::string url;
     if (!computeUrl(path, url)) return false;
     // Object contents are the caller's data and stay out of the log.
-    const std::string bodyForLog = getService() == ORACLE_SERVICE_OBJECT_STORAGE ? std::string() : textForLog(body);
-    oDebug.DebugLvl(__PRETTY_FUNCTION__, 4, "Request:: type: [%d]. URL: [%s]. Request: [%s]", static_cast<int>(type),
-                    url.c_str(), bodyForLog.c_str());
+    auto bodyForLog = [&]() {
+        return getService() == ORACLE_SERVICE_OBJECT_STORAGE ? std::string() : textForLog(body);
+    };
+    if (ocsdk::log::Enabled(4))
+        oDebug.DebugLvl(__PRETTY_FUNCTION__, 4, "Request:: type: [%d]. URL: [%s]. Request: [%s]",
+                        static_cast<int>(type), url.c_str(), bodyForLog().c_str());
 
     std::string method = NQLibCurl::GetHttpReqTypeString(type);
     JTString::ToLower(method);
@@ -334,7 +337,7 @@ bool COracleCloudInfrastructureConnection::_sendReqFull(HTTP_REQ_TYPE type, cons
     bool ok = pHttpClient->NQLibCurlSendHttpReqLog(type, url, body.data(), body.size(), false, true, nullptr);
     if (!ok)
         oDebug.Error(__PRETTY_FUNCTION__, "Error: API failed. operation [%d]. URL[%s]. Request [%s]",
-                     static_cast<int>(type), url.c_str(), bodyForLog.c_str());
+                     static_cast<int>(type), url.c_str(), bodyForLog().c_str());
     recvResp(response);
     LogResponse(url, response);
     return ok;
@@ -360,10 +363,12 @@ bool COracleCloudInfrastructureConnection::sendReq(HTTP_REQ_TYPE type, const std
 }
 
 void COracleCloudInfrastructureConnection::LogResponse(const std::string& url, const std::string& response) {
+    const int level = bLogResponsesAtLevel0 ? 0 : 2;
+    // The search below walks the whole body: only worth it for a line that is kept.
+    if (!ocsdk::log::Enabled(level)) return;
     // Initial instance credentials and the like stay out of the log.
     if (JTString::FindString(response, "password", true)) return;
-    oDebug.DebugLvl(__PRETTY_FUNCTION__, bLogResponsesAtLevel0 ? 0 : 2, "Response from [%s]:\n%s ", url.c_str(),
-                    response.c_str());
+    oDebug.DebugLvl(__PRETTY_FUNCTION__, level, "Response from [%s]:\n%s ", url.c_str(), response.c_str());
 }
 
 }  // namespace OracleCloudSDKWrapper
