@@ -335,6 +335,18 @@ OciTenancyState GenerateTenancy(int compartments, int instancesPerCompartment,
 // "ocid1.<type>.oc1.<regionCode>.<unique>"; regionCode empty for global resources.
 std::string OciId(const std::string& type, const std::string& unique, const std::string& regionCode = "");
 
+// A resource with the members that every one has; the rest keep their defaults.
+template <class T>
+T NewResource(const std::string& id, const std::string& compartmentId, const std::string& displayName,
+              const std::string& lifecycleState) {
+    T r;
+    r.id = id;
+    r.compartmentId = compartmentId;
+    r.displayName = displayName;
+    r.lifecycleState = lifecycleState;
+    return r;
+}
+
 // ---- JSON of the replies ----
 
 // Streaming JSON writer for reply bodies.

@@ -55,33 +55,24 @@ OciTenancyState GenerateTenancy(int compartments, int instancesPerCompartment, c
 
     for (int c = 0; c < compartments; ++c) {
         const std::string cu = "genc" + std::to_string(c);
-        OciCompartment comp;
-        comp.id = OciId("compartment", cu);
-        comp.compartmentId = s.tenancy.id;
-        comp.displayName = "compartment-" + std::to_string(c);
+        OciCompartment comp = NewResource<OciCompartment>(OciId("compartment", cu), s.tenancy.id,
+                                                          "compartment-" + std::to_string(c), "ACTIVE");
         comp.description = "Generated compartment " + std::to_string(c);
-        comp.lifecycleState = "ACTIVE";
         s.compartments.push_back(comp);
 
         std::string regionalSubnet, adSubnet;
         if (options.networks) {
-            OciVcn vcn;
-            vcn.id = OciId("vcn", cu, code);
-            vcn.compartmentId = comp.id;
-            vcn.displayName = "vcn-" + std::to_string(c);
-            vcn.lifecycleState = "AVAILABLE";
+            OciVcn vcn = NewResource<OciVcn>(OciId("vcn", cu, code), comp.id, "vcn-" + std::to_string(c), "AVAILABLE");
             vcn.cidrBlock = ipv4(10, c & 0xFF, 0, 0) + "/16";
             vcn.dnsLabel = "vcn" + std::to_string(c);
             vcn.vcnDomainName = vcn.dnsLabel + ".oraclevcn.com";
             s.vcns.push_back(vcn);
             for (int k = 0; k < 2; ++k) {
-                OciSubnet sub;
-                sub.id = OciId("subnet", cu + (k ? "ad" : "regional"), code);
-                sub.compartmentId = comp.id;
+                OciSubnet sub = NewResource<OciSubnet>(OciId("subnet", cu + (k ? "ad" : "regional"), code), comp.id,
+                                                       (k ? "ad-subnet-" : "regional-subnet-") + std::to_string(c),
+                                                       "AVAILABLE");
                 sub.vcnId = vcn.id;
-                sub.displayName = (k ? "ad-subnet-" : "regional-subnet-") + std::to_string(c);
                 sub.availabilityDomain = k && !ads.empty() ? ads[0] : std::string();
-                sub.lifecycleState = "AVAILABLE";
                 sub.cidrBlock = ipv4(10, c & 0xFF, k, 0) + "/24";
                 sub.dnsLabel = k ? "ad" : "regional";
                 sub.subnetDomainName = sub.dnsLabel + "." + vcn.vcnDomainName;
@@ -102,13 +93,11 @@ OciTenancyState GenerateTenancy(int compartments, int instancesPerCompartment, c
             const bool onWindows = every(options.windowsEvery, i);
             const std::string attachState = terminated ? "DETACHED" : "ATTACHED";
 
-            OciInstance vm;
-            vm.id = OciId("instance", iu, code);
-            vm.compartmentId = comp.id;
-            vm.displayName = "vm-" + std::to_string(c) + "-" + std::to_string(i);
+            OciInstance vm = NewResource<OciInstance>(
+                OciId("instance", iu, code), comp.id, "vm-" + std::to_string(c) + "-" + std::to_string(i),
+                terminated ? "TERMINATED" : every(options.stoppedEvery, i) ? "STOPPED" : "RUNNING");
             vm.availabilityDomain = ad;
             vm.faultDomain = "FAULT-DOMAIN-" + std::to_string(i % 3 + 1);
-            vm.lifecycleState = terminated ? "TERMINATED" : every(options.stoppedEvery, i) ? "STOPPED" : "RUNNING";
             vm.shape = i % 2 ? "VM.Standard2.2" : "VM.Standard2.1";
             vm.ocpus = i % 2 ? 2 : 1;
             vm.memoryInGBs = i % 2 ? 30 : 15;
@@ -120,90 +109,67 @@ OciTenancyState GenerateTenancy(int compartments, int instancesPerCompartment, c
             }
             s.instances.push_back(vm);
 
-            OciBootVolume boot;
-            boot.id = OciId("bootvolume", iu, code);
-            boot.compartmentId = comp.id;
+            OciBootVolume boot = NewResource<OciBootVolume>(OciId("bootvolume", iu, code), comp.id,
+                                                            vm.displayName + " (Boot Volume)", "AVAILABLE");
             boot.availabilityDomain = ad;
-            boot.displayName = vm.displayName + " (Boot Volume)";
-            boot.lifecycleState = "AVAILABLE";
             boot.sizeInGBs = 47;
             boot.imageId = vm.imageId;
             s.bootVolumes.push_back(boot);
 
-            OciBootVolumeAttachment bootAttachment;
-            bootAttachment.id = OciId("bootvolumeattachment", iu, code);
-            bootAttachment.compartmentId = comp.id;
+            OciBootVolumeAttachment bootAttachment = NewResource<OciBootVolumeAttachment>(
+                OciId("bootvolumeattachment", iu, code), comp.id, "Remote boot attachment for instance", attachState);
             bootAttachment.availabilityDomain = ad;
             bootAttachment.instanceId = vm.id;
             bootAttachment.bootVolumeId = boot.id;
-            bootAttachment.displayName = "Remote boot attachment for instance";
-            bootAttachment.lifecycleState = attachState;
             s.bootVolumeAttachments.push_back(bootAttachment);
             if (i % 5 == 0) {
-                OciBootVolumeBackup backup;
-                backup.id = OciId("bootvolumebackup", iu, code);
-                backup.compartmentId = comp.id;
+                OciBootVolumeBackup backup = NewResource<OciBootVolumeBackup>(
+                    OciId("bootvolumebackup", iu, code), comp.id, boot.displayName + " backup", "AVAILABLE");
                 backup.bootVolumeId = boot.id;
                 backup.imageId = boot.imageId;
-                backup.displayName = boot.displayName + " backup";
-                backup.lifecycleState = "AVAILABLE";
                 s.bootVolumeBackups.push_back(backup);
             }
 
-            OciVnic vnic;
-            vnic.id = OciId("vnic", iu, code);
-            vnic.compartmentId = comp.id;
+            OciVnic vnic = NewResource<OciVnic>(OciId("vnic", iu, code), comp.id, vm.displayName,
+                                                terminated ? "TERMINATED" : "AVAILABLE");
             vnic.availabilityDomain = ad;
-            vnic.displayName = vm.displayName;
             vnic.hostnameLabel = "vm-" + std::to_string(c) + "-" + std::to_string(i);
             vnic.privateIp = ipv4(10, c & 0xFF, 0, i % 250 + 2);
             vnic.publicIp = i % 2 ? std::string() : ipv4(129, 146, c & 0xFF, i % 250 + 2);
             vnic.subnetId = regionalSubnet;
             vnic.macAddress = mac(c, i);
-            vnic.lifecycleState = terminated ? "TERMINATED" : "AVAILABLE";
             s.vnics.push_back(vnic);
 
-            OciVnicAttachment vnicAttachment;
-            vnicAttachment.id = OciId("vnicattachment", iu, code);
-            vnicAttachment.compartmentId = comp.id;
+            OciVnicAttachment vnicAttachment =
+                NewResource<OciVnicAttachment>(OciId("vnicattachment", iu, code), comp.id, "", attachState);
             vnicAttachment.availabilityDomain = ad;
             vnicAttachment.instanceId = vm.id;
             vnicAttachment.vnicId = vnic.id;
             vnicAttachment.subnetId = vnic.subnetId;
-            vnicAttachment.lifecycleState = attachState;
             s.vnicAttachments.push_back(vnicAttachment);
 
             for (int k = 0; k < options.blockVolumesPerInstance; ++k) {
                 const std::string vu = iu + "v" + std::to_string(k);
-                OciVolume volume;
-                volume.id = OciId("volume", vu, code);
-                volume.compartmentId = comp.id;
+                OciVolume volume = NewResource<OciVolume>(OciId("volume", vu, code), comp.id,
+                                                          vm.displayName + "-data-" + std::to_string(k), "AVAILABLE");
                 volume.availabilityDomain = ad;
-                volume.displayName = vm.displayName + "-data-" + std::to_string(k);
-                volume.lifecycleState = "AVAILABLE";
                 volume.sizeInGBs = 50 + 50 * k;
                 s.volumes.push_back(volume);
 
-                OciVolumeAttachment attachment;
-                attachment.id = OciId("volumeattachment", vu, code);
-                attachment.compartmentId = comp.id;
+                OciVolumeAttachment attachment = NewResource<OciVolumeAttachment>(
+                    OciId("volumeattachment", vu, code), comp.id, "volumeattachment-" + vu, attachState);
                 attachment.availabilityDomain = ad;
                 attachment.instanceId = vm.id;
                 attachment.volumeId = volume.id;
-                attachment.displayName = "volumeattachment-" + vu;
-                attachment.lifecycleState = attachState;
                 attachment.device = "/dev/oracleoci/oraclevd" + std::string(1, static_cast<char>('b' + k % 24));
                 attachment.ipv4 = ipv4(169, 254, 2, k % 250 + 2);
                 attachment.iqn = "iqn.2015-12.com.oracleiaas:" + vu;
                 s.volumeAttachments.push_back(attachment);
 
                 if (i % 3 == 0) {
-                    OciVolumeBackup backup;
-                    backup.id = OciId("volumebackup", vu, code);
-                    backup.compartmentId = comp.id;
+                    OciVolumeBackup backup = NewResource<OciVolumeBackup>(
+                        OciId("volumebackup", vu, code), comp.id, volume.displayName + " backup", "AVAILABLE");
                     backup.volumeId = volume.id;
-                    backup.displayName = volume.displayName + " backup";
-                    backup.lifecycleState = "AVAILABLE";
                     backup.sizeInGBs = volume.sizeInGBs;
                     s.volumeBackups.push_back(backup);
                 }
@@ -215,55 +181,40 @@ OciTenancyState GenerateTenancy(int compartments, int instancesPerCompartment, c
                 s.buckets.push_back({"bucket-" + std::to_string(c) + suffix, comp.id, home});
 
         if (options.databases) {
-            OciDbSystem system;
-            system.id = OciId("dbsystem", cu, code);
-            system.compartmentId = comp.id;
+            OciDbSystem system = NewResource<OciDbSystem>(OciId("dbsystem", cu, code), comp.id,
+                                                          "dbsystem-" + std::to_string(c), "AVAILABLE");
             system.availabilityDomain = ads.empty() ? std::string() : ads[0];
             system.subnetId = adSubnet.empty() ? OciId("subnet", cu + "db", code) : adSubnet;
-            system.displayName = "dbsystem-" + std::to_string(c);
             system.hostname = "db" + std::to_string(c);
-            system.lifecycleState = "AVAILABLE";
             system.sshPublicKeys = {"ssh-rsa AAAAB3NzaC1yc2EAAAADAQABAAABAQC0generated" + std::to_string(c) +
                                     " opc@generated"};
             system.scanIpIds = {OciId("privateip", cu + "scan", code)};
             system.vipIds = {OciId("privateip", cu + "vip", code)};
             s.dbSystems.push_back(system);
 
-            OciDbHome dbHome;
-            dbHome.id = OciId("dbhome", cu, code);
-            dbHome.compartmentId = comp.id;
+            OciDbHome dbHome =
+                NewResource<OciDbHome>(OciId("dbhome", cu, code), comp.id, "dbhome-" + std::to_string(c), "AVAILABLE");
             dbHome.dbSystemId = system.id;
-            dbHome.displayName = "dbhome-" + std::to_string(c);
-            dbHome.lifecycleState = "AVAILABLE";
             s.dbHomes.push_back(dbHome);
 
-            OciDbNode node;
-            node.id = OciId("dbnode", cu, code);
-            node.compartmentId = comp.id;
+            OciDbNode node = NewResource<OciDbNode>(OciId("dbnode", cu, code), comp.id, "", "AVAILABLE");
             node.dbSystemId = system.id;
             node.hostname = system.hostname;
             node.vnicId = OciId("vnic", cu + "db", code);
-            node.lifecycleState = "AVAILABLE";
             s.dbNodes.push_back(node);
 
-            OciDatabase db;
-            db.id = OciId("database", cu, code);
-            db.compartmentId = comp.id;
+            OciDatabase db = NewResource<OciDatabase>(OciId("database", cu, code), comp.id, "", "AVAILABLE");
             db.dbHomeId = dbHome.id;
             db.dbSystemId = system.id;
             db.dbName = "DB" + std::to_string(c);
             db.dbUniqueName = db.dbName + "_phx1";
-            db.lifecycleState = "AVAILABLE";
             db.autoBackupEnabled = c % 2 == 0;
             s.databases.push_back(db);
 
-            OciDbBackup backup;
-            backup.id = OciId("dbbackup", cu, code);
-            backup.compartmentId = comp.id;
+            OciDbBackup backup =
+                NewResource<OciDbBackup>(OciId("dbbackup", cu, code), comp.id, db.dbName + "-backup", "ACTIVE");
             backup.databaseId = db.id;
             backup.availabilityDomain = system.availabilityDomain;
-            backup.displayName = db.dbName + "-backup";
-            backup.lifecycleState = "ACTIVE";
             s.dbBackups.push_back(backup);
         }
     }

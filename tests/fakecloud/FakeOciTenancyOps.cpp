@@ -374,19 +374,24 @@ std::string FakeOciTenancyOps::nextId(const std::string& type, const OciCall& ca
     return OciId(type, unique, code);
 }
 
+template <class T>
+T FakeOciTenancyOps::created(const std::string& type, const OciCall& call, const std::string& compartmentId,
+                             const std::string& displayName, const std::string& lifecycleState,
+                             const std::string& timeCreated) {
+    T r = NewResource<T>(nextId(type, call), compartmentId, displayName, lifecycleState);
+    r.timeCreated = timeCreated;
+    r.region = call.region;
+    return r;
+}
+
 OciVnicAttachment& FakeOciTenancyOps::addVnic(OciCall& call, const OciInstance& instance, const OciSubnet& subnet,
                                                const std::string& displayName, const std::string& hostnameLabel,
                                                bool publicIp, int nicIndex) {
     OciTenancyState& s = call.state;
     const int polls = Options().pollsPerStep;
     const size_t n = s.vnics.size();
-    OciVnic vnic;
-    vnic.id = nextId("vnic", call);
-    vnic.compartmentId = instance.compartmentId;
-    vnic.displayName = displayName.empty() ? instance.displayName : displayName;
-    vnic.lifecycleState = "PROVISIONING";
-    vnic.timeCreated = nowText();
-    vnic.region = call.region;
+    const std::string name = displayName.empty() ? instance.displayName : displayName;
+    OciVnic vnic = created<OciVnic>("vnic", call, instance.compartmentId, name, "PROVISIONING", nowText());
     vnic.availabilityDomain = instance.availabilityDomain;
     vnic.hostnameLabel = hostnameLabel;
     vnic.subnetId = subnet.id;
@@ -399,12 +404,8 @@ OciVnicAttachment& FakeOciTenancyOps::addVnic(OciCall& call, const OciInstance& 
     vnic.isPrimary = nicIndex == 0;
     Schedule(vnic, {"AVAILABLE"}, polls);
 
-    OciVnicAttachment a;
-    a.id = nextId("vnicattachment", call);
-    a.compartmentId = instance.compartmentId;
-    a.lifecycleState = "ATTACHING";
-    a.timeCreated = vnic.timeCreated;
-    a.region = call.region;
+    OciVnicAttachment a =
+        created<OciVnicAttachment>("vnicattachment", call, instance.compartmentId, "", "ATTACHING", vnic.timeCreated);
     a.availabilityDomain = instance.availabilityDomain;
     a.instanceId = instance.id;
     a.vnicId = vnic.id;
@@ -499,13 +500,9 @@ void FakeOciTenancyOps::installComputeRoutes() {
             return invalid("Unknown sourceDetails.sourceType " + sourceType);
         }
 
-        OciInstance instance;
-        instance.id = nextId("instance", call);
-        instance.compartmentId = compartment;
-        instance.displayName = text(body, "displayName").empty() ? "instance" + nowText() : text(body, "displayName");
-        instance.lifecycleState = "PROVISIONING";
-        instance.timeCreated = nowText();
-        instance.region = call.region;
+        const std::string now = nowText();
+        const std::string name = text(body, "displayName").empty() ? "instance" + now : text(body, "displayName");
+        OciInstance instance = created<OciInstance>("instance", call, compartment, name, "PROVISIONING", now);
         instance.availabilityDomain = ad;
         instance.shape = shape->name;
         instance.ocpus = shapeConfig ? number(*shapeConfig, "ocpus", shape->ocpus) : shape->ocpus;
@@ -517,25 +514,18 @@ void FakeOciTenancyOps::installComputeRoutes() {
         if (existingBoot) {
             boot = *existingBoot;
         } else {
-            boot.id = nextId("bootvolume", call);
-            boot.compartmentId = compartment;
-            boot.displayName = instance.displayName + " (Boot Volume)";
-            boot.lifecycleState = "PROVISIONING";
-            boot.timeCreated = instance.timeCreated;
-            boot.region = call.region;
+            boot = created<OciBootVolume>("bootvolume", call, compartment, instance.displayName + " (Boot Volume)",
+                                          "PROVISIONING", instance.timeCreated);
             boot.availabilityDomain = ad;
             boot.sizeInGBs = bootSize;
             boot.imageId = imageId;
             Schedule(boot, {"AVAILABLE"}, o.pollsPerStep);
         }
         instance.bootVolumeSizeInGBs = static_cast<int>(boot.sizeInGBs);
-        OciBootVolumeAttachment bootAttachment;
-        bootAttachment.id = nextId("instance", call);  // boot-volume attachments carry instance ids
-        bootAttachment.compartmentId = compartment;
-        bootAttachment.displayName = "Remote boot attachment for instance";
-        bootAttachment.lifecycleState = "ATTACHING";
-        bootAttachment.timeCreated = instance.timeCreated;
-        bootAttachment.region = call.region;
+        // Boot-volume attachments carry instance ids.
+        OciBootVolumeAttachment bootAttachment =
+            created<OciBootVolumeAttachment>("instance", call, compartment, "Remote boot attachment for instance",
+                                             "ATTACHING", instance.timeCreated);
         bootAttachment.availabilityDomain = ad;
         bootAttachment.instanceId = instance.id;
         bootAttachment.bootVolumeId = boot.id;
@@ -745,13 +735,8 @@ void FakeOciTenancyOps::installStorageRoutes() {
                 if (size < sourceSize) return invalid("sizeInGBs is smaller than the source");
             }
 
-            OciBootVolume v;
-            v.id = nextId(boot ? "bootvolume" : "volume", call);
-            v.compartmentId = compartment;
-            v.displayName = text(body, "displayName");
-            v.lifecycleState = "PROVISIONING";
-            v.timeCreated = nowText();
-            v.region = call.region;
+            OciBootVolume v = created<OciBootVolume>(boot ? "bootvolume" : "volume", call, compartment,
+                                                     text(body, "displayName"), "PROVISIONING", nowText());
             v.availabilityDomain = ad;
             v.sizeInGBs = size;
             v.vpusPerGB = static_cast<int>(number(body, "vpusPerGB", 10));
@@ -826,13 +811,8 @@ void FakeOciTenancyOps::installStorageRoutes() {
                                          "The instance has reached its limit of " +
                                              std::to_string(o.maxVolumeAttachmentsPerInstance) + " volume attachments");
 
-        OciVolumeAttachment a;
-        a.id = nextId("volumeattachment", call);
-        a.compartmentId = i->compartmentId;
-        a.displayName = text(body, "displayName");
-        a.lifecycleState = "ATTACHING";
-        a.timeCreated = nowText();
-        a.region = call.region;
+        OciVolumeAttachment a = created<OciVolumeAttachment>("volumeattachment", call, i->compartmentId,
+                                                             text(body, "displayName"), "ATTACHING", nowText());
         a.availabilityDomain = i->availabilityDomain;
         a.instanceId = i->id;
         a.volumeId = v->id;
@@ -896,13 +876,9 @@ void FakeOciTenancyOps::installStorageRoutes() {
                                 : findHere(call, s.volumes, volumeId);
             if (!v) return notFound();
             if (v->lifecycleState != "AVAILABLE") return incorrectState("The volume is " + v->lifecycleState);
-            OciBootVolumeBackup b;
-            b.id = nextId(boot ? "bootvolumebackup" : "volumebackup", call);
-            b.compartmentId = v->compartmentId;
-            b.displayName = text(body, "displayName");
-            b.lifecycleState = "CREATING";
-            b.timeCreated = nowText();
-            b.region = call.region;
+            OciBootVolumeBackup b =
+                created<OciBootVolumeBackup>(boot ? "bootvolumebackup" : "volumebackup", call, v->compartmentId,
+                                             text(body, "displayName"), "CREATING", nowText());
             b.sizeInGBs = v->sizeInGBs;
             b.type = type;
             Schedule(b, {o.backupEndState}, o.pollsPerStep);
@@ -966,14 +942,10 @@ void FakeOciTenancyOps::installDatabaseRoutes() {
         OciDatabase* d = findHere(call, s.databases, text(body, "databaseId"));
         if (!d) return notFound();
         if (d->lifecycleState != "AVAILABLE") return incorrectState("The database is " + d->lifecycleState);
-        OciDbBackup b;
-        b.id = nextId("dbbackup", call);
-        b.compartmentId = d->compartmentId;
-        b.displayName = text(body, "displayName");
-        b.lifecycleState = "CREATING";
-        b.timeCreated = b.timeStarted = nowText();
+        OciDbBackup b =
+            created<OciDbBackup>("dbbackup", call, d->compartmentId, text(body, "displayName"), "CREATING", nowText());
+        b.timeStarted = b.timeCreated;
         b.timeEnded.clear();
-        b.region = call.region;
         b.databaseId = d->id;
         b.type = "FULL";
         if (OciDbSystem* system = findLive(s.dbSystems, d->dbSystemId)) b.availabilityDomain = system->availabilityDomain;
@@ -1079,13 +1051,8 @@ void FakeOciTenancyOps::installDatabaseRoutes() {
         if (!subnet) return notFound();
 
         const std::string now = nowText();
-        OciDbSystem system;
-        system.id = nextId("dbsystem", call);
-        system.compartmentId = compartment;
-        system.displayName = text(body, "displayName").empty() ? "dbsystem" + now : text(body, "displayName");
-        system.lifecycleState = "PROVISIONING";
-        system.timeCreated = now;
-        system.region = call.region;
+        const std::string name = text(body, "displayName").empty() ? "dbsystem" + now : text(body, "displayName");
+        OciDbSystem system = created<OciDbSystem>("dbsystem", call, compartment, name, "PROVISIONING", now);
         system.availabilityDomain = ad;
         system.subnetId = subnet->id;
         system.backupSubnetId = text(body, "backupSubnetId");
@@ -1098,23 +1065,13 @@ void FakeOciTenancyOps::installDatabaseRoutes() {
         system.nodeCount = static_cast<int>(number(body, "nodeCount", 1));
         Schedule(system, {o.dbSystemEndState}, o.pollsPerStep);
 
-        OciDbHome dbHome;
-        dbHome.id = nextId("dbhome", call);
-        dbHome.compartmentId = compartment;
-        dbHome.displayName = text(home, "displayName");
-        dbHome.lifecycleState = "PROVISIONING";
-        dbHome.timeCreated = now;
-        dbHome.region = call.region;
+        OciDbHome dbHome =
+            created<OciDbHome>("dbhome", call, compartment, text(home, "displayName"), "PROVISIONING", now);
         dbHome.dbSystemId = system.id;
         dbHome.dbVersion = system.version;
         Schedule(dbHome, {"AVAILABLE"}, o.pollsPerStep);
 
-        OciDatabase db;
-        db.id = nextId("database", call);
-        db.compartmentId = compartment;
-        db.lifecycleState = "PROVISIONING";
-        db.timeCreated = now;
-        db.region = call.region;
+        OciDatabase db = created<OciDatabase>("database", call, compartment, "", "PROVISIONING", now);
         db.dbHomeId = dbHome.id;
         db.dbSystemId = system.id;
         db.dbName = text(database, "dbName");
@@ -1124,12 +1081,7 @@ void FakeOciTenancyOps::installDatabaseRoutes() {
         db.pdbName = text(database, "pdbName");
         Schedule(db, {"AVAILABLE"}, o.pollsPerStep);
 
-        OciDbNode node;
-        node.id = nextId("dbnode", call);
-        node.compartmentId = compartment;
-        node.lifecycleState = "PROVISIONING";
-        node.timeCreated = now;
-        node.region = call.region;
+        OciDbNode node = created<OciDbNode>("dbnode", call, compartment, "", "PROVISIONING", now);
         node.dbSystemId = system.id;
         node.hostname = system.hostname;
         Schedule(node, {"AVAILABLE"}, o.pollsPerStep);
@@ -1209,13 +1161,8 @@ void FakeOciTenancyOps::installImageRoutes() {
             if (found) sizeInMBs = static_cast<int64_t>((it->second.bytes.size() + (1 << 20) - 1) >> 20);
         }
 
-        OciImage image;
-        image.id = nextId("image", call);
-        image.compartmentId = compartment;
-        image.displayName = text(body, "displayName");
-        image.lifecycleState = "IMPORTING";
-        image.timeCreated = nowText();
-        image.region = call.region;
+        OciImage image =
+            created<OciImage>("image", call, compartment, text(body, "displayName"), "IMPORTING", nowText());
         image.operatingSystem = text(source, "operatingSystem").empty() ? "Custom" : text(source, "operatingSystem");
         image.operatingSystemVersion = text(source, "operatingSystemVersion");
         image.launchMode = launchMode.empty() ? "PARAVIRTUALIZED" : launchMode;

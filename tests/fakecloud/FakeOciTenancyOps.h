@@ -80,6 +80,10 @@ private:
     void installImageRoutes();
     void installObjectRoutes();
     std::string nextId(const std::string& type, const OciCall& call);
+    // A resource the call makes in its region, with a fresh id of the type.
+    template <class T>
+    T created(const std::string& type, const OciCall& call, const std::string& compartmentId,
+              const std::string& displayName, const std::string& lifecycleState, const std::string& timeCreated);
     // A VNIC in the subnet and its attachment to the instance, both added to
     // the state. An empty name gives the VNIC the instance's.
     OciVnicAttachment& addVnic(OciCall& call, const OciInstance& instance, const OciSubnet& subnet,
