@@ -243,11 +243,30 @@ bool bootVolumeAttached(const OciTenancyState& s, const std::string& bootVolumeI
     return false;
 }
 
+// The image a volume or backup comes from; none for block volumes.
+std::string imageOf(const OciResource&) { return std::string(); }
+std::string imageOf(const OciBootVolume& v) { return v.imageId; }
+std::string imageOf(const OciBootVolumeBackup& b) { return b.imageId; }
+
 // Ends a dependent resource at once, as a cascade of the service does.
 void endNow(OciResource& r, const char* state) {
     r.lifecycleState = state;
     r.upcomingStates.clear();
     r.gone = true;
+}
+
+// Moves r to its ending state now, and to the ended state and away on later
+// reads, as the service's deletions do.
+void endLater(OciResource& r, const char* ending, const char* ended, int pollsPerStep) {
+    r.lifecycleState = ending;
+    FakeOciTenancyOps::Schedule(r, {ended, kGone}, pollsPerStep);
+}
+
+// As endLater, unless r is ending or ended already: false then, and r is left alone.
+bool startEnding(OciResource& r, const char* ending, const char* ended, int pollsPerStep) {
+    if (r.lifecycleState == ending || r.lifecycleState == ended) return false;
+    endLater(r, ending, ended, pollsPerStep);
+    return true;
 }
 
 // Whether a new VNIC gets a public address: as asked, else as the subnet
@@ -580,19 +599,14 @@ void FakeOciTenancyOps::installComputeRoutes() {
         OciTenancyState& s = call.state;
         OciInstance* i = findHere(call, s.instances, call.captures[1]);
         if (!i) return notFound();
-        if (i->lifecycleState == "TERMINATING" || i->lifecycleState == "TERMINATED") return noContent();
         const int polls = Options().pollsPerStep;
-        i->lifecycleState = "TERMINATING";
-        Schedule(*i, {"TERMINATED", kGone}, polls);
+        if (!startEnding(*i, "TERMINATING", "TERMINATED", polls)) return noContent();
         const bool preserveBoot = call.Arg("preserveBootVolume") == "true";
         for (auto& a : s.bootVolumeAttachments) {
             if (a.gone || a.instanceId != i->id) continue;
             endNow(a, "DETACHED");
             OciBootVolume* boot = findLive(s.bootVolumes, a.bootVolumeId);
-            if (boot && !preserveBoot) {
-                boot->lifecycleState = "TERMINATING";
-                Schedule(*boot, {"TERMINATED", kGone}, polls);
-            }
+            if (boot && !preserveBoot) endLater(*boot, "TERMINATING", "TERMINATED", polls);
         }
         for (auto& a : s.volumeAttachments)
             if (!a.gone && a.instanceId == i->id) endNow(a, "DETACHED");
@@ -645,12 +659,8 @@ void FakeOciTenancyOps::installComputeRoutes() {
         if (a->nicIndex == 0) return conflict("The primary VNIC cannot be detached");
         if (a->lifecycleState == "DETACHING") return noContent();
         const int polls = Options().pollsPerStep;
-        a->lifecycleState = "DETACHING";
-        Schedule(*a, {"DETACHED", kGone}, polls);
-        if (OciVnic* vnic = findLive(call.state.vnics, a->vnicId)) {
-            vnic->lifecycleState = "TERMINATING";
-            Schedule(*vnic, {"TERMINATED", kGone}, polls);
-        }
+        endLater(*a, "DETACHING", "DETACHED", polls);
+        if (OciVnic* vnic = findLive(call.state.vnics, a->vnicId)) endLater(*vnic, "TERMINATING", "TERMINATED", polls);
         return noContent();
     }});
 }
@@ -694,34 +704,21 @@ void FakeOciTenancyOps::installStorageRoutes() {
             bool restoring = false;
             if (const rapidjson::Value* src = member(body, "sourceDetails")) {
                 const std::string type = text(*src, "type"), id = text(*src, "id");
+                // The new volume takes the source's size and, for boot volumes, its image.
+                auto take = [&](const auto* source) -> const OciResource* {
+                    if (source) {
+                        sourceSize = source->sizeInGBs;
+                        imageId = imageOf(*source);
+                    }
+                    return source;
+                };
                 const OciResource* from = nullptr;
                 if (type == (boot ? "bootVolumeBackup" : "volumeBackup")) {
-                    if (boot) {
-                        OciBootVolumeBackup* b = findHere(call, s.bootVolumeBackups, id);
-                        if (b) {
-                            sourceSize = b->sizeInGBs;
-                            imageId = b->imageId;
-                        }
-                        from = b;
-                    } else {
-                        OciVolumeBackup* b = findHere(call, s.volumeBackups, id);
-                        if (b) sourceSize = b->sizeInGBs;
-                        from = b;
-                    }
+                    from = boot ? take(findHere(call, s.bootVolumeBackups, id))
+                                : take(findHere(call, s.volumeBackups, id));
                     restoring = true;
                 } else if (type == (boot ? "bootVolume" : "volume")) {
-                    if (boot) {
-                        OciBootVolume* v = findHere(call, s.bootVolumes, id);
-                        if (v) {
-                            sourceSize = v->sizeInGBs;
-                            imageId = v->imageId;
-                        }
-                        from = v;
-                    } else {
-                        OciVolume* v = findHere(call, s.volumes, id);
-                        if (v) sourceSize = v->sizeInGBs;
-                        from = v;
-                    }
+                    from = boot ? take(findHere(call, s.bootVolumes, id)) : take(findHere(call, s.volumes, id));
                 } else {
                     return invalid("Unknown sourceDetails.type " + type);
                 }
@@ -762,9 +759,7 @@ void FakeOciTenancyOps::installStorageRoutes() {
             if (!v) return notFound();
             if (boot ? bootVolumeAttached(s, v->id) : volumeAttached(s, v->id))
                 return conflict("The volume is attached");
-            if (v->lifecycleState == "TERMINATING" || v->lifecycleState == "TERMINATED") return noContent();
-            v->lifecycleState = "TERMINATING";
-            Schedule(*v, {"TERMINATED", kGone}, Options().pollsPerStep);
+            startEnding(*v, "TERMINATING", "TERMINATED", Options().pollsPerStep);
             return noContent();
         }});
     }
@@ -849,9 +844,7 @@ void FakeOciTenancyOps::installStorageRoutes() {
         OciVolumeAttachment* a = findHere(call, call.state.volumeAttachments, call.captures[1]);
         if (!a) return notFound();
         if (a->lifecycleState == "DETACHED") return conflict("The volume is already detached");
-        if (a->lifecycleState == "DETACHING") return noContent();
-        a->lifecycleState = "DETACHING";
-        Schedule(*a, {"DETACHED", kGone}, Options().pollsPerStep);
+        startEnding(*a, "DETACHING", "DETACHED", Options().pollsPerStep);
         return noContent();
     }});
 
@@ -904,9 +897,7 @@ void FakeOciTenancyOps::installStorageRoutes() {
                                   : findHere(call, call.state.volumeBackups, call.captures[1]);
             if (!b) return notFound();
             if (b->lifecycleState == "CREATING") return incorrectState("The backup is being created");
-            if (b->lifecycleState == "TERMINATING" || b->lifecycleState == "TERMINATED") return noContent();
-            b->lifecycleState = "TERMINATING";
-            Schedule(*b, {"TERMINATED", kGone}, Options().pollsPerStep);
+            startEnding(*b, "TERMINATING", "TERMINATED", Options().pollsPerStep);
             return noContent();
         }});
     }
@@ -960,9 +951,7 @@ void FakeOciTenancyOps::installDatabaseRoutes() {
         OciDbBackup* b = findHere(call, call.state.dbBackups, call.captures[1]);
         if (!b) return notFound();
         if (b->lifecycleState == "CREATING") return incorrectState("The backup is being created");
-        if (b->lifecycleState == "DELETING" || b->lifecycleState == "DELETED") return noContent();
-        b->lifecycleState = "DELETING";
-        Schedule(*b, {"DELETED", kGone}, Options().pollsPerStep);
+        startEnding(*b, "DELETING", "DELETED", Options().pollsPerStep);
         return noContent();
     }});
 
@@ -1098,9 +1087,7 @@ void FakeOciTenancyOps::installDatabaseRoutes() {
         OciTenancyState& s = call.state;
         OciDbSystem* system = findHere(call, s.dbSystems, call.captures[1]);
         if (!system) return notFound();
-        if (system->lifecycleState == "TERMINATING" || system->lifecycleState == "TERMINATED") return noContent();
-        system->lifecycleState = "TERMINATING";
-        Schedule(*system, {"TERMINATED", kGone}, Options().pollsPerStep);
+        if (!startEnding(*system, "TERMINATING", "TERMINATED", Options().pollsPerStep)) return noContent();
         for (auto& h : s.dbHomes)
             if (!h.gone && h.dbSystemId == system->id) endNow(h, "TERMINATED");
         for (auto& d : s.databases)
