@@ -2,7 +2,7 @@
 
 #include "host/JTString.h"
 #include "host/NQPlatformInfo.h"
-#include "json/NqJson.h"
+#include "oci/OciOperationRequest.h"
 #include "oci/OciRequestText.h"
 #include "oci/OracleCloudInfrastructureWaits.h"
 #include "parsing/OracleCloudParser.h"
@@ -11,6 +11,7 @@
 namespace OracleCloudSDKWrapper {
 
 using json_spirit::mObject;
+using oci_ops::Request;
 
 // The waits of every OCI operation, in this library only.
 template bool COracleCloudInfrastructureOperations::WaitForObjectToReachEndState<SVMInfoLib>(
@@ -127,21 +128,10 @@ bool COracleCloudInfrastructureOperations::prepareInstanceJson(const SVMInfoLib&
 
 bool COracleCloudInfrastructureOperations::_SubmitLaunch(const mObject& body, SVMInfoLib& created,
                                                          std::string* newId) {
-    const std::string text = NqJson::Serialize(body);
-    if (text.empty()) {
-        oDebug.Error(__PRETTY_FUNCTION__, kLaunchBodyNotFormed);
-        return false;
-    }
-    pConnection->setService(ORACLE_SERVICE_IAAS);
+    const Request req{*this, *pConnection, oDebug, __PRETTY_FUNCTION__};
     std::string response;
-    if (!pConnection->post(kInstances, text, response)) {
-        SetLastErrorFromResponse(response);
-        return false;
-    }
-    if (!pParser->ParseObject(response, created)) {
-        oDebug.Error(__PRETTY_FUNCTION__, "Failed to parse response JSON");
-        return false;
-    }
+    if (!req.PostJson(ORACLE_SERVICE_IAAS, kInstances, body, kLaunchBodyNotFormed, response)) return false;
+    if (!req.Parse(*pParser, response, created, "Failed to parse response JSON")) return false;
     oDebug.Debug(__PRETTY_FUNCTION__, "Successfully submitted request to create VM:[%s][%s]",
                  created.strName.c_str(), created.strId.c_str());
     // The instance exists from here on; the caller must be able to name it
@@ -209,19 +199,13 @@ bool COracleCloudInfrastructureOperations::DeployVMFromBootDisk(SVMInfoLib& vm, 
 bool COracleCloudInfrastructureOperations::changeInstancePowerState(const std::string& instanceId,
                                                                     const std::string& action,
                                                                     const std::string& endState) {
+    const Request req{*this, *pConnection, oDebug, __PRETTY_FUNCTION__};
     std::string path;
     if (!_ResourcePath(__PRETTY_FUNCTION__, kInstances, instanceId, path)) return false;
-    pConnection->setService(ORACLE_SERVICE_IAAS);
     std::string response;
-    if (!pConnection->post(path + "?action=" + action, "", response)) {
-        SetLastErrorFromResponse(response);
-        return false;
-    }
+    if (!req.Post(ORACLE_SERVICE_IAAS, path + "?action=" + action, "", response)) return false;
     SVMInfoLib instance;
-    if (!pParser->ParseObject(response, instance)) {
-        oDebug.Error(__PRETTY_FUNCTION__, "Failed to parse response JSON");
-        return false;
-    }
+    if (!req.Parse(*pParser, response, instance, "Failed to parse response JSON")) return false;
     if (!_ResourcePath(__PRETTY_FUNCTION__, kInstances, instance.strId, path)) return false;
     return WaitForObjectToReachEndState(path, instance, endState, "");
 }
@@ -242,19 +226,16 @@ bool COracleCloudInfrastructureOperations::RebootInstance(const std::string& ins
 // "TERMINATED" still answers true while the instance can be read.
 bool COracleCloudInfrastructureOperations::DeleteVM(const std::string&, const std::string& id, bool wait,
                                                     bool preserveBootVolume) {
+    const Request req{*this, *pConnection, oDebug, __PRETTY_FUNCTION__};
     std::string path;
     if (!_ResourcePath(__PRETTY_FUNCTION__, kInstances, id, path)) return false;
-    pConnection->setService(ORACLE_SERVICE_IAAS);
-    if (!DeleteObjectFromLink(preserveBootVolume ? path + "?preserveBootVolume=true" : path)) return false;
+    if (!req.Delete(ORACLE_SERVICE_IAAS, preserveBootVolume ? path + "?preserveBootVolume=true" : path)) return false;
     if (!wait) return true;
 
     std::string response;
     if (!pConnection->get(path, response, false, true)) return pConnection->getLastHTTPErrorCode() == 404;
     SVMInfoLib instance;
-    if (!pParser->ParseObject(response, instance)) {
-        oDebug.Error(__PRETTY_FUNCTION__, "Could not parse JSON ");
-        return false;
-    }
+    if (!req.Parse(*pParser, response, instance, "Could not parse JSON ")) return false;
     if (WaitForObjectToReachEndState(path, instance, "TERMINATED", "")) return true;
     response.clear();
     return pConnection->get(path, response, false, true) || pConnection->getLastHTTPErrorCode() == 404;
@@ -267,22 +248,13 @@ bool COracleCloudInfrastructureOperations::AttachVnic(const SVMInfoLib& vm, cons
     vnicDetails["assignPublicIp"] = vnic.bAssignPublicIp;
     vnicDetails["subnetId"] = vnic.strSubnetId;
     body["createVnicDetails"] = vnicDetails;
-    const std::string text = NqJson::Serialize(body);
-    if (text.empty()) {
-        oDebug.Error(__PRETTY_FUNCTION__, "The Request json could not be formed for attaching vnic");
-        return false;
-    }
-    pConnection->setService(ORACLE_SERVICE_IAAS);
+    const Request req{*this, *pConnection, oDebug, __PRETTY_FUNCTION__};
     std::string response;
-    if (!pConnection->post(kVnicAttachments, text, response)) {
-        SetLastErrorFromResponse(response);
+    if (!req.PostJson(ORACLE_SERVICE_IAAS, kVnicAttachments, body,
+                      "The Request json could not be formed for attaching vnic", response))
         return false;
-    }
     SVnicAttachmentInfoLib attachment;
-    if (!pParser->ParseObject(response, attachment)) {
-        oDebug.Error(__PRETTY_FUNCTION__, "Error while parsing json response");
-        return false;
-    }
+    if (!req.Parse(*pParser, response, attachment, "Error while parsing json response")) return false;
     std::string path;
     if (!_ResourcePath(__PRETTY_FUNCTION__, "/20160918/vnicAttachments/", attachment.strId, path)) return false;
     return WaitForObjectToReachEndState(path, attachment, "ATTACHED", "");

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/JTString.h"
+#include "oci/OciOperationRequest.h"
 #include "oci/OciRequestText.h"
 #include "oci/OracleCloudInfrastructureOperations.h"
 #include "parsing/OracleCloudParser.h"
@@ -12,6 +13,7 @@
 namespace OracleCloudSDKWrapper {
 
 using json_spirit::mObject;
+using oci_ops::Request;
 
 namespace {
 
@@ -40,52 +42,6 @@ unsigned long long WholeGBRoundedUp(uint64_t bytes) {
 std::string ObjectPath(const std::string& ns, const std::string& bucket, const std::string& object) {
     return "/n/" + QueryValue(ns) + "/b/" + QueryValue(bucket) + "/o/" + QueryValue(object);
 }
-
-// The request steps that every operation shares, logged under the calling
-// operation's name.
-struct Request {
-    COracleCloudBaseOperations& ops;
-    COracleCloudBaseConnection& conn;
-    const OtDebug& log;
-    const char* func;
-
-    bool Segments(std::initializer_list<std::string> ids) const { return CheckPathSegments(log, func, ids); }
-
-    // The text of body; an empty text means nothing was formed and nothing
-    // may be sent.
-    bool Form(const mObject& body, const char* notFormed, std::string& text) const {
-        text = NqJson::Serialize(body);
-        if (!text.empty()) return true;
-        log.Error(func, "%s", notFormed);
-        return false;
-    }
-
-    // A refusal keeps the service's message as the last error.
-    bool Post(EOracleServiceType service, const std::string& path, const std::string& text, std::string& reply) const {
-        conn.setService(service);
-        if (conn.post(path, text, reply)) return true;
-        ops.SetLastErrorFromResponse(reply);
-        return false;
-    }
-
-    bool PostJson(EOracleServiceType service, const std::string& path, const mObject& body, const char* notFormed,
-                  std::string& reply) const {
-        std::string text;
-        return Form(body, notFormed, text) && Post(service, path, text, reply);
-    }
-
-    // The shared delete; failure is one line at Error, or Debug when asked.
-    bool Delete(EOracleServiceType service, const std::string& path, const char* failure = nullptr,
-                bool failureAtDebug = false) const {
-        conn.setService(service);
-        if (ops.DeleteObjectFromLink(path)) return true;
-        if (failure && failureAtDebug)
-            log.Debug(func, "%s", failure);
-        else if (failure)
-            log.Error(func, "%s", failure);
-        return false;
-    }
-};
 
 // A new volume of either kind from a backup; no size is sent and there is
 // no wait.
@@ -123,10 +79,7 @@ bool COracleCloudInfrastructureOperations::CreateVolume(SDiskInfoLib& disk, cons
                       "The Request json could not be formed for creating volume instance", reply))
         return false;
     SDiskInfoLib created;
-    if (!pParser->ParseObject(reply, created)) {
-        oDebug.Error(__PRETTY_FUNCTION__, "Error while parsing json response");
-        return false;
-    }
+    if (!req.Parse(*pParser, reply, created, "Error while parsing json response")) return false;
     if (!req.Segments({created.strId})) return false;
     if (!WaitForObjectToReachEndState(kVolumes + created.strId, created, "AVAILABLE", "TERMINATED")) return false;
     disk.strId = created.strId;
@@ -181,10 +134,7 @@ bool COracleCloudInfrastructureOperations::CreateVolumeAttachmentToInstance(cons
         return false;
     }
     SStorageAttachmentInfoLib created;
-    if (!pParser->ParseObject(reply, created)) {
-        oDebug.Error(__PRETTY_FUNCTION__, "Error parsing response json");
-        return false;
-    }
+    if (!req.Parse(*pParser, reply, created, "Error parsing response json")) return false;
     if (!req.Segments({created.strId})) return false;
     if (!WaitForObjectToReachEndState(kVolumeAttachments + created.strId, created, "ATTACHED", "")) return false;
     // The wait copies only the state; the iSCSI target comes with a fresh read.
@@ -203,11 +153,7 @@ bool COracleCloudInfrastructureOperations::GetStorageAttachmentInfo(const std::s
         SetLastErrorFromResponse(reply);
         return false;
     }
-    if (!pParser->ParseObject(reply, attachment)) {
-        oDebug.Error(__PRETTY_FUNCTION__, "Error while parsing json response");
-        return false;
-    }
-    return true;
+    return req.Parse(*pParser, reply, attachment, "Error while parsing json response");
 }
 
 bool COracleCloudInfrastructureOperations::DeleteStorageAttachment(const SStorageAttachmentInfoLib& attachment,
@@ -220,10 +166,7 @@ bool COracleCloudInfrastructureOperations::DeleteStorageAttachment(const SStorag
     std::string reply;
     if (!pConnection->get(path, reply)) return pConnection->getLastHTTPErrorCode() == 404;
     SStorageAttachmentInfoLib current;
-    if (!pParser->ParseObject(reply, current)) {
-        oDebug.Error(__PRETTY_FUNCTION__, "Could not parse JSON ");
-        return false;
-    }
+    if (!req.Parse(*pParser, reply, current, "Could not parse JSON ")) return false;
     if (WaitForObjectToReachEndState(path, current, "DETACHED", "")) return true;
     // The wait also ends when the attachment is already gone.
     if (pConnection->get(path, reply)) return true;
@@ -390,10 +333,7 @@ bool COracleCloudInfrastructureOperations::CreateImage(const std::string& ns, co
                       reply))
         return false;
     SImageInfoLib created;
-    if (!pParser->ParseObject(reply, created)) {
-        oDebug.Error(__PRETTY_FUNCTION__, "Could not parse HTTP response");
-        return false;
-    }
+    if (!req.Parse(*pParser, reply, created, "Could not parse HTTP response")) return false;
     image = created;
     return true;
 }
