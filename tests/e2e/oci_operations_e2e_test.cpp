@@ -7,16 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "fakecloud/ClientConfig.h"
-#include "fakecloud/FakeOciCloud.h"
-#include "fakecloud/FakeOciTenancy.h"
+#include "e2e/OciTenancyFixture.h"
 #include "fakecloud/FakeOciTenancyOps.h"
-#include "fakecloud/TestCA.h"
 #include "json/NqJson.h"
 #include "oci/OracleCloudInfrastructureOperations.h"
-#include "parsing/OracleCloudInfrastructureParser.h"
-#include "support/TestSupport.h"
-#include "transport/OracleCloudInfrastructureConnection.h"
 
 using namespace fakecloud;
 using namespace ocsdk_test;
@@ -24,16 +18,9 @@ using namespace OracleCloudSDKWrapper;
 
 namespace {
 
-const char kUser[] = "ocid1.user.oc1..aaaaopsuser";
-const char kFingerprint[] = "41:0c:9e:22:7b:35:d8:10";
 const std::string kAd1 = "Uocm:PHX-AD-1";
 const uint64_t kGB = uint64_t(1) << 30;
 const uint64_t kWaitMs = 30000;  // the default poll interval
-
-TestCA& SharedCa() {
-    static TestCA* ca = new TestCA();
-    return *ca;
-}
 
 // The tenancy's resources that the operations work on.
 struct Seed {
@@ -47,50 +34,27 @@ struct Seed {
 
 OciTenancyState SeededState(const Seed& seed) {
     OciTenancyState s = OciTenancyState::Basic();
-    OciCompartment c;
-    c.id = seed.compartment;
-    c.compartmentId = s.tenancy.id;
-    c.displayName = "ops";
-    c.lifecycleState = "ACTIVE";
-    s.compartments.push_back(c);
+    s.compartments.push_back(NewResource<OciCompartment>(seed.compartment, s.tenancy.id, "ops", "ACTIVE"));
 
-    OciVcn vcn;
-    vcn.id = OciId("vcn", "ops", "phx");
-    vcn.compartmentId = seed.compartment;
-    vcn.displayName = "vcn";
-    vcn.lifecycleState = "AVAILABLE";
+    const OciVcn vcn = NewResource<OciVcn>(OciId("vcn", "ops", "phx"), seed.compartment, "vcn", "AVAILABLE");
     s.vcns.push_back(vcn);
-    OciSubnet subnet;
-    subnet.id = seed.subnet;
-    subnet.compartmentId = seed.compartment;
+    OciSubnet subnet = NewResource<OciSubnet>(seed.subnet, seed.compartment, "regional", "AVAILABLE");
     subnet.vcnId = vcn.id;
-    subnet.displayName = "regional";
-    subnet.lifecycleState = "AVAILABLE";
     s.subnets.push_back(subnet);
 
-    OciImage image;
-    image.id = seed.image;
-    image.displayName = "Oracle-Linux-8";
-    image.lifecycleState = "AVAILABLE";
+    OciImage image = NewResource<OciImage>(seed.image, "", "Oracle-Linux-8", "AVAILABLE");
     image.operatingSystem = "Oracle Linux";
     image.operatingSystemVersion = "8";
     s.images.push_back(image);
 
     s.buckets.push_back({seed.bucket, seed.compartment, "", "ocid1.user.oc1..creator", "2023-06-01T10:00:00.000Z", "e"});
 
-    OciDbSystem system;
-    system.id = seed.dbSystem;
-    system.compartmentId = seed.compartment;
-    system.displayName = "db";
-    system.lifecycleState = "AVAILABLE";
+    OciDbSystem system = NewResource<OciDbSystem>(seed.dbSystem, seed.compartment, "db", "AVAILABLE");
     system.availabilityDomain = kAd1;
     system.subnetId = seed.subnet;
     s.dbSystems.push_back(system);
-    OciDatabase database;
-    database.id = seed.database;
-    database.compartmentId = seed.compartment;
+    OciDatabase database = NewResource<OciDatabase>(seed.database, seed.compartment, "", "AVAILABLE");
     database.dbSystemId = system.id;
-    database.lifecycleState = "AVAILABLE";
     s.databases.push_back(database);
     return s;
 }
@@ -102,29 +66,18 @@ const T* FindIn(const std::vector<T>& items, const std::string& id) {
     return nullptr;
 }
 
-class OciOperationsE2E : public ::testing::Test {
+class OciOperationsE2E : public OciTenancyFixture {
 protected:
-    static void SetUpTestSuite() { s_key = new TestKeyPair(GenerateTestKeyPair()); }
-    static void TearDownTestSuite() { delete s_key; }
-
     void SetUp() override {
-        ASSERT_TRUE(cloud.Start());
-        const std::string caFile = dir.File("ca.pem");
-        ASSERT_TRUE(SharedCa().WriteCaPem(caFile));
-        ConfigureClient(caFile, cloud.HostNames(), cloud.Port());
-        const std::string keyFile = dir.Write("key.pem", s_key->privatePem);
-        OciTenancyState state = SeededState(seed);
-        tenancyId = state.tenancy.id;
-        tenancy.reset(new FakeOciTenancy(cloud, std::move(state)));
+        OciTenancyFixture::SetUp();
+        if (HasFatalFailure()) return;
+        StartTenancy(SeededState(seed));
         fake.reset(new FakeOciTenancyOps(*tenancy));
-        cloud.RegisterKey(tenancyId + "/" + kUser + "/" + kFingerprint, s_key->publicPem);
-        conn.reset(new COracleCloudInfrastructureConnection(&parser));
-        ASSERT_TRUE(conn->connect(tenancyId, std::string(kUser) + "|" + kFingerprint + "|" + keyFile, "",
-                                  ORACLE_SERVICE_IAAS));
+        Connect(tenancyId);
         ops.reset(new COracleCloudInfrastructureOperations(conn.get(), &parser));
     }
 
-    void TearDown() override { EXPECT_TRUE(cloud.Rejections().empty()) << ::testing::PrintToString(cloud.Rejections()); }
+    void TearDown() override { ExpectAllVerified(); }
 
     void PollsPerStep(int n) {
         OciLifecycleOptions o = fake->Options();
@@ -171,29 +124,11 @@ protected:
         return NqJson::Unserialize(reply, object) ? NqJson::GetStringValue(object, "lifecycleState") : std::string();
     }
 
-    std::vector<std::string> TargetsOf(const std::string& operation) const {
-        std::vector<std::string> out;
-        for (const auto& s : tenancy->Served())
-            if (s.operation == operation) out.push_back(s.target);
-        return out;
-    }
-
-    static TestKeyPair* s_key;
-
     VirtualClock clock;
-    ScopedConfig config;
-    TempDir dir;
     Seed seed;
-    std::string tenancyId;
-    FakeOciCloud cloud{SharedCa()};
-    std::unique_ptr<FakeOciTenancy> tenancy;
     std::unique_ptr<FakeOciTenancyOps> fake;
-    COracleCloudInfrastructureParser parser;
-    std::unique_ptr<COracleCloudInfrastructureConnection> conn;
     std::unique_ptr<COracleCloudInfrastructureOperations> ops;
 };
-
-TestKeyPair* OciOperationsE2E::s_key = nullptr;
 
 // ---- instances ----
 

@@ -10,16 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "fakecloud/ClientConfig.h"
-#include "fakecloud/FakeOciCloud.h"
-#include "fakecloud/FakeOciTenancy.h"
-#include "fakecloud/TestCA.h"
+#include "e2e/OciTenancyFixture.h"
 #include "json/NqJson.h"
 #include "oci/OracleCloudInfrastructureQueries.h"
-#include "parsing/OracleCloudInfrastructureParser.h"
 #include "records/OracleCloudConstants.h"
-#include "support/TestSupport.h"
-#include "transport/OracleCloudInfrastructureConnection.h"
 
 using namespace fakecloud;
 using namespace ocsdk_test;
@@ -27,18 +21,11 @@ using namespace OracleCloudSDKWrapper;
 
 namespace {
 
-const char kUser[] = "ocid1.user.oc1..aaaaqueriesuser";
-const char kFingerprint[] = "20:3b:97:13:55:1c:5b:0d";
 const std::string kHome = "us-phoenix-1";
 const std::string kLondon = "uk-london-1";
 const std::string kAd1 = "Uocm:PHX-AD-1", kAd2 = "Uocm:PHX-AD-2";
 // Every page token of the fake starts with "++//", escaped on the way out.
 const std::string kEscapedTokenStart = "page=%2B%2B%2F%2F";
-
-TestCA& SharedCa() {
-    static TestCA* ca = new TestCA();
-    return *ca;
-}
 
 template <class T>
 std::vector<std::string> Ids(const std::vector<T>& items) {
@@ -55,77 +42,34 @@ std::vector<std::string> Names(const std::vector<T>& items) {
 }
 
 OciCompartment Compartment(const std::string& unique, const std::string& name, const std::string& parent) {
-    OciCompartment c;
-    c.id = OciId("compartment", unique);
-    c.displayName = name;
-    c.compartmentId = parent;
-    c.lifecycleState = "ACTIVE";
-    return c;
+    return NewResource<OciCompartment>(OciId("compartment", unique), parent, name, "ACTIVE");
 }
 
 OciInstance Instance(const std::string& unique, const std::string& compartment, const std::string& state = "RUNNING") {
-    OciInstance i;
-    i.id = OciId("instance", unique, "phx");
-    i.displayName = "vm-" + unique;
-    i.compartmentId = compartment;
+    OciInstance i = NewResource<OciInstance>(OciId("instance", unique, "phx"), compartment, "vm-" + unique, state);
     i.availabilityDomain = kAd1;
-    i.lifecycleState = state;
     i.imageId = OciId("image", "oraclelinux8", "phx");
     return i;
 }
 
-class OciQueriesE2E : public ::testing::Test {
+class OciQueriesE2E : public OciTenancyFixture {
 protected:
-    static void SetUpTestSuite() { s_key = new TestKeyPair(GenerateTestKeyPair()); }
-    static void TearDownTestSuite() { delete s_key; }
-
-    void SetUp() override {
-        ASSERT_TRUE(cloud.Start());
-        const std::string caFile = dir.File("ca.pem");
-        ASSERT_TRUE(SharedCa().WriteCaPem(caFile));
-        ConfigureClient(caFile, cloud.HostNames(), cloud.Port());
-        keyFile = dir.Write("key.pem", s_key->privatePem);
-    }
-
     // Serves the state and connects to its tenancy; a page limit of 0 sends none.
     void Serve(OciTenancyState state, uint32_t pageLimit = 0) {
         if (pageLimit) config.Set("Hostbay", "nOCIPageLimit", std::to_string(pageLimit));
-        tenancyId = state.tenancy.id;
-        tenancy.reset(new FakeOciTenancy(cloud, std::move(state)));
+        StartTenancy(std::move(state));
         Connect(tenancyId);
     }
 
+    // Queries over a new connection to the tenancy.
     void Connect(const std::string& tenancyOcid) {
-        cloud.RegisterKey(tenancyOcid + "/" + kUser + "/" + kFingerprint, s_key->publicPem);
         queries.reset();
-        conn.reset(new COracleCloudInfrastructureConnection(&parser));
-        ASSERT_TRUE(conn->connect(tenancyOcid, std::string(kUser) + "|" + kFingerprint + "|" + keyFile, "",
-                                  ORACLE_SERVICE_IAAS));
+        OciTenancyFixture::Connect(tenancyOcid);
         queries.reset(new COracleCloudInfrastructureQueries(conn.get(), &parser));
     }
 
-    std::vector<OciServed> ServedOf(const std::string& operation) const {
-        std::vector<OciServed> out;
-        for (const auto& s : tenancy->Served())
-            if (s.operation == operation) out.push_back(s);
-        return out;
-    }
-
-    void ExpectAllVerified() const { EXPECT_TRUE(cloud.Rejections().empty()) << ::testing::PrintToString(cloud.Rejections()); }
-
-    static TestKeyPair* s_key;
-
-    ScopedConfig config;
-    TempDir dir;
-    std::string keyFile, tenancyId;
-    FakeOciCloud cloud{SharedCa()};
-    std::unique_ptr<FakeOciTenancy> tenancy;
-    COracleCloudInfrastructureParser parser;
-    std::unique_ptr<COracleCloudInfrastructureConnection> conn;
     std::unique_ptr<COracleCloudInfrastructureQueries> queries;
 };
-
-TestKeyPair* OciQueriesE2E::s_key = nullptr;
 
 // ---- connection check ----
 

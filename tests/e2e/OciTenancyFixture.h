@@ -1,0 +1,90 @@
+#pragma once
+
+// The set-up of the OCI end-to-end tests: the fake cloud on loopback behind
+// the real service host names, the library's HTTP client routed to it and
+// trusting its CA, a fake tenancy, and a signed connection to that tenancy
+// whose key the cloud verifies.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fakecloud/ClientConfig.h"
+#include "fakecloud/FakeOciCloud.h"
+#include "fakecloud/FakeOciTenancy.h"
+#include "fakecloud/OciSignatureVerifier.h"
+#include "fakecloud/TestCA.h"
+#include "parsing/OracleCloudInfrastructureParser.h"
+#include "support/TestSupport.h"
+#include "transport/OracleCloudInfrastructureConnection.h"
+
+namespace ocsdk_test {
+
+// Made once per process: CA and key generation are the slow part.
+inline fakecloud::TestCA& SharedCa() {
+    static fakecloud::TestCA* ca = new fakecloud::TestCA();
+    return *ca;
+}
+
+inline const fakecloud::TestKeyPair& SharedKey() {
+    static fakecloud::TestKeyPair* key = new fakecloud::TestKeyPair(fakecloud::GenerateTestKeyPair());
+    return *key;
+}
+
+class OciTenancyFixture : public ::testing::Test {
+protected:
+    static constexpr const char* kUser = "ocid1.user.oc1..aaaae2euser";
+    static constexpr const char* kFingerprint = "41:0c:9e:22:7b:35:d8:10";
+
+    void SetUp() override {
+        ASSERT_TRUE(cloud.Start());
+        const std::string caFile = dir.File("ca.pem");
+        ASSERT_TRUE(SharedCa().WriteCaPem(caFile));
+        fakecloud::ConfigureClient(caFile, cloud.HostNames(), cloud.Port());
+        keyFile = dir.Write("key.pem", SharedKey().privatePem);
+    }
+
+    // Serves the state from a new tenancy on the cloud.
+    void StartTenancy(fakecloud::OciTenancyState state) {
+        tenancyId = state.tenancy.id;
+        tenancy.reset(new fakecloud::FakeOciTenancy(cloud, std::move(state)));
+    }
+
+    // A new connection signed as kUser of the tenancy, with the key registered.
+    void Connect(const std::string& tenancyOcid) {
+        cloud.RegisterKey(tenancyOcid + "/" + kUser + "/" + kFingerprint, SharedKey().publicPem);
+        conn.reset(new OracleCloudSDKWrapper::COracleCloudInfrastructureConnection(&parser));
+        ASSERT_TRUE(conn->connect(tenancyOcid, std::string(kUser) + "|" + kFingerprint + "|" + keyFile, "",
+                                  OracleCloudSDKWrapper::ORACLE_SERVICE_IAAS));
+    }
+
+    std::vector<fakecloud::OciServed> ServedOf(const std::string& operation) const {
+        std::vector<fakecloud::OciServed> out;
+        for (const auto& s : tenancy->Served())
+            if (s.operation == operation) out.push_back(s);
+        return out;
+    }
+
+    std::vector<std::string> TargetsOf(const std::string& operation) const {
+        std::vector<std::string> out;
+        for (const auto& s : ServedOf(operation)) out.push_back(s.target);
+        return out;
+    }
+
+    // Every request that reached the cloud carried a valid signature.
+    void ExpectAllVerified() const {
+        EXPECT_TRUE(cloud.Rejections().empty()) << ::testing::PrintToString(cloud.Rejections());
+    }
+
+    ScopedConfig config;
+    TempDir dir;
+    std::string keyFile, tenancyId;
+    fakecloud::FakeOciCloud cloud{SharedCa()};
+    std::unique_ptr<fakecloud::FakeOciTenancy> tenancy;
+    OracleCloudSDKWrapper::COracleCloudInfrastructureParser parser;
+    std::unique_ptr<OracleCloudSDKWrapper::COracleCloudInfrastructureConnection> conn;
+};
+
+}  // namespace ocsdk_test
