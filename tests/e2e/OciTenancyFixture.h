@@ -22,12 +22,7 @@
 
 namespace ocsdk_test {
 
-// Made once per process: CA and key generation are the slow part.
-inline fakecloud::TestCA& SharedCa() {
-    static fakecloud::TestCA* ca = new fakecloud::TestCA();
-    return *ca;
-}
-
+// Made once per process, as the CA is: key generation is slow.
 inline const fakecloud::TestKeyPair& SharedKey() {
     static fakecloud::TestKeyPair* key = new fakecloud::TestKeyPair(fakecloud::GenerateTestKeyPair());
     return *key;
@@ -41,7 +36,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(cloud.Start());
         const std::string caFile = dir.File("ca.pem");
-        ASSERT_TRUE(SharedCa().WriteCaPem(caFile));
+        ASSERT_TRUE(fakecloud::TestCA::Shared().WriteCaPem(caFile));
         fakecloud::ConfigureClient(caFile, cloud.HostNames(), cloud.Port());
         keyFile = dir.Write("key.pem", SharedKey().privatePem);
     }
@@ -81,7 +76,7 @@ protected:
     ScopedConfig config;
     TempDir dir;
     std::string keyFile, tenancyId;
-    fakecloud::FakeOciCloud cloud{SharedCa()};
+    fakecloud::FakeOciCloud cloud{fakecloud::TestCA::Shared()};
     std::unique_ptr<fakecloud::FakeOciTenancy> tenancy;
     OracleCloudSDKWrapper::COracleCloudInfrastructureParser parser;
     std::unique_ptr<OracleCloudSDKWrapper::COracleCloudInfrastructureConnection> conn;

@@ -20,17 +20,12 @@ using namespace ocsdk_test;
 
 namespace {
 
-TestCA& SharedCa() {
-    static TestCA* ca = new TestCA();
-    return *ca;
-}
-
 class ClassicConnectionE2ETest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(cloud.Start());
         std::string caFile = dir.File("ca.pem");
-        ASSERT_TRUE(SharedCa().WriteCaPem(caFile));
+        ASSERT_TRUE(TestCA::Shared().WriteCaPem(caFile));
         ConfigureClient(caFile, FakeClassicCloud::HostNames(), cloud.Port());
     }
 
@@ -49,7 +44,7 @@ protected:
 
     ScopedConfig config;
     TempDir dir;
-    FakeClassicCloud cloud{SharedCa()};
+    FakeClassicCloud cloud{TestCA::Shared()};
     COracleCloudParser parser;
     COracleCloudClassicConnection conn{&parser};
 };

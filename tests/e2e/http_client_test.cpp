@@ -26,11 +26,6 @@ const std::string kHost = "iaas.us-phoenix-1.oraclecloud.com";
 const std::string kBase = "https://" + kHost;
 const std::string kOtherHost = "evil.example.com";  // routed locally, absent from the certificate
 
-TestCA& SharedCa() {
-    static TestCA* ca = new TestCA();
-    return *ca;
-}
-
 // A loopback port with nothing listening on it.
 int ClosedPort() {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -49,7 +44,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(server.Start());
         caFile = dir.File("ca.pem");
-        ASSERT_TRUE(SharedCa().WriteCaPem(caFile));
+        ASSERT_TRUE(TestCA::Shared().WriteCaPem(caFile));
         RouteTo(server.Port());
         ASSERT_TRUE(client.NQLibCurlInit("Content-Type: application/json", true, true));
     }
@@ -78,7 +73,7 @@ protected:
     ScopedConfig config;
     TempDir dir;
     std::string caFile;
-    FakeServer server{SharedCa()};
+    FakeServer server{TestCA::Shared()};
     NQLibCurl client;
 };
 

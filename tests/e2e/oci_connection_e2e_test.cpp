@@ -35,11 +35,6 @@ std::string KeyId(const std::string& fingerprint = kFingerprint) {
     return std::string(kTenancy) + "/" + kUser + "/" + fingerprint;
 }
 
-TestCA& SharedCa() {
-    static TestCA* ca = new TestCA();
-    return *ca;
-}
-
 // The same key as encrypted PKCS#8.
 std::string EncryptedPem(const std::string& plainPem, const std::string& passPhrase) {
     std::unique_ptr<BIO, decltype(&BIO_free)> in(BIO_new_mem_buf(plainPem.data(), static_cast<int>(plainPem.size())),
@@ -74,7 +69,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(cloud.Start());
         caFile = dir.File("ca.pem");
-        ASSERT_TRUE(SharedCa().WriteCaPem(caFile));
+        ASSERT_TRUE(TestCA::Shared().WriteCaPem(caFile));
         ConfigureClient(caFile, cloud.HostNames(), cloud.Port());
         cloud.RegisterKey(KeyId(), s_pair->publicPem);
         keyFile = dir.Write("key.pem", s_pair->privatePem);
@@ -104,7 +99,7 @@ protected:
 
     ScopedConfig config;
     TempDir dir;
-    FakeOciCloud cloud{SharedCa()};
+    FakeOciCloud cloud{TestCA::Shared()};
     std::string caFile, keyFile;
     std::unique_ptr<COracleCloudInfrastructureConnection> conn;
 };

@@ -87,6 +87,11 @@ TestCA::~TestCA() {
     EVP_PKEY_free(m_caKey);
 }
 
+TestCA& TestCA::Shared() {
+    static TestCA* ca = new TestCA();
+    return *ca;
+}
+
 std::vector<std::string> TestCA::DefaultServerNames() {
     return {"*.us-phoenix-1.oraclecloud.com",
             "*.us-ashburn-1.oraclecloud.com",

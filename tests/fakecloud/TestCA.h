@@ -22,6 +22,10 @@ public:
     // one label only, so Classic hosts are listed by name.
     static std::vector<std::string> DefaultServerNames();
 
+    // One CA with the default names for the whole process, made on first use
+    // and kept to the end: tests share it, as making one is slow.
+    static TestCA& Shared();
+
     X509* CaCert() const { return m_caCert; }
     X509* ServerCert() const { return m_serverCert; }
     EVP_PKEY* ServerKey() const { return m_serverKey; }
