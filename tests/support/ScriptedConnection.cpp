@@ -77,6 +77,12 @@ std::vector<std::string> ScriptedConnection::Described() const {
     return out;
 }
 
+std::vector<std::string> ScriptedConnection::Paths() const {
+    std::vector<std::string> out;
+    for (const RecordedRequest& r : m_requests) out.push_back(r.path);
+    return out;
+}
+
 ScriptedReply ScriptedConnection::NextReply(const RecordedRequest& request) {
     auto keyed = m_keyed.find(Key(request.method, request.path));
     if (keyed != m_keyed.end() && !keyed->second.empty()) {

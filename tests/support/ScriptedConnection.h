@@ -64,6 +64,8 @@ public:
 
     const std::vector<RecordedRequest>& Requests() const { return m_requests; }
     std::vector<std::string> Described() const;
+    // The paths with their query strings, in order.
+    std::vector<std::string> Paths() const;
     // Requests answered by the fallback.
     size_t UnscriptedCount() const { return m_unscripted; }
     void ClearRequests() { m_requests.clear(); }

@@ -213,9 +213,7 @@ TEST_F(OciInstanceOpsTest, DeletionWaitTable) {
         LogCapture log;
         EXPECT_EQ(localOps.WaitForAllItemsToBeDeleted<SStorageAttachmentInfoLib>({a, b}, "DETACHED"), c.result);
         EXPECT_EQ(SleepsSince(sleptBefore).size(), c.sleeps);
-        std::vector<std::string> polled;
-        for (const auto& r : localConn.Requests()) polled.push_back(r.path);
-        EXPECT_EQ(polled, c.polled);
+        EXPECT_EQ(localConn.Paths(), c.polled);
         if (!c.logged.empty()) {
             EXPECT_TRUE(log.Contains(c.logged)) << log.Text();
         }

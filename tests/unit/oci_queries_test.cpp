@@ -47,12 +47,6 @@ protected:
     }
     void SetUp() override { Make(); }
 
-    std::vector<std::string> Paths() const {
-        std::vector<std::string> out;
-        for (const auto& r : conn.Requests()) out.push_back(r.path);
-        return out;
-    }
-
     ScopedConfig config;
     COracleCloudInfrastructureParser parser;
     ScriptedConnection conn{&parser};
@@ -96,9 +90,7 @@ TEST_F(OciQueriesTest, PageUrlsFollowLimitAndHeaderToken) {
         bool ok = c.withCompartment ? q.GetAvailabilityDomainList(domains, 0, kCompartment, "")
                                     : q.GetRegionInfoList(regions, 0);
         EXPECT_TRUE(ok);
-        std::vector<std::string> paths;
-        for (const auto& r : connection.Requests()) paths.push_back(r.path);
-        EXPECT_EQ(c.expected, paths);
+        EXPECT_EQ(c.expected, connection.Paths());
         EXPECT_EQ(c.expected.size(), c.withCompartment ? domains.size() : regions.size());
     }
 }
@@ -471,7 +463,7 @@ TEST_F(OciQueriesTest, UnsafeValuesFromConnectionOrRepliesAreRefusedToo) {
         conn.OnGet("/n", ScriptedReply::Ok("\"ns/../other\""));
         std::vector<SStorageBucketInfoLib> buckets;
         EXPECT_FALSE(queries->GetBucketListForCompartment(buckets, kCompartment, 0, ""));
-        EXPECT_EQ((std::vector<std::string>{"/n"}), Paths());
+        EXPECT_EQ((std::vector<std::string>{"/n"}), conn.Paths());
     }
     {
         // A VCN identifier that would end the quoted literal of the subnet search.

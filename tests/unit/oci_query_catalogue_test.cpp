@@ -305,9 +305,7 @@ TEST_F(OciInstanceDetailTest, GuestInfoReadsCredentialsOnlyForWindowsImages) {
         SVMInfoLib vm;
         vm.strOperatingSystem = "stale";
         ASSERT_TRUE(q.GetVMInfo("", I, vm, VM_PROP_VM_GUEST_INFO, ""));
-        std::vector<std::string> paths;
-        for (const auto& r : connection.Requests()) paths.push_back(r.path);
-        EXPECT_EQ(c.paths, paths);
+        EXPECT_EQ(c.paths, connection.Paths());
         EXPECT_EQ(c.expectedOs, vm.strOperatingSystem);
     }
 }
