@@ -9,10 +9,7 @@
 #include <vector>
 
 #include "oci/OciRequestText.h"
-#include "oci/OracleCloudInfrastructureQueries.h"
-#include "parsing/OracleCloudInfrastructureParser.h"
-#include "support/ScriptedConnection.h"
-#include "support/TestSupport.h"
+#include "support/OciQueriesFixture.h"
 
 using namespace OracleCloudSDKWrapper;
 using namespace ocsdk_test;
@@ -39,19 +36,7 @@ std::vector<std::string> Names(const std::vector<SRegionInfoLib>& regions) {
     return out;
 }
 
-class OciQueriesTest : public ::testing::Test {
-protected:
-    void Make(uint32_t pageLimit = 0) {
-        if (pageLimit) config.Set("Hostbay", "nOCIPageLimit", std::to_string(pageLimit));
-        queries.reset(new COracleCloudInfrastructureQueries(&conn, &parser));
-    }
-    void SetUp() override { Make(); }
-
-    ScopedConfig config;
-    COracleCloudInfrastructureParser parser;
-    ScriptedConnection conn{&parser};
-    std::unique_ptr<COracleCloudInfrastructureQueries> queries;
-};
+class OciQueriesTest : public OciQueriesFixture {};
 
 // ---- page URLs and next-page tokens ----
 

@@ -8,10 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "oci/OracleCloudInfrastructureQueries.h"
-#include "parsing/OracleCloudInfrastructureParser.h"
-#include "support/ScriptedConnection.h"
-#include "support/TestSupport.h"
+#include "support/OciQueriesFixture.h"
 
 using namespace OracleCloudSDKWrapper;
 using namespace ocsdk_test;
@@ -181,13 +178,7 @@ TEST(OciQueryCatalogueTest, EachOperationSendsItsRequest) {
     }
 }
 
-class OciCatalogueTest : public ::testing::Test {
-protected:
-    ScopedConfig config;
-    COracleCloudInfrastructureParser parser;
-    ScriptedConnection conn{&parser};
-    Q queries{&conn, &parser};
-};
+class OciCatalogueTest : public OciQueriesFixture {};
 
 // ---- instance lookup with the detail fill ----
 
@@ -245,7 +236,7 @@ TEST_F(OciInstanceDetailTest, EachMaskBitAddsItsRequests) {
         SCOPED_TRACE(c.mask);
         conn.ClearRequests();
         SVMInfoLib vm;
-        EXPECT_TRUE(queries.GetVMInfo("", I, vm, c.mask, ""));
+        EXPECT_TRUE(queries->GetVMInfo("", I, vm, c.mask, ""));
         EXPECT_EQ(c.requests, conn.Requests().size());
         EXPECT_EQ(0u, conn.UnscriptedCount());
         EXPECT_EQ("web", vm.strName);
@@ -258,7 +249,7 @@ TEST_F(OciInstanceDetailTest, FullFillOfTheLinkedInstance) {
     vm.vecDisks[0].strId = "already-there";
     vm.vecVnics.resize(1);  // the VNIC list is rebuilt, the disk list is not
     LogCapture log;
-    ASSERT_TRUE(queries.GetVMInfo("", I, vm, VM_PROP_ALL, ""));
+    ASSERT_TRUE(queries->GetVMInfo("", I, vm, VM_PROP_ALL, ""));
 
     EXPECT_EQ("Windows", vm.strOperatingSystem);
     EXPECT_EQ("S3cr3t-Pw", vm.strAdministratorPassword);
@@ -318,7 +309,7 @@ TEST_F(OciInstanceDetailTest, FailedBootAttachmentListingFailsAfterEarlierSteps)
         conn.Replace(HTTP_REQ_GET, path, reply);
         SVMInfoLib vm;
         LogCapture log;
-        EXPECT_FALSE(queries.GetVMInfo("", I, vm, VM_PROP_ALL, ""));
+        EXPECT_FALSE(queries->GetVMInfo("", I, vm, VM_PROP_ALL, ""));
         EXPECT_TRUE(log.Contains("Failed to get storage attachment info"));
         EXPECT_EQ("Windows", vm.strOperatingSystem);
         EXPECT_EQ(2u, vm.vecVnics.size());
@@ -349,7 +340,7 @@ protected:
 
 TEST_F(OciCompartmentsTest, ContainerListHoldsChildrenThenTheListedCompartment) {
     std::vector<SContainerInfoLib> list;
-    ASSERT_TRUE(queries.GetContainerInfoList(list, "", 0, ""));
+    ASSERT_TRUE(queries->GetContainerInfoList(list, "", 0, ""));
     ASSERT_EQ(3u, list.size());
     EXPECT_EQ("dev", list[0].strName);
     EXPECT_EQ("acme (root)", list[2].strName);
@@ -357,7 +348,7 @@ TEST_F(OciCompartmentsTest, ContainerListHoldsChildrenThenTheListedCompartment) 
     conn.OnGet("/20160918/compartments?compartmentId=c1", ScriptedReply::Ok("[]"));
     conn.OnGet("/20160918/compartments/c1", ScriptedReply::Ok(R"({"id":"c1","name":"dev"})"));
     list.clear();
-    ASSERT_TRUE(queries.GetContainerInfoList(list, "c1", 0, ""));
+    ASSERT_TRUE(queries->GetContainerInfoList(list, "c1", 0, ""));
     ASSERT_EQ(1u, list.size());
     EXPECT_EQ("dev", list[0].strName);  // no suffix for a compartment
 
@@ -365,20 +356,20 @@ TEST_F(OciCompartmentsTest, ContainerListHoldsChildrenThenTheListedCompartment) 
     conn.OnGet("/20160918/compartments?compartmentId=c2", ScriptedReply::Ok(R"([{"id":"c9"}])"));
     list.clear();
     LogCapture log;
-    EXPECT_FALSE(queries.GetContainerInfoList(list, "c2", 0, ""));
+    EXPECT_FALSE(queries->GetContainerInfoList(list, "c2", 0, ""));
     EXPECT_EQ(1u, list.size());
     EXPECT_TRUE(log.Contains("Failed to query root compartment info"));
 }
 
 TEST_F(OciCompartmentsTest, InstancesOfAllCompartments) {
     std::vector<SVMInfoLib> vms(1);
-    ASSERT_TRUE(queries.GetVMInfoList(vms, VM_PROP_ALL, ""));
+    ASSERT_TRUE(queries->GetVMInfoList(vms, VM_PROP_ALL, ""));
     EXPECT_EQ((std::vector<std::string>{"i1", "i3", "i4"}), Ids(vms));
     EXPECT_EQ(0u, conn.UnscriptedCount());  // no detail requests
 
     conn.Replace(HTTP_REQ_GET, "/20160918/instances?compartmentId=c2", ScriptedReply::Status(500));
     LogCapture log;
-    EXPECT_FALSE(queries.GetVMInfoList(vms, 0, ""));
+    EXPECT_FALSE(queries->GetVMInfoList(vms, 0, ""));
     EXPECT_EQ((std::vector<std::string>{"i1"}), Ids(vms));
     EXPECT_TRUE(log.Contains("Failed to get vmlist for compartment prod"));
 }
@@ -411,7 +402,7 @@ TEST_F(OciCompartmentsTest, DerivedOverridesChangeCombinedOperations) {
 
 TEST_F(OciCompartmentsTest, HostsAndDataCentres) {
     std::vector<SHostInfoLib> hosts(1);
-    ASSERT_TRUE(queries.GetHostInfoList(hosts, "", 0, ""));
+    ASSERT_TRUE(queries->GetHostInfoList(hosts, "", 0, ""));
     ASSERT_EQ(4u, hosts.size());  // appended
     EXPECT_EQ("c2", hosts[2].strId);
     EXPECT_EQ("acme (root)", hosts[3].strName);
@@ -419,7 +410,7 @@ TEST_F(OciCompartmentsTest, HostsAndDataCentres) {
     conn.OnGet("/20160918/tenancies/" + T + "/regionSubscriptions",
                ScriptedReply::Ok(R"([{"regionKey":"PHX","regionName":"us-phoenix-1"}])"));
     std::vector<SDataCenterInfoLib> dcs;
-    ASSERT_TRUE(queries.GetDCInfoList(dcs, 0, 0, R));
+    ASSERT_TRUE(queries->GetDCInfoList(dcs, 0, 0, R));
     ASSERT_EQ(1u, dcs.size());
     EXPECT_EQ("us-phoenix-1", dcs[0].strName);
     EXPECT_EQ("PHX", dcs[0].strId);
@@ -431,7 +422,7 @@ TEST_F(OciCatalogueTest, TemplatesFromImages) {
     conn.Then(ScriptedReply::Ok(R"([{"id":"im1","displayName":"OL","baseImageId":"base","operatingSystem":"Oracle Linux",
                                      "operatingSystemVersion":"7.9","launchMode":"NATIVE","lifecycleState":"AVAILABLE"}])"));
     std::vector<SVMInfoLib> list;
-    ASSERT_TRUE(queries.GetTemplateInfoList(list, C, 0, 0, ""));
+    ASSERT_TRUE(queries->GetTemplateInfoList(list, C, 0, 0, ""));
     ASSERT_EQ(1u, list.size());
     EXPECT_EQ("OL", list[0].strName);
     EXPECT_EQ("base", list[0].strUserAccount);
@@ -443,7 +434,7 @@ TEST_F(OciCatalogueTest, TemplatesFromImages) {
                                     "launchMode":"NATIVE","lifecycleState":"AVAILABLE"})"));
     SVMInfoLib record;
     record.strUserAccount = "keep";
-    ASSERT_TRUE(queries.GetTemplateInfo("im1", record, ""));
+    ASSERT_TRUE(queries->GetTemplateInfo("im1", record, ""));
     EXPECT_EQ("im1", record.strFullName);
     EXPECT_EQ("keep", record.strUserAccount);
     EXPECT_EQ("AVAILABLE", record.strLifecycleState);
@@ -452,7 +443,7 @@ TEST_F(OciCatalogueTest, TemplatesFromImages) {
     conn.Then(ScriptedReply::Ok(R"({"id":"im2","displayName":"Gone","lifecycleState":"DELETED"})"));
     SVMInfoLib untouched;
     LogCapture log(1);
-    EXPECT_FALSE(queries.GetTemplateInfo("im2", untouched, ""));
+    EXPECT_FALSE(queries->GetTemplateInfo("im2", untouched, ""));
     EXPECT_TRUE(untouched.strId.empty());
     EXPECT_TRUE(log.Contains("The image [Gone][im2] has been deleted."));
 }
@@ -462,7 +453,7 @@ TEST_F(OciCatalogueTest, ShapesAreSortedAndUniqueAcrossPages) {
         .Then(ScriptedReply::Ok(R"([{"shape":"VM.Standard2.2"},{"shape":"VM.Standard.E2.1"}])"));
     std::vector<SInstanceShapeInfoLib> shapes(1);
     shapes[0].strName = "VM.Standard2.2";
-    ASSERT_TRUE(queries.GetInstanceShapeList(shapes, C, ""));
+    ASSERT_TRUE(queries->GetInstanceShapeList(shapes, C, ""));
     std::vector<std::string> names;
     for (const auto& s : shapes) names.push_back(s.strName);
     EXPECT_EQ((std::vector<std::string>{"BM.Standard2.52", "VM.Standard.E2.1", "VM.Standard2.2"}), names);
@@ -472,12 +463,12 @@ TEST_F(OciCatalogueTest, NamespaceIsReadOnceAndCached) {
     conn.Then(ScriptedReply::Ok("\"\"")).Then(ScriptedReply::Ok("\"acmens\""));
     std::string ns = "before";
     LogCapture log(1);
-    EXPECT_FALSE(queries.GetNamespaceForTenant(ns));
+    EXPECT_FALSE(queries->GetNamespaceForTenant(ns));
     EXPECT_TRUE(log.Contains("Empty namespace returned for tenant"));
-    EXPECT_TRUE(queries.GetNamespaceForTenant(ns));
+    EXPECT_TRUE(queries->GetNamespaceForTenant(ns));
     EXPECT_EQ("acmens", ns);
     ns.clear();
-    EXPECT_TRUE(queries.GetNamespaceForTenant(ns));
+    EXPECT_TRUE(queries->GetNamespaceForTenant(ns));
     EXPECT_EQ("acmens", ns);
     EXPECT_EQ(2u, conn.Requests().size());
 
@@ -493,9 +484,9 @@ TEST_F(OciCatalogueTest, WaitForBootAnswersTrueEvenWithoutCredentials) {
     conn.Then(ScriptedReply::Status(404)).Then(ScriptedReply::Ok(R"({"username":"opc","password":"pw"})"));
     SVMInfoLib vm;
     vm.strId = I;
-    EXPECT_TRUE(queries.WaitForBoot(vm, 1, true, ""));
+    EXPECT_TRUE(queries->WaitForBoot(vm, 1, true, ""));
     EXPECT_EQ("", vm.strAdministratorPassword);
-    EXPECT_TRUE(queries.WaitForBoot(vm, 1, true, ""));
+    EXPECT_TRUE(queries->WaitForBoot(vm, 1, true, ""));
     EXPECT_EQ("pw", vm.strAdministratorPassword);
 }
 
