@@ -27,20 +27,6 @@ const std::string kAd1 = "Uocm:PHX-AD-1", kAd2 = "Uocm:PHX-AD-2";
 // Every page token of the fake starts with "++//", escaped on the way out.
 const std::string kEscapedTokenStart = "page=%2B%2B%2F%2F";
 
-template <class T>
-std::vector<std::string> Ids(const std::vector<T>& items) {
-    std::vector<std::string> out;
-    for (const auto& i : items) out.push_back(i.strId);
-    return out;
-}
-
-template <class T>
-std::vector<std::string> Names(const std::vector<T>& items) {
-    std::vector<std::string> out;
-    for (const auto& i : items) out.push_back(i.strName);
-    return out;
-}
-
 OciCompartment Compartment(const std::string& unique, const std::string& name, const std::string& parent) {
     return NewResource<OciCompartment>(OciId("compartment", unique), parent, name, "ACTIVE");
 }

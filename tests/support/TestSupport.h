@@ -10,6 +10,21 @@
 
 namespace ocsdk_test {
 
+// The strId and the strName of each record, in order, for compact asserts.
+template <class T>
+std::vector<std::string> Ids(const std::vector<T>& records) {
+    std::vector<std::string> out;
+    for (const auto& r : records) out.push_back(r.strId);
+    return out;
+}
+
+template <class T>
+std::vector<std::string> Names(const std::vector<T>& records) {
+    std::vector<std::string> out;
+    for (const auto& r : records) out.push_back(r.strName);
+    return out;
+}
+
 // Captures every log line up to a level while alive.
 class LogCapture {
 public:

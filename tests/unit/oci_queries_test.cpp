@@ -155,9 +155,7 @@ TEST_F(OciQueriesTest, SubnetsOfOtherAvailabilityDomainsAreDropped) {
         std::vector<SNetworkInfoLib> vcns;
         ASSERT_TRUE(queries->GetNetworkList(vcns, kCompartment, c.first, ""));
         ASSERT_EQ(1u, vcns.size());
-        std::vector<std::string> ids;
-        for (const auto& s : vcns[0].vecSubnets) ids.push_back(s.strId);
-        EXPECT_EQ(c.second, ids);
+        EXPECT_EQ(c.second, Ids(vcns[0].vecSubnets));
     }
 }
 

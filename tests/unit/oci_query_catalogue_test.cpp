@@ -331,11 +331,6 @@ protected:
         conn.OnGet("/20160918/instances?compartmentId=c2", ScriptedReply::Ok(R"([{"id":"i3"}])"));
         conn.OnGet("/20160918/instances?compartmentId=" + T, ScriptedReply::Ok(R"([{"id":"i4"}])"));
     }
-    static std::vector<std::string> Ids(const std::vector<SVMInfoLib>& vms) {
-        std::vector<std::string> out;
-        for (const auto& v : vms) out.push_back(v.strId);
-        return out;
-    }
 };
 
 TEST_F(OciCompartmentsTest, ContainerListHoldsChildrenThenTheListedCompartment) {

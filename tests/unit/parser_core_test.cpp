@@ -9,7 +9,9 @@
 #include "support/TestSupport.h"
 
 using namespace OracleCloudSDKWrapper;
+using ocsdk_test::Ids;
 using ocsdk_test::LogCapture;
+using ocsdk_test::Names;
 
 namespace {
 
@@ -32,12 +34,6 @@ public:
         return true;
     }
 };
-
-std::vector<std::string> Names(const std::vector<SRebootInstanceReqInfoLib>& recs) {
-    std::vector<std::string> names;
-    for (const auto& r : recs) names.push_back(r.strName);
-    return names;
-}
 
 }  // namespace
 
@@ -283,7 +279,7 @@ TEST(ParserCoreTest, ErrorsAreCaughtLoggedAndKeepPartialResults) {
          [&](std::vector<std::string>& kept) {
              std::vector<SNetworkInfoLib> out;
              bool ok = parser.ParseQueryResult(items, out);
-             for (const auto& n : out) kept.push_back(n.strId);
+             kept = Ids(out);
              return ok;
          },
          items, "Exception parsing json list - no identifier\n", {"a"}},
