@@ -6,9 +6,8 @@
 #include <limits>
 #include <stdexcept>
 
-#include <rapidjson/encodedstream.h>
-#include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
+#include <rapidjson/stream.h>
 
 namespace json_spirit {
 
@@ -143,30 +142,31 @@ bool mValue::operator==(const mValue& other) const { return m_v == other.m_v; }
 namespace {
 
 // Builds an mValue from the SAX events; the reader runs iteratively, so only
-// the depth check here bounds the nesting.
+// the depth check here bounds the nesting. Values are constructed where they
+// end up (map node or array slot), never built aside and moved in.
 class Builder {
 public:
     explicit Builder(mValue& root) : m_root(root) {}
 
-    bool Null() { return Add(mValue()); }
-    bool Bool(bool b) { return Add(mValue(b)); }
-    bool Int(int i) { return Add(mValue(i)); }
-    bool Uint(unsigned u) { return Add(mValue(static_cast<uint64_t>(u))); }
-    bool Int64(int64_t i) { return Add(mValue(i)); }
-    bool Uint64(uint64_t u) { return Add(mValue(u)); }
-    bool Double(double d) { return Add(mValue(d)); }
+    bool Null() { return Add(); }
+    bool Bool(bool b) { return Add(b); }
+    bool Int(int i) { return Add(i); }
+    bool Uint(unsigned u) { return Add(static_cast<uint64_t>(u)); }
+    bool Int64(int64_t i) { return Add(i); }
+    bool Uint64(uint64_t u) { return Add(u); }
+    bool Double(double d) { return Add(d); }
     bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }
     bool String(const char* s, rapidjson::SizeType len, bool) {
-        return !HasLoneSurrogate(s, len) && Add(mValue(std::string(s, len)));
+        return !HasLoneSurrogate(s, len) && Add(std::string(s, len));
     }
     bool Key(const char* s, rapidjson::SizeType len, bool) {
         if (HasLoneSurrogate(s, len)) return false;
         m_stack.back().key.assign(s, len);
         return true;
     }
-    bool StartObject() { return Open(mValue(mObject())); }
+    bool StartObject() { return Open(mObject(), true); }
     bool EndObject(rapidjson::SizeType) { return Close(); }
-    bool StartArray() { return Open(mValue(mArray())); }
+    bool StartArray() { return Open(mArray(), false); }
     bool EndArray(rapidjson::SizeType) { return Close(); }
 
 private:
@@ -174,45 +174,53 @@ private:
     // bytes ED B0 80, which are not UTF-8. Raw input is validated, so the
     // only such bytes in a decoded text come from escapes.
     static bool HasLoneSurrogate(const char* s, size_t len) {
-        for (size_t i = 0; i + 1 < len; ++i) {
-            if (static_cast<unsigned char>(s[i]) == 0xED && static_cast<unsigned char>(s[i + 1]) >= 0xA0) return true;
+        const void* hit = len > 1 ? memchr(s, 0xED, len - 1) : nullptr;
+        while (hit) {
+            const size_t i = static_cast<const char*>(hit) - s;
+            if (static_cast<unsigned char>(s[i + 1]) >= 0xA0) return true;
+            hit = i + 2 < len ? memchr(s + i + 1, 0xED, len - i - 2) : nullptr;
         }
         return false;
     }
 
     struct Frame {
         mValue* container;
+        bool isObject;
         std::string key;
     };
 
-    // Places a value in the open container (or as the root) and answers
-    // where it now lives; containers are heap-held, so the address is stable
-    // for as long as the container stays open.
-    mValue* Place(mValue&& v) {
+    // Makes the value in the open container (or as the root) from args and
+    // answers where it lives; containers are heap-held, so the address is
+    // stable for as long as the container stays open.
+    template <typename... Args>
+    mValue* Place(Args&&... args) {
         if (m_stack.empty()) {
-            m_root = std::move(v);
+            m_root = mValue(std::forward<Args>(args)...);
             return &m_root;
         }
         Frame& top = m_stack.back();
-        if (top.container->type() == obj_type) {
+        if (top.isObject) {
+            auto placed = top.container->get_obj().try_emplace(top.key, std::forward<Args>(args)...);
             // A repeated key keeps the last value.
-            mValue& slot = top.container->get_obj()[top.key];
-            slot = std::move(v);
-            return &slot;
+            if (!placed.second) placed.first->second = mValue(std::forward<Args>(args)...);
+            return &placed.first->second;
         }
         mArray& arr = top.container->get_array();
-        arr.push_back(std::move(v));
+        arr.emplace_back(std::forward<Args>(args)...);
         return &arr.back();
     }
 
-    bool Add(mValue&& v) {
-        Place(std::move(v));
+    template <typename... Args>
+    bool Add(Args&&... args) {
+        Place(std::forward<Args>(args)...);
         return true;
     }
 
-    bool Open(mValue&& v) {
+    template <typename Container>
+    bool Open(Container&& empty, bool isObject) {
         if (m_stack.size() >= kMaxDepth) return false;
-        m_stack.push_back(Frame{Place(std::move(v)), std::string()});
+        mValue* placed = Place(std::move(empty));
+        m_stack.push_back(Frame{placed, isObject, std::string()});
         return true;
     }
 
@@ -225,19 +233,68 @@ private:
     std::vector<Frame> m_stack;
 };
 
+// Well-formed UTF-8 as RFC 3629 has it (no overlong forms, no surrogates,
+// nothing above U+10FFFF): the same bytes the reader's own validation takes.
+bool IsUtf8(const unsigned char* p, size_t n) {
+    const uint64_t kHighBits = 0x8080808080808080ull;
+    size_t i = 0;
+    while (i < n) {
+        if (n - i >= 8) {
+            uint64_t word;
+            memcpy(&word, p + i, sizeof word);
+            if (!(word & kHighBits)) {
+                i += 8;
+                continue;
+            }
+        }
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t len;
+        unsigned char lo = 0x80, hi = 0xBF;  // range of the second byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            if (c == 0xE0) lo = 0xA0;
+            if (c == 0xED) hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            if (c == 0xF0) lo = 0x90;
+            if (c == 0xF4) hi = 0x8F;
+        } else {
+            return false;
+        }
+        if (n - i < len || p[i + 1] < lo || p[i + 1] > hi) return false;
+        for (size_t k = 2; k < len; ++k)
+            if (p[i + k] < 0x80 || p[i + k] > 0xBF) return false;
+        i += len;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool read(const std::string& text, mValue& out) {
     // The reader takes a NUL byte as the end of input; no JSON text holds one.
     if (text.find('\0') != std::string::npos) return false;
+    // Leading bytes of a UTF-8 byte order mark are skipped one by one, each
+    // only where it may stand.
+    size_t start = 0;
+    for (unsigned char bom : {0xEFu, 0xBBu, 0xBFu})
+        if (start < text.size() && static_cast<unsigned char>(text[start]) == bom) ++start;
+    // Outside strings any byte above 0x7F is a syntax error anyway, so checking
+    // the whole text once is the reader's per-string validation, only cheaper.
+    if (!IsUtf8(reinterpret_cast<const unsigned char*>(text.data()) + start, text.size() - start)) return false;
     try {
         mValue result;
         Builder builder(result);
-        rapidjson::MemoryStream ms(text.data(), text.size());
-        rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> is(ms);
+        // NUL-terminated and free of NUL bytes: the end of the string is the end of the text.
+        rapidjson::StringStream is(text.c_str() + start);
         rapidjson::Reader reader;
-        const unsigned kFlags =
-            rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseFullPrecisionFlag;
+        const unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag;
         if (reader.Parse<kFlags>(is, builder).IsError()) return false;
         out = std::move(result);
         return true;

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <rapidjson/encodedstream.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
+
+#include <string>
+#include <vector>
+
+#include "json/json_spirit.h"
+
+using namespace json_spirit;
+
+namespace {
+
+// RapidJSON's own per-string validation over a length-bounded stream: what
+// read() must accept byte for byte.
+bool ValidatingReaderAccepts(const std::string& text) {
+    rapidjson::BaseReaderHandler<> handler;
+    rapidjson::MemoryStream ms(text.data(), text.size());
+    rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> is(ms);
+    rapidjson::Reader reader;
+    const unsigned kFlags =
+        rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseFullPrecisionFlag;
+    return !reader.Parse<kFlags>(is, handler).IsError();
+}
+
+void ExpectSameAnswer(const std::string& text) {
+    mValue v;
+    ASSERT_EQ(read(text, v), ValidatingReaderAccepts(text)) << ::testing::PrintToString(text);
+}
+
+}  // namespace
+
+// Every lead byte with every second byte, and the longer forms with the
+// boundary values of their later bytes, inside a string at each offset of
+// an 8-byte word, and outside strings.
+TEST(JsonUtf8Test, AcceptsExactlyWhatPerStringValidationAccepts) {
+    const unsigned char tails[] = {0x00, 0x22, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xFF};
+    std::vector<std::string> sequences;
+    for (int a = 0x01; a <= 0xFF; ++a) {
+        for (int b = 0x00; b <= 0xFF; ++b) sequences.push_back({char(a), char(b)});
+        if (a < 0xE0 || a > 0xF4) continue;
+        for (unsigned char b : tails)
+            for (unsigned char c : tails) {
+                sequences.push_back({char(a), char(b), char(c)});
+                for (unsigned char d : tails) sequences.push_back({char(a), char(b), char(c), char(d)});
+            }
+    }
+    for (const std::string& seq : sequences) {
+        // A NUL is refused before any parsing; the reference would read it as the end.
+        if (seq.find('\0') != std::string::npos) continue;
+        for (size_t pad : {0, 5, 8, 13}) {
+            ExpectSameAnswer("[\"" + std::string(pad, 'x') + seq + "\"]");
+            ExpectSameAnswer("[\"" + std::string(pad, 'x') + seq);
+        }
+        ExpectSameAnswer("[1," + seq + "]");
+        ExpectSameAnswer("{\"k\":1}" + seq);
+    }
+}
+
+TEST(JsonUtf8Test, ByteOrderMarkBytesAreSkippedOneByOne) {
+    const struct {
+        std::string text;
+        bool ok;
+    } cases[] = {
+        {"\xEF\xBB\xBF{}", true},
+        {"\xEF{}", true},
+        {"\xBB\xBF[1]", true},
+        {"\xEF\xBF\"\xC3\xA9\"", true},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF{}", false},
+        {"\xBF\xEF{}", false},
+        {"\xEF\xBB\xBF", false},
+        {"\xEF\xBB\xBF\"\xC3\"", false},
+    };
+    for (const auto& c : cases) {
+        mValue v;
+        EXPECT_EQ(read(c.text, v), c.ok) << ::testing::PrintToString(c.text);
+        EXPECT_EQ(ValidatingReaderAccepts(c.text), c.ok) << ::testing::PrintToString(c.text);
+    }
+}
