@@ -199,21 +199,13 @@ TEST_F(OciQueriesE2E, NetworkSearchPagesThroughNetworksAndTheirSubnets) {
     state.compartments.push_back(Compartment("c", "c", state.tenancy.id));
     const std::string compartment = state.compartments[0].id;
     for (int v = 0; v < 3; ++v) {
-        OciVcn vcn;
-        vcn.id = OciId("vcn", "v" + std::to_string(v), "phx");
-        vcn.displayName = "vcn" + std::to_string(v);
-        vcn.compartmentId = compartment;
-        vcn.lifecycleState = "AVAILABLE";
-        state.vcns.push_back(vcn);
+        state.vcns.push_back(NewResource<OciVcn>(OciId("vcn", "v" + std::to_string(v), "phx"), compartment,
+                                                 "vcn" + std::to_string(v), "AVAILABLE"));
     }
     auto subnet = [&](const std::string& unique, int vcn, const std::string& ad) {
-        OciSubnet s;
-        s.id = OciId("subnet", unique, "phx");
-        s.displayName = unique;
-        s.compartmentId = compartment;
+        OciSubnet s = NewResource<OciSubnet>(OciId("subnet", unique, "phx"), compartment, unique, "AVAILABLE");
         s.vcnId = state.vcns[static_cast<size_t>(vcn)].id;
         s.availabilityDomain = ad;
-        s.lifecycleState = "AVAILABLE";
         state.subnets.push_back(s);
     };
     subnet("regional", 0, "");
@@ -296,55 +288,40 @@ protected:
         // Three VNIC attachments, the middle one detached.
         const char* publicIps[] = {"129.146.1.1", "129.146.2.2", "129.146.3.3"};
         for (int n = 0; n < 3; ++n) {
-            OciVnic vnic;
-            vnic.id = OciId("vnic", "win" + std::to_string(n), "phx");
-            vnic.compartmentId = c;
+            OciVnic vnic = NewResource<OciVnic>(OciId("vnic", "win" + std::to_string(n), "phx"), c, "", "AVAILABLE");
             vnic.privateIp = "10.0.0." + std::to_string(n + 2);
             vnic.publicIp = publicIps[n];
             vnic.hostnameLabel = "win" + std::to_string(n);
-            vnic.lifecycleState = "AVAILABLE";
             state.vnics.push_back(vnic);
-            OciVnicAttachment a;
-            a.id = OciId("vnicattachment", "win" + std::to_string(n), "phx");
-            a.compartmentId = c;
+            OciVnicAttachment a = NewResource<OciVnicAttachment>(
+                OciId("vnicattachment", "win" + std::to_string(n), "phx"), c, "", n == 1 ? "DETACHED" : "ATTACHED");
             a.instanceId = winId;
             a.vnicId = vnic.id;
-            a.lifecycleState = n == 1 ? "DETACHED" : "ATTACHED";
             state.vnicAttachments.push_back(a);
         }
         // A data volume over iSCSI, a detached one, and the boot volume.
         for (int n = 0; n < 2; ++n) {
-            OciVolume v;
-            v.id = OciId("volume", "win" + std::to_string(n), "phx");
-            v.compartmentId = c;
+            OciVolume v = NewResource<OciVolume>(OciId("volume", "win" + std::to_string(n), "phx"), c, "", "AVAILABLE");
             v.availabilityDomain = kAd1;
             v.sizeInGBs = 100;
-            v.lifecycleState = "AVAILABLE";
             state.volumes.push_back(v);
-            OciVolumeAttachment a;
-            a.id = OciId("volumeattachment", "win" + std::to_string(n), "phx");
-            a.compartmentId = c;
+            OciVolumeAttachment a = NewResource<OciVolumeAttachment>(
+                OciId("volumeattachment", "win" + std::to_string(n), "phx"), c, "", n == 0 ? "ATTACHED" : "DETACHED");
             a.availabilityDomain = kAd1;
             a.instanceId = winId;
             a.volumeId = v.id;
             a.iqn = "iqn.2015-12.com.oracleiaas:win" + std::to_string(n);
-            a.lifecycleState = n == 0 ? "ATTACHED" : "DETACHED";
             state.volumeAttachments.push_back(a);
         }
-        OciBootVolume boot;
-        boot.id = OciId("bootvolume", "win", "phx");
-        boot.compartmentId = c;
+        OciBootVolume boot = NewResource<OciBootVolume>(OciId("bootvolume", "win", "phx"), c, "", "AVAILABLE");
         boot.availabilityDomain = kAd1;
         boot.sizeInGBs = 256;
-        boot.lifecycleState = "AVAILABLE";
         state.bootVolumes.push_back(boot);
-        OciBootVolumeAttachment ba;
-        ba.id = OciId("bootvolumeattachment", "win", "phx");
-        ba.compartmentId = c;
+        OciBootVolumeAttachment ba =
+            NewResource<OciBootVolumeAttachment>(OciId("bootvolumeattachment", "win", "phx"), c, "", "ATTACHED");
         ba.availabilityDomain = kAd1;
         ba.instanceId = winId;
         ba.bootVolumeId = boot.id;
-        ba.lifecycleState = "ATTACHED";
         state.bootVolumeAttachments.push_back(ba);
         Serve(std::move(state));
     }
@@ -637,12 +614,8 @@ TEST_F(OciQueriesE2E, DatabaseCatalogue) {
 TEST_F(OciQueriesE2E, UnsafeIdentifiersAreRefusedBeforeAnyRequest) {
     OciTenancyState state = OciTenancyState::Basic();
     // A network whose identifier would end the quoted literal of the subnet search.
-    OciVcn hostile;
-    hostile.id = "ocid1.vcn.oc1.phx.x' || vcnId != '";
-    hostile.displayName = "hostile";
-    hostile.compartmentId = state.tenancy.id;
-    hostile.lifecycleState = "AVAILABLE";
-    state.vcns.push_back(hostile);
+    state.vcns.push_back(
+        NewResource<OciVcn>("ocid1.vcn.oc1.phx.x' || vcnId != '", state.tenancy.id, "hostile", "AVAILABLE"));
     Serve(std::move(state));
 
     const std::string escape = "ocid1.instance.oc1.phx.x/../../tenancies/" + tenancyId;
@@ -748,10 +721,7 @@ TEST_F(OciQueriesE2E, TheTenancyAnswersLikeTheServiceToMalformedRequests) {
 
 TEST_F(OciQueriesE2E, ALifecycleAdvancesOncePerReadUntilTheResourceIsGone) {
     OciTenancyState state = OciTenancyState::Basic();
-    OciVolume v;
-    v.id = OciId("volume", "new", "phx");
-    v.compartmentId = state.tenancy.id;
-    v.lifecycleState = "PROVISIONING";
+    OciVolume v = NewResource<OciVolume>(OciId("volume", "new", "phx"), state.tenancy.id, "", "PROVISIONING");
     v.upcomingStates = {"PROVISIONING", "AVAILABLE", "TERMINATING", OciResource::kGone};
     state.volumes.push_back(v);
     Serve(std::move(state));
