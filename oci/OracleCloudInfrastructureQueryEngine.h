@@ -5,6 +5,7 @@
 // own sources only.
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -71,7 +72,7 @@ bool COracleCloudInfrastructureQueries::_ReadAllPages(const char* func, const st
             break;
         }
         oDebug.DebugLvl(func, 2, "partial list size: [%d]", static_cast<int>(page.size()));
-        list.insert(list.end(), page.begin(), page.end());
+        list.insert(list.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
         token = _GetNextPageTokenFromHeader(pConnection->getHttpResponseHeader("opc-next-page"));
     } while (!token.empty());
     return result;
