@@ -99,3 +99,8 @@ bool NqJson::FindObjectValue(const mObject& obj, const std::string& key, mObject
     out = std::move(copy);
     return true;
 }
+
+const mObject* NqJson::FindObject(const mObject& obj, const std::string& key) {
+    const mValue* v = Member(obj, key, json_spirit::obj_type);
+    return v ? &v->get_obj() : nullptr;
+}

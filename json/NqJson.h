@@ -34,4 +34,6 @@ public:
     // out untouched.
     static bool FindArrayValue(const json_spirit::mObject& obj, const std::string& key, json_spirit::mArray& out);
     static bool FindObjectValue(const json_spirit::mObject& obj, const std::string& key, json_spirit::mObject& out);
+    // The member object itself, or null; for reading in place without a copy.
+    static const json_spirit::mObject* FindObject(const json_spirit::mObject& obj, const std::string& key);
 };

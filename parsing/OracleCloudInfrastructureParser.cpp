@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -306,11 +307,10 @@ COracleCloudInfrastructureParser::~COracleCloudInfrastructureParser() = default;
 bool COracleCloudInfrastructureParser::Convert(const mObject& obj, SVMInfoLib& rec) {
     ReadFields(*this, obj, rec, kInstanceLeadFields);
 
-    mObject shapeConfig;
-    if (NqJson::FindObjectValue(obj, "shapeConfig", shapeConfig)) {
-        rec.nOcpus = ClampCast<int32_t>(NqJson::GetFloatValue(shapeConfig, "ocpus"));
+    if (const mObject* shapeConfig = NqJson::FindObject(obj, "shapeConfig")) {
+        rec.nOcpus = ClampCast<int32_t>(NqJson::GetFloatValue(*shapeConfig, "ocpus"));
         // Megabytes are 32-bit figures; they saturate where they would wrap.
-        uint32_t memoryInGBs = ClampCast<uint32_t>(NqJson::GetFloatValue(shapeConfig, "memoryInGBs"));
+        uint32_t memoryInGBs = ClampCast<uint32_t>(NqJson::GetFloatValue(*shapeConfig, "memoryInGBs"));
         rec.ullMemoryInMB = ClampCast<uint32_t>(static_cast<uint64_t>(memoryInGBs) * 1024u);
     }
 
@@ -324,7 +324,7 @@ bool COracleCloudInfrastructureParser::Convert(const mObject& obj, SVMInfoLib& r
     // The primary interface's subnet, appended on every conversion.
     SVNicInfoLib vnic;
     vnic.strSubnetId = NqJson::GetStringValue(obj, "subnetId");
-    rec.vecVnics.push_back(vnic);
+    rec.vecVnics.push_back(std::move(vnic));
 
     ReadFields(*this, obj, rec, kInstanceTailFields);
     return true;

@@ -311,6 +311,10 @@ TEST(NqJsonTest, FindCopiesOnHitAndLeavesOutAloneOnMiss) {
     EXPECT_EQ(write(sub), "{\"k\":\"v\"}");
     EXPECT_EQ(write(obj), R"({"a":[1,2],"o":{"k":"v"},"s":"x"})");
 
+    // The uncopied form points at the member itself.
+    for (const char* key : {"a", "s", "missing"}) EXPECT_EQ(NqJson::FindObject(obj, key), nullptr) << key;
+    EXPECT_EQ(NqJson::FindObject(obj, "o"), &obj.at("o").get_obj());
+
     // Descending in place into a member of the same object.
     ASSERT_TRUE(NqJson::FindObjectValue(obj, "o", obj));
     EXPECT_EQ(write(obj), "{\"k\":\"v\"}");
