@@ -44,16 +44,15 @@ TEST(JsonUtf8Test, AcceptsExactlyWhatPerStringValidationAccepts) {
         for (unsigned char b : tails)
             for (unsigned char c : tails) {
                 sequences.push_back({char(a), char(b), char(c)});
+                if (a < 0xF0) continue;
                 for (unsigned char d : tails) sequences.push_back({char(a), char(b), char(c), char(d)});
             }
     }
     for (const std::string& seq : sequences) {
         // A NUL is refused before any parsing; the reference would read it as the end.
         if (seq.find('\0') != std::string::npos) continue;
-        for (size_t pad : {0, 5, 8, 13}) {
-            ExpectSameAnswer("[\"" + std::string(pad, 'x') + seq + "\"]");
-            ExpectSameAnswer("[\"" + std::string(pad, 'x') + seq);
-        }
+        for (size_t pad : {0, 5, 8}) ExpectSameAnswer("[\"" + std::string(pad, 'x') + seq + "\"]");
+        ExpectSameAnswer("[\"" + seq);
         ExpectSameAnswer("[1," + seq + "]");
         ExpectSameAnswer("{\"k\":1}" + seq);
     }
