@@ -56,16 +56,19 @@ bool COracleCloudInfrastructureQueries::_ReadAllPages(const char* func, const st
                                                       Fetch fetch, Parse parse) {
     bool result = true;
     std::string token;
+    // Emptied for every page but kept across pages, so that their buffers are reused.
+    std::string response;
+    std::vector<T> page;
     do {
         // Every page URL is built from the base URL, never from the previous page's.
         const std::string pageUrl = _GetPageUrl(url, token);
-        std::string response;
+        response.clear();
         if (!fetch(pageUrl, response)) {
             SetLastErrorFromResponse(response);
             result = false;
             break;
         }
-        std::vector<T> page;
+        page.clear();
         if (!parse(response, page)) {
             oDebug.Error(func, "Failed to parse query result");
             result = false;
