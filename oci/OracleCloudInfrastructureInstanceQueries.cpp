@@ -1,5 +1,6 @@
 // Compute: instances with their detail fill, images as templates, shapes, keys.
 #include <algorithm>
+#include <iterator>
 
 #include "host/JTString.h"
 #include "oci/OciRequestText.h"
@@ -128,7 +129,7 @@ bool COracleCloudInfrastructureQueries::GetVMInfoList(std::vector<SVMInfoLib>& l
         }
         oDebug.DebugLvl(__PRETTY_FUNCTION__, 2, "Adding %d instances from compartment %s",
                         static_cast<int>(instances.size()), host.strName.c_str());
-        list.insert(list.end(), instances.begin(), instances.end());
+        list.insert(list.end(), std::make_move_iterator(instances.begin()), std::make_move_iterator(instances.end()));
     }
     return true;
 }

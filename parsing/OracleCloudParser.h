@@ -9,6 +9,7 @@
 #include <ctime>
 #include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/Export.h"
@@ -165,7 +166,7 @@ public:
             if (v.type() != json_spirit::obj_type) continue;
             T rec;
             this->Convert(v.get_obj(), rec);
-            out.push_back(rec);
+            out.push_back(std::move(rec));
         }
         return true;
     }
@@ -176,7 +177,7 @@ public:
             if (v.type() != json_spirit::obj_type) continue;
             T rec;
             this->ConvertQueryItem(v.get_obj(), rec);
-            out.push_back(rec);
+            out.push_back(std::move(rec));
         }
         return true;
     }
@@ -188,7 +189,7 @@ public:
             if (v.type() != json_spirit::str_type) continue;
             T rec;
             this->Convert(v.get_str(), rec);
-            out.push_back(rec);
+            out.push_back(std::move(rec));
         }
         return true;
     }
