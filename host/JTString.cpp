@@ -103,6 +103,23 @@ bool JTString::StartsWith(const std::string& text, const std::string& prefix, bo
     return strncasecmp(text.c_str(), prefix.c_str(), prefix.size()) == 0;
 }
 
+std::string JTString::PercentEncode(const std::string& text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+            c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0x0f];
+        }
+    }
+    return out;
+}
+
 std::vector<std::string> CWzString::Tokenize(const std::string& text, const std::string& sep) {
     std::vector<std::string> out;
     JTString::Split(text, sep, out, 0);

@@ -32,6 +32,9 @@ public:
     static int CompareNoCase(const std::string& a, const std::string& b);
     static bool EqualsNoCase(const std::string& a, const std::string& b);
     static bool StartsWith(const std::string& text, const std::string& prefix, bool ignoreCase = false);
+
+    // Percent-encodes every byte but the RFC 3986 unreserved characters.
+    static std::string PercentEncode(const std::string& text);
 };
 
 class OCSDK_EXPORT CWzString {

@@ -511,17 +511,6 @@ const char* NQLibCurl::GetHttpReqTypeString(int type) {
 }
 
 bool NQLibCurl::NQLibCurlUrlEscape(const std::string& text, std::string& escaped) {
-    static const char kHex[] = "0123456789ABCDEF";
-    escaped.clear();
-    for (unsigned char c : text) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-            c == '_' || c == '~') {
-            escaped += static_cast<char>(c);
-        } else {
-            escaped += '%';
-            escaped += kHex[c >> 4];
-            escaped += kHex[c & 0x0f];
-        }
-    }
+    escaped = JTString::PercentEncode(text);
     return !escaped.empty();
 }

@@ -1,15 +1,8 @@
 #include "oci/OciRequestText.h"
 
+#include "host/JTString.h"
+
 namespace OracleCloudSDKWrapper {
-
-namespace {
-
-bool IsUnreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '_' || c == '~';
-}
-
-}  // namespace
 
 bool IsSafePathSegment(const std::string& value) {
     if (value == "." || value == "..") return false;
@@ -29,21 +22,7 @@ bool IsSafePathSegment(const std::string& value) {
     return true;
 }
 
-std::string QueryValue(const std::string& value) {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(value.size());
-    for (unsigned char c : value) {
-        if (IsUnreserved(c)) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 0x0f];
-        }
-    }
-    return out;
-}
+std::string QueryValue(const std::string& value) { return JTString::PercentEncode(value); }
 
 bool IsSafeSearchLiteral(const std::string& value) { return value.find_first_of("'\"\\") == std::string::npos; }
 
