@@ -133,6 +133,8 @@ int GetLevel() { return state().level.load(); }
 
 bool Enabled(int level) { return clampLevel(level) <= state().level.load(); }
 
+bool MentionsPassword(const std::string& text) { return JTString::FindString(text, "password", true); }
+
 void SetSink(Sink sink) {
     LogState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);

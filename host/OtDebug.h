@@ -47,6 +47,8 @@ OCSDK_EXPORT int GetLevel();
 // Whether a line of this level (clamped as DebugLvl clamps it) would be
 // emitted; lets callers skip work done only for the log. No lock taken.
 OCSDK_EXPORT bool Enabled(int level);
+// A text holding "password" in any letter case is never logged.
+OCSDK_EXPORT bool MentionsPassword(const std::string& text);
 // Replaces the environment-chosen sink; an empty sink restores it.
 OCSDK_EXPORT void SetSink(Sink sink);
 // Re-reads OCSDK_LOG and OCSDK_LOG_LEVEL.

@@ -66,7 +66,7 @@ void COracleCloudParser::LogParseError(const char* func, ParseForm form, const s
                                        const std::string& text) const noexcept {
     try {
         // Instance user data, credentials and orchestrations can carry passwords.
-        const char* shown = JTString::FindString(text, "password", true) ? "" : text.c_str();
+        const char* shown = ocsdk::log::MentionsPassword(text) ? "" : text.c_str();
         switch (form) {
         case ParseForm::Object:
             oEvent.Error(func, "Exception parsing json object - %s\n%s", what, shown);

@@ -93,7 +93,7 @@ std::string COracleCloudBaseConnection::urlEncode(const std::string& value) {
 }
 
 std::string COracleCloudBaseConnection::textForLog(const std::string& text) {
-    return JTString::FindString(text, "password", true) ? std::string() : text;
+    return ocsdk::log::MentionsPassword(text) ? std::string() : text;
 }
 
 }  // namespace OracleCloudSDKWrapper

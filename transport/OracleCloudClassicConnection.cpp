@@ -239,7 +239,7 @@ void COracleCloudClassicConnection::LogResponse(const std::string& url, const st
     if (!ocsdk::log::Enabled(level)) return;
     for (const char* path : kUnloggedPaths)
         if (url.find(path) != std::string::npos) return;
-    if (JTString::FindString(response, "password", true)) return;
+    if (ocsdk::log::MentionsPassword(response)) return;
     oDebug.DebugLvl(__PRETTY_FUNCTION__, level, "Response from [%s]:\n%s ", url.c_str(), response.c_str());
 }
 

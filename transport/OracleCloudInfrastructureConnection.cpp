@@ -367,7 +367,7 @@ void COracleCloudInfrastructureConnection::LogResponse(const std::string& url, c
     // The search below walks the whole body: only worth it for a line that is kept.
     if (!ocsdk::log::Enabled(level)) return;
     // Initial instance credentials and the like stay out of the log.
-    if (JTString::FindString(response, "password", true)) return;
+    if (ocsdk::log::MentionsPassword(response)) return;
     oDebug.DebugLvl(__PRETTY_FUNCTION__, level, "Response from [%s]:\n%s ", url.c_str(), response.c_str());
 }
 
