@@ -33,6 +33,11 @@ public:
     static bool EqualsNoCase(const std::string& a, const std::string& b);
     static bool StartsWith(const std::string& text, const std::string& prefix, bool ignoreCase = false);
 
+    // CR or LF would start a new header line, NUL would cut it short.
+    static bool HasLineBreakOrNul(const std::string& text) {
+        return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
+    }
+
     // Percent-encodes every byte but the RFC 3986 unreserved characters.
     static std::string PercentEncode(const std::string& text);
 };

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "host/JTString.h"
+#include "host/NqcCrypto.h"
 #include "host/NQPlatformInfo.h"
 #include "host/OtDebug.h"
 
@@ -21,9 +22,6 @@ void globalInit() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
-
-// CR, LF or NUL would let a value start a new header line or cut it short.
-bool hasLineBreakOrNul(const std::string& text) { return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos; }
 
 // Control characters and blanks never belong in a URL we send.
 bool isSafeUrl(const std::string& url) {
@@ -59,12 +57,6 @@ std::string redactHeaderLine(const std::string& line) {
     bool secret = JTString::StartsWith(name, "x-auth", true);
     for (const char* s : kSecret) secret = secret || JTString::EqualsNoCase(name, s);
     return secret ? line.substr(0, colon + 1) + " ***" : line;
-}
-
-void wipe(std::string& s) {
-    volatile char* p = s.empty() ? nullptr : &s[0];
-    for (size_t i = 0; i < s.size(); ++i) p[i] = 0;
-    s.clear();
 }
 
 struct SlistDeleter {
@@ -138,16 +130,16 @@ struct NQLibCurl::Impl {
     char errorText[CURL_ERROR_SIZE] = {0};
 
     ~Impl() {
-        for (auto& o : extraOptions) wipe(o.text);
-        wipe(password);
-        wipe(requestBody);
+        for (auto& o : extraOptions) NqcCleanse(o.text);
+        NqcCleanse(password);
+        NqcCleanse(requestBody);
         if (handle) curl_easy_cleanup(handle);
     }
 
     void clearCredentials() {
         hasCredentials = false;
-        wipe(user);
-        wipe(password);
+        NqcCleanse(user);
+        NqcCleanse(password);
     }
 
     void resetResponse() {
@@ -207,7 +199,7 @@ struct NQLibCurl::Impl {
     void keepOption(const ExtraOption& o) {
         for (auto& e : extraOptions) {
             if (e.option == o.option) {
-                wipe(e.text);
+                NqcCleanse(e.text);
                 e = o;
                 return;
             }
@@ -292,7 +284,7 @@ struct NQLibCurl::Impl {
             break;
         default: return false;
         }
-        wipe(requestBody);
+        NqcCleanse(requestBody);
         if (withBody && data) requestBody.assign(data, length);
         bool ok = setString(CURLOPT_CUSTOMREQUEST, custom);
         if (withBody)
@@ -344,7 +336,7 @@ bool NQLibCurl::NQLibCurlInit(const std::string& contentTypeLine, bool keepAlive
         d.log.Error(__FUNCTION__, "Failed to create the libcurl handle");
         return false;
     }
-    if (hasLineBreakOrNul(contentTypeLine)) {
+    if (JTString::HasLineBreakOrNul(contentTypeLine)) {
         d.log.Error(__FUNCTION__, "Refused content-type line holding a line break");
         return false;
     }
@@ -418,7 +410,7 @@ void NQLibCurl::NQLibCurlFreeHttpHeaderList() {
 
 bool NQLibCurl::NQLibCurlAppendHeader(_http_hdr_type_ kind, const std::string& text) {
     Impl& d = *m_impl;
-    if (hasLineBreakOrNul(text)) {
+    if (JTString::HasLineBreakOrNul(text)) {
         // The text may be a secret: only its kind is logged.
         d.log.Error(__FUNCTION__, "Refused header entry of kind [%d] holding CR, LF or NUL", static_cast<int>(kind));
         return false;

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "host/JTString.h"
+#include "host/NqcCrypto.h"
 #include "host/NQPlatformInfo.h"
 #include "json/json_spirit.h"
 
@@ -23,17 +24,6 @@ bool isPlatformServiceType(EOracleServiceType type) {
            type == ORACLE_SERVICE_PAAS_OTHER_2;
 }
 
-// CR or LF would start a new header line, NUL would cut the line short.
-bool hasLineBreakOrNul(const std::string& text) {
-    return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
-}
-
-void wipe(std::string& text) {
-    volatile char* p = text.empty() ? nullptr : &text[0];
-    for (size_t i = 0; i < text.size(); ++i) p[i] = 0;
-    text.clear();
-}
-
 // {"password": "<password>", "user": "<user>"}, members in this order.
 std::string loginBody(const std::string& user, const std::string& password) {
     return "{\"password\": " + json_spirit::write(json_spirit::mValue(password)) +
@@ -46,8 +36,8 @@ COracleCloudClassicConnection::COracleCloudClassicConnection(COracleCloudParser*
     : COracleCloudBaseConnection(parser), bLoginPending(true), bReloginInProgress(false) {}
 
 COracleCloudClassicConnection::~COracleCloudClassicConnection() {
-    wipe(strSessionCookie);
-    wipe(strPassword);
+    NqcCleanse(strSessionCookie);
+    NqcCleanse(strPassword);
 }
 
 bool COracleCloudClassicConnection::isPlatformService() const { return isPlatformServiceType(nServiceType); }
@@ -62,7 +52,7 @@ bool COracleCloudClassicConnection::connect(const std::string& server, const std
                                                                  : "Content-Type: application/oracle-compute-v3+json";
     if (!pHttpClient->NQLibCurlInit(contentType, true, true, nullptr)) {
         oDebug.Debug(__PRETTY_FUNCTION__, "Failed to Initialize Curl Library");
-        wipe(passwordText);
+        NqcCleanse(passwordText);
         return false;
     }
     NQPlatformInfo config;
@@ -76,26 +66,26 @@ bool COracleCloudClassicConnection::connect(const std::string& server, const std
     if (serviceType == ORACLE_SERVICE_COMPUTE_CLASSIC) {
         strUser = userText;
         strPassword = passwordText;
-        wipe(passwordText);
+        NqcCleanse(passwordText);
         bConnected = true;
         if (strUser.find("/Compute-") == std::string::npos) strUser = "/Compute-" + strUser;
         bLoginPending = true;
         std::string body = loginBody(strUser, strPassword);
         std::string response;
         bool ok = post(kLoginPath, body, response);
-        wipe(body);
+        NqcCleanse(body);
         if (!ok) SetLastErrorFromResponse(response);
         return ok;
     }
     if (isPlatformServiceType(serviceType)) {
         strUser = userText;
         strPassword = passwordText;
-        wipe(passwordText);
+        NqcCleanse(passwordText);
         bConnected = true;
         bLoginPending = false;
         return true;
     }
-    wipe(passwordText);
+    NqcCleanse(passwordText);
     oDebug.Debug(__PRETTY_FUNCTION__, "Received unsupported service type [%d]", static_cast<int>(serviceType));
     return false;
 }
@@ -122,7 +112,7 @@ bool COracleCloudClassicConnection::addLoginCurlHeaders() {
     size_t last = strUser.rfind('/');
     std::string credentials = (last == std::string::npos ? strUser : strUser.substr(last + 1)) + ":" + strPassword;
     bool ok = pHttpClient->NQLibCurlAppendHeader(HTTP_HDR_CREDENTIALS, credentials);
-    wipe(credentials);
+    NqcCleanse(credentials);
     return ok;
 }
 
@@ -146,20 +136,20 @@ bool COracleCloudClassicConnection::setCommonCurlHeaders(bool directoryListing) 
     // line break or NUL is never sent, and the request is refused rather
     // than sent without its identity.
     if (nServiceType == ORACLE_SERVICE_COMPUTE_CLASSIC) {
-        bool safe = !hasLineBreakOrNul(strSessionCookie);
+        bool safe = !JTString::HasLineBreakOrNul(strSessionCookie);
         if (!safe || !pHttpClient->NQLibCurlAppendHeader(HTTP_HDR_LINE, "Cookie:" + strSessionCookie))
             oDebug.Error(__PRETTY_FUNCTION__, "Failed to set CURL Cookie header");
         return safe;
     }
     bool safe = true;
-    if (hasLineBreakOrNul(strUser) || hasLineBreakOrNul(strPassword)) {
+    if (JTString::HasLineBreakOrNul(strUser) || JTString::HasLineBreakOrNul(strPassword)) {
         oDebug.Error(__PRETTY_FUNCTION__, "Failed to set CURL credentials: user or password holds CR, LF or NUL");
         safe = false;
     } else {
         addLoginCurlHeaders();
     }
     std::string tenant = JTString::Format("X-ID-TENANT-NAME: %s", getIdentityDomain().c_str());
-    bool tenantSafe = !hasLineBreakOrNul(getIdentityDomain());
+    bool tenantSafe = !JTString::HasLineBreakOrNul(getIdentityDomain());
     if (!tenantSafe || !pHttpClient->NQLibCurlAppendHeader(HTTP_HDR_LINE, tenant)) {
         oDebug.Error(__PRETTY_FUNCTION__, "Failed to set CURL X-ID-TENANT-NAME header");
         safe = safe && tenantSafe;
@@ -188,12 +178,12 @@ bool COracleCloudClassicConnection::_sendReqFull(HTTP_REQ_TYPE type, const std::
         if (bLoginPending) {
             std::string cookie = pHttpClient->GetHttpResponseHeader(kSetCookie);
             if (cookie.size() > kSetCookieLength) {
-                wipe(strSessionCookie);
+                NqcCleanse(strSessionCookie);
                 strSessionCookie = cookie.substr(kSetCookieLength);
                 while (!strSessionCookie.empty() && (strSessionCookie.back() == '\r' || strSessionCookie.back() == '\n'))
                     strSessionCookie.pop_back();
             }
-            wipe(cookie);
+            NqcCleanse(cookie);
             bLoginPending = false;
         }
         recvResp(response);

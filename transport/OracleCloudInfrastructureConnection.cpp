@@ -234,7 +234,7 @@ bool COracleCloudInfrastructureConnection::computeUrl(const std::string& path, s
 
 bool COracleCloudInfrastructureConnection::appendHeaderLine(const std::string& line, const char* errorText) {
     // A line break or NUL would start a header of the caller's choosing.
-    bool ok = line.find_first_of(std::string("\r\n\0", 3)) == std::string::npos &&
+    bool ok = !JTString::HasLineBreakOrNul(line) &&
               pHttpClient->NQLibCurlAppendHeader(HTTP_HDR_LINE, line);
     if (!ok) oDebug.Error(__PRETTY_FUNCTION__, "%s", errorText);
     return ok;
