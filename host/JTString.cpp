@@ -103,13 +103,13 @@ bool JTString::StartsWith(const std::string& text, const std::string& prefix, bo
     return strncasecmp(text.c_str(), prefix.c_str(), prefix.size()) == 0;
 }
 
-std::string JTString::PercentEncode(const std::string& text) {
+std::string JTString::PercentEncode(const std::string& text, const char* keep) {
     static const char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
     for (unsigned char c : text) {
         if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-            c == '_' || c == '~') {
+            c == '_' || c == '~' || (c != 0 && keep && std::strchr(keep, c))) {
             out += static_cast<char>(c);
         } else {
             out += '%';

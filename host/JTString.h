@@ -38,8 +38,9 @@ public:
         return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
     }
 
-    // Percent-encodes every byte but the RFC 3986 unreserved characters.
-    static std::string PercentEncode(const std::string& text);
+    // Percent-encodes every byte but the RFC 3986 unreserved characters and
+    // those in keep.
+    static std::string PercentEncode(const std::string& text, const char* keep = nullptr);
 };
 
 class OCSDK_EXPORT CWzString {

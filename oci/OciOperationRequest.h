@@ -10,11 +10,13 @@
 #include "interfaces/OracleCloudBaseOperations.h"
 #include "json/NqJson.h"
 #include "json/json_spirit.h"
-#include "oci/OciRequestText.h"
+#include "internal/RequestText.h"
 #include "parsing/OracleCloudParser.h"
 #include "transport/OracleCloudBaseConnection.h"
 
 namespace OracleCloudSDKWrapper {
+
+using internal::CheckPathSegments;
 
 namespace oci_ops {
 

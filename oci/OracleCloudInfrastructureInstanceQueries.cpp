@@ -3,11 +3,14 @@
 #include <iterator>
 
 #include "host/JTString.h"
-#include "oci/OciRequestText.h"
+#include "internal/RequestText.h"
 #include "oci/OracleCloudInfrastructureQueries.h"
 #include "oci/OracleCloudInfrastructureQueryEngine.h"
 
 namespace OracleCloudSDKWrapper {
+
+using internal::QueryValue;
+using internal::CheckPathSegments;
 
 namespace {
 

@@ -3,12 +3,14 @@
 #include "host/JTString.h"
 #include "host/NQPlatformInfo.h"
 #include "oci/OciOperationRequest.h"
-#include "oci/OciRequestText.h"
+#include "internal/RequestText.h"
 #include "oci/OracleCloudInfrastructureWaits.h"
 #include "parsing/OracleCloudParser.h"
 #include "transport/OracleCloudBaseConnection.h"
 
 namespace OracleCloudSDKWrapper {
+
+using internal::CheckPathSegments;
 
 using json_spirit::mObject;
 using oci_ops::Request;

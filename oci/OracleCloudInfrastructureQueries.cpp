@@ -2,10 +2,14 @@
 #include "oci/OracleCloudInfrastructureQueries.h"
 
 #include "host/JTString.h"
-#include "oci/OciRequestText.h"
+#include "internal/RequestText.h"
 #include "oci/OracleCloudInfrastructureQueryEngine.h"
 
 namespace OracleCloudSDKWrapper {
+
+using internal::QueryValue;
+using internal::CheckPathSegments;
+using internal::CheckSearchLiteral;
 
 namespace {
 

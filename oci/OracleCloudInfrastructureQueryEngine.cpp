@@ -2,9 +2,11 @@
 
 #include "host/JTString.h"
 #include "host/NQPlatformInfo.h"
-#include "oci/OciRequestText.h"
+#include "internal/RequestText.h"
 
 namespace OracleCloudSDKWrapper {
+
+using internal::CheckPathSegments;
 
 CScopedRegionOverride::CScopedRegionOverride(COracleCloudBaseConnection* connection, const std::string& region,
                                              const OtDebug& log, const char* func)

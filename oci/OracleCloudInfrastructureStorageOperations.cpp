@@ -5,12 +5,14 @@
 
 #include "host/JTString.h"
 #include "oci/OciOperationRequest.h"
-#include "oci/OciRequestText.h"
+#include "internal/RequestText.h"
 #include "oci/OracleCloudInfrastructureOperations.h"
 #include "parsing/OracleCloudParser.h"
 #include "transport/OracleCloudBaseConnection.h"
 
 namespace OracleCloudSDKWrapper {
+
+using internal::QueryValue;
 
 using json_spirit::mObject;
 using oci_ops::Request;

@@ -8,8 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "oci/OciRequestText.h"
+#include "internal/RequestText.h"
 #include "support/OciQueriesFixture.h"
+
+using OracleCloudSDKWrapper::internal::IsSafePathSegment;
+using OracleCloudSDKWrapper::internal::QueryValue;
+using OracleCloudSDKWrapper::internal::IsSafeSearchLiteral;
 
 using namespace OracleCloudSDKWrapper;
 using namespace ocsdk_test;
