@@ -51,6 +51,15 @@ ScriptedConnection::ScriptedConnection(COracleCloudParser* parser, std::string t
     };
 }
 
+void ScriptedConnection::SetClassicAccount(const std::string& identityDomain, const std::string& user,
+                                           OracleCloudSDKWrapper::EOracleServiceType service) {
+    const bool compute = service == OracleCloudSDKWrapper::ORACLE_SERVICE_COMPUTE_CLASSIC;
+    tenancy = compute ? "Compute-" + identityDomain : identityDomain;
+    strUser = compute ? "/Compute-" + identityDomain + "/" + user : identityDomain + "/" + user;
+    region.clear();
+    setService(service);
+}
+
 ScriptedConnection& ScriptedConnection::On(HTTP_REQ_TYPE method, const std::string& path, ScriptedReply reply) {
     m_keyed[Key(method, path)].push_back(std::move(reply));
     return *this;
@@ -105,8 +114,8 @@ bool ScriptedConnection::sendReq(HTTP_REQ_TYPE type, const std::string& path, co
 }
 
 bool ScriptedConnection::_sendReqFull(HTTP_REQ_TYPE type, const std::string& path, const std::string& body,
-                                      std::string& response, bool, bool) {
-    RecordedRequest request{getService(), region, type, path, body};
+                                      std::string& response, bool directoryListing, bool) {
+    RecordedRequest request{getService(), region, type, path, body, directoryListing};
     m_requests.push_back(request);
     const ScriptedReply reply = NextReply(request);
     m_lastHeaders.clear();

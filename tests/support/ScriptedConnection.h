@@ -1,8 +1,9 @@
 #pragma once
 
-// An in-process OCI connection for logic tests: every request is recorded
-// with the service and region in force when it was sent, and answered from
-// a script instead of the network.
+// An in-process connection for logic tests of either generation: every
+// request is recorded with the service and region in force when it was sent,
+// and answered from a script instead of the network. It speaks as an OCI
+// connection until SetClassicAccount.
 
 #include <cstdint>
 #include <deque>
@@ -21,6 +22,7 @@ struct RecordedRequest {
     HTTP_REQ_TYPE method;
     std::string path;  // with its query string, exactly as sent
     std::string body;
+    bool directoryListing = false;
 
     // "GET 3 us-phoenix-1 /20160918/instances/x": compact for table asserts.
     std::string Describe() const;
@@ -75,6 +77,14 @@ public:
     bool _sendReqFull(HTTP_REQ_TYPE type, const std::string& path, const std::string& body,
                       std::string& response, bool directoryListing, bool logErrors) override;
     void LogResponse(const std::string&, const std::string&) override {}
+
+    // Speak as a Classic connection after a connect of this service type:
+    // getIdentityDomain "Compute-<domain>" and getUser "/Compute-<domain>/<user>"
+    // for Compute, the bare domain and "<domain>/<user>" for the platform
+    // services.
+    void SetClassicAccount(const std::string& identityDomain, const std::string& user,
+                           OracleCloudSDKWrapper::EOracleServiceType service =
+                               OracleCloudSDKWrapper::ORACLE_SERVICE_COMPUTE_CLASSIC);
 
     std::string getIdentityDomain() const override { return tenancy; }
     void setRegion(const std::string& value) override { region = value; }
