@@ -3,7 +3,7 @@
 set -euo pipefail
 PACKAGES=(g++ cmake make pkg-config openssl ca-certificates
           libcurl4-openssl-dev libssl-dev rapidjson-dev libboost-dev
-          libcpp-httplib-dev libgtest-dev)
+          libcpp-httplib-dev libgtest-dev tzdata)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -142,7 +142,14 @@ bool FakeServer::Start(int port) {
     m_http->Options(any, dispatch);
     m_httpPort = m_http->bind_to_any_port("127.0.0.1");
     if (m_httpPort <= 0) return false;
-    m_httpThread = std::thread([this] { m_http->listen_after_bind(); });
+    m_httpListenEnded = false;
+    m_httpThread = std::thread([this] {
+        m_http->listen_after_bind();
+        m_httpListenEnded = true;
+    });
+    // httplib's stop() does nothing until the listen loop has begun, so a Stop
+    // that came first would leave the join waiting for ever.
+    while (!m_http->is_running() && !m_httpListenEnded) std::this_thread::yield();
     if (!m_front.Start(port, [this](int fd, int remotePort) { serveTls(fd, remotePort); })) {
         Stop();
         return false;

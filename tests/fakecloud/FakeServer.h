@@ -125,6 +125,7 @@ private:
     SSL_CTX* m_ctx = nullptr;
     std::unique_ptr<httplib::Server> m_http;
     std::thread m_httpThread;
+    std::atomic<bool> m_httpListenEnded{false};
     int m_httpPort = 0;
     TcpAcceptor m_front;
     std::atomic<int> m_tlsConnections{0};

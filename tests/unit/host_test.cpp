@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 
 #include "host/Clock.h"
 #include "host/JTString.h"
@@ -115,6 +116,17 @@ TEST(NQPlatformInfoTest, ReadsIniFileAndOverrides) {
         EXPECT_EQ(info.getNumber("Hostbay", "nBig", &v), 0);
         EXPECT_EQ(v, 1u);
     }
+}
+
+// The suites run with a zone far from UTC set; this fails when that zone is
+// not in force (say, no zone data), which would let local-time faults pass.
+TEST(ClockTest, SuiteRunsFarFromUtc) {
+    if (!std::getenv("TZ")) GTEST_SKIP() << "run outside ctest, no zone set";
+    time_t noon = 1700000000 - 1700000000 % 86400 + 12 * 3600;
+    std::tm local{}, utc{};
+    ASSERT_TRUE(localtime_r(&noon, &local));
+    ASSERT_TRUE(gmtime_r(&noon, &utc));
+    EXPECT_NE(local.tm_hour, utc.tm_hour) << "TZ=" << std::getenv("TZ") << " reads as UTC";
 }
 
 TEST(ClockTest, VirtualSleepAdvancesWithoutBlocking) {
