@@ -374,16 +374,8 @@ std::string FakeOciTenancy::PageToken(const std::string& operation, size_t offse
 
 bool FakeOciTenancy::Advance(OciResource& r) {
     if (r.gone) return false;
-    if (!r.upcomingStates.empty()) {
-        std::string next = r.upcomingStates.front();
-        r.upcomingStates.pop_front();
-        if (next == OciResource::kGone) {
-            r.gone = true;
-            return false;
-        }
-        r.lifecycleState = next;
-    }
-    return true;
+    if (!AdvanceLifecycle(r.lifecycleState, r.upcomingStates)) r.gone = true;
+    return !r.gone;
 }
 
 bool FakeOciTenancy::pageWindow(const OciCall& call, size_t total, size_t& begin, size_t& end, std::string& next,

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "fakecloud/FakeLifecycle.h"
 #include "fakecloud/FakeOciCloud.h"
 
 namespace fakecloud {
@@ -29,7 +30,7 @@ namespace fakecloud {
 struct OciResource {
     // As an upcoming state: the resource is deleted when it reaches it, and
     // then answers 404 and leaves its listings.
-    static constexpr const char* kGone = "<gone>";
+    static constexpr const char* kGone = kLifecycleGone;
 
     std::string id;
     std::string compartmentId;

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "fakecloud/FakeBodyCheck.h"
+#include "fakecloud/FakeLifecycle.h"
 #include "fakecloud/FakeOciTenancyInternal.h"
 #include "host/Clock.h"
 
@@ -40,150 +42,13 @@ Reply noContent() {
 
 // ---- request bodies ----
 
-enum class Kind {
-    Text,
-    Number,
-    NumberOrText,  // a JSON number, or a string holding one
-    Flag,
-    FlagOrText,  // a JSON boolean, or the string "true" or "false"
-    Object,      // checked against its own members
-    AnyObject,   // tags and the like: any members
-    Texts,       // a string or an array of strings
-};
-
-struct Field {
-    std::string name;
-    Kind kind;
-    bool required;
-    std::vector<Field> members;  // of an Object
-};
-
-Field req(const std::string& name, Kind kind, std::vector<Field> members = {}) {
-    return Field{name, kind, true, std::move(members)};
-}
-Field opt(const std::string& name, Kind kind, std::vector<Field> members = {}) {
-    return Field{name, kind, false, std::move(members)};
-}
-
-bool numericText(const std::string& s) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    std::strtod(s.c_str(), &end);
-    return end && *end == '\0' && !std::isspace(static_cast<unsigned char>(s[0]));
-}
-
-bool flagText(const std::string& s) { return s == "true" || s == "false"; }
-
-const char* kindName(Kind kind) {
-    switch (kind) {
-    case Kind::Text: return "a string";
-    case Kind::Number: return "a number";
-    case Kind::NumberOrText: return "a number";
-    case Kind::Flag: return "a boolean";
-    case Kind::FlagOrText: return "a boolean";
-    case Kind::Object:
-    case Kind::AnyObject: return "an object";
-    case Kind::Texts: return "a string or an array of strings";
-    }
-    return "?";
-}
-
-bool kindMatches(const rapidjson::Value& v, Kind kind) {
-    switch (kind) {
-    case Kind::Text: return v.IsString();
-    case Kind::Number: return v.IsNumber();
-    case Kind::NumberOrText: return v.IsNumber() || (v.IsString() && numericText(v.GetString()));
-    case Kind::Flag: return v.IsBool();
-    case Kind::FlagOrText: return v.IsBool() || (v.IsString() && flagText(v.GetString()));
-    case Kind::Object:
-    case Kind::AnyObject: return v.IsObject();
-    case Kind::Texts:
-        if (v.IsString()) return true;
-        if (!v.IsArray()) return false;
-        for (const auto& e : v.GetArray())
-            if (!e.IsString()) return false;
-        return true;
-    }
+// The request body as a JSON object that satisfies the fields, else the
+// service's 400 reply.
+bool readBody(const OciCall& call, const std::vector<BodyField>& fields, rapidjson::Document& doc, Reply& error) {
+    const std::string why = CheckJsonBody(call.request.body, fields, doc);
+    if (why.empty()) return true;
+    error = invalid(why);
     return false;
-}
-
-// Members of obj against fields: unknown members, wrong kinds and missing
-// required members are refused. A null member counts as absent, as the
-// services take it.
-bool checkMembers(const rapidjson::Value& obj, const std::vector<Field>& fields, const std::string& where,
-                  std::string& why) {
-    for (auto it = obj.MemberBegin(); it != obj.MemberEnd(); ++it) {
-        const std::string name = it->name.GetString();
-        auto f = std::find_if(fields.begin(), fields.end(), [&](const Field& x) { return x.name == name; });
-        if (f == fields.end()) {
-            why = "Unknown member " + where + name;
-            return false;
-        }
-        if (it->value.IsNull()) continue;
-        if (!kindMatches(it->value, f->kind)) {
-            why = where + name + " must be " + kindName(f->kind);
-            return false;
-        }
-        if (f->kind == Kind::Object && !checkMembers(it->value, f->members, where + name + ".", why)) return false;
-    }
-    for (const auto& f : fields) {
-        auto it = obj.FindMember(f.name.c_str());
-        if (f.required && (it == obj.MemberEnd() || it->value.IsNull())) {
-            why = "Missing required member " + where + f.name;
-            return false;
-        }
-    }
-    return true;
-}
-
-// The request body as a JSON object that satisfies the fields.
-bool readBody(const OciCall& call, const std::vector<Field>& fields, rapidjson::Document& doc, Reply& error) {
-    const std::string& body = call.request.body;
-    doc.Parse(body.c_str(), body.size());
-    if (doc.HasParseError() || !doc.IsObject()) {
-        error = invalid("The request body is not a JSON object");
-        return false;
-    }
-    std::string why;
-    if (!checkMembers(doc, fields, "", why)) {
-        error = invalid(why);
-        return false;
-    }
-    return true;
-}
-
-const rapidjson::Value* member(const rapidjson::Value& obj, const char* name) {
-    if (!obj.IsObject()) return nullptr;
-    auto it = obj.FindMember(name);
-    return it == obj.MemberEnd() || it->value.IsNull() ? nullptr : &it->value;
-}
-
-std::string text(const rapidjson::Value& obj, const char* name) {
-    const rapidjson::Value* v = member(obj, name);
-    return v && v->IsString() ? std::string(v->GetString(), v->GetStringLength()) : std::string();
-}
-
-double number(const rapidjson::Value& obj, const char* name, double fallback) {
-    const rapidjson::Value* v = member(obj, name);
-    if (!v) return fallback;
-    if (v->IsNumber()) return v->GetDouble();
-    return v->IsString() ? std::strtod(v->GetString(), nullptr) : fallback;
-}
-
-bool flag(const rapidjson::Value& obj, const char* name, bool fallback) {
-    const rapidjson::Value* v = member(obj, name);
-    if (!v) return fallback;
-    if (v->IsBool()) return v->GetBool();
-    return v->IsString() ? std::string(v->GetString()) == "true" : fallback;
-}
-
-std::vector<std::string> texts(const rapidjson::Value& obj, const char* name) {
-    std::vector<std::string> out;
-    const rapidjson::Value* v = member(obj, name);
-    if (v && v->IsString()) out.push_back(v->GetString());
-    if (v && v->IsArray())
-        for (const auto& e : v->GetArray()) out.push_back(e.GetString());
-    return out;
 }
 
 bool oneOf(const std::string& value, std::initializer_list<const char*> allowed) {
@@ -272,7 +137,8 @@ bool startEnding(OciResource& r, const char* ending, const char* ended, int poll
 // Whether a new VNIC gets a public address: as asked, else as the subnet
 // allows; an error reply when the subnet forbids what was asked.
 bool publicAddress(const OciSubnet& subnet, const rapidjson::Value* details, bool& publicIp, Reply& error) {
-    publicIp = details ? flag(*details, "assignPublicIp", !subnet.prohibitPublicIpOnVnic) : !subnet.prohibitPublicIpOnVnic;
+    publicIp =
+        details ? BodyFlag(*details, "assignPublicIp", !subnet.prohibitPublicIpOnVnic) : !subnet.prohibitPublicIpOnVnic;
     if (publicIp && subnet.prohibitPublicIpOnVnic) {
         error = FakeOciTenancy::Error(400, "InvalidParameter", "The subnet prohibits public IP addresses");
         return false;
@@ -323,7 +189,7 @@ bool simpleName(const std::string& s, size_t maxLength, bool hyphens) {
     return true;
 }
 
-Field tags(const char* name) { return opt(name, Kind::AnyObject); }
+BodyField tags(const char* name) { return Optional(name, BodyKind::AnyObject); }
 
 }  // namespace
 
@@ -331,11 +197,11 @@ Field tags(const char* name) { return opt(name, Kind::AnyObject); }
 
 FakeOciTenancyOps::FakeOciTenancyOps(FakeOciTenancy& tenancy, OciLifecycleOptions options)
     : m_tenancy(tenancy), m_options(std::move(options)) {
-    installComputeRoutes();
-    installStorageRoutes();
-    installDatabaseRoutes();
-    installImageRoutes();
-    installObjectRoutes();
+    for (const auto& r : routes()) {
+        Handler handler = r.handler;
+        m_tenancy.AddRoute({r.operation, r.method, r.service, r.path, r.required, r.optional, false,
+                            [this, handler](OciCall& call) { return (this->*handler)(call); }});
+    }
 }
 
 OciLifecycleOptions FakeOciTenancyOps::Options() const {
@@ -376,13 +242,7 @@ void FakeOciTenancyOps::PutObject(const std::string& bucket, const std::string& 
 }
 
 void FakeOciTenancyOps::Schedule(OciResource& r, const std::vector<std::string>& steps, int pollsPerStep) {
-    r.upcomingStates.clear();
-    std::string previous = r.lifecycleState;
-    for (const auto& step : steps) {
-        for (int i = 1; i < pollsPerStep; ++i) r.upcomingStates.push_back(previous);
-        r.upcomingStates.push_back(step);
-        previous = step;
-    }
+    ScheduleLifecycle(r.upcomingStates, r.lifecycleState, steps, pollsPerStep);
 }
 
 std::string FakeOciTenancyOps::nextId(const std::string& type, const OciCall& call) {
@@ -436,471 +296,521 @@ OciVnicAttachment& FakeOciTenancyOps::addVnic(OciCall& call, const OciInstance& 
     return s.vnicAttachments.back();
 }
 
+// ---- routes ----
+
+const std::vector<FakeOciTenancyOps::RouteEntry>& FakeOciTenancyOps::routes() {
+    using Ops = FakeOciTenancyOps;
+    const std::string core = "iaas", db = "database", os = "objectstorage";
+    const std::string object = "/n/" + kId + "/b/" + kId + "/o/(.+)";
+    const std::vector<std::string> none;
+    const std::vector<std::string> preserve = {"preserveBootVolume", "preserveDataVolumesCreatedAtLaunch"};
+    static const std::vector<RouteEntry> table = {
+        {"LaunchInstance", "POST", core, kApi + "/instances/?", none, none, &Ops::launchInstance},
+        {"InstanceAction", "POST", core, kApi + "/instances/" + kId, {"action"}, none, &Ops::instanceAction},
+        {"TerminateInstance", "DELETE", core, kApi + "/instances/" + kId, none, preserve, &Ops::terminateInstance},
+        {"AttachVnic", "POST", core, kApi + "/vnicAttachments/?", none, none, &Ops::attachVnic},
+        {"DetachVnic", "DELETE", core, kApi + "/vnicAttachments/" + kId, none, none, &Ops::detachVnic},
+        {"CreateVolume", "POST", core, kApi + "/volumes/?", none, none, &Ops::createVolume},
+        {"DeleteVolume", "DELETE", core, kApi + "/volumes/" + kId, none, none, &Ops::deleteVolume},
+        {"CreateBootVolume", "POST", core, kApi + "/bootVolumes/?", none, none, &Ops::createBootVolume},
+        {"DeleteBootVolume", "DELETE", core, kApi + "/bootVolumes/" + kId, none, none, &Ops::deleteBootVolume},
+        {"AttachVolume", "POST", core, kApi + "/volumeAttachments/?", none, none, &Ops::attachVolume},
+        {"GetVolumeAttachment", "GET", core, kApi + "/volumeAttachments/" + kId, none, none, &Ops::getVolumeAttachment},
+        {"DetachVolume", "DELETE", core, kApi + "/volumeAttachments/" + kId, none, none, &Ops::detachVolume},
+        {"CreateVolumeBackup", "POST", core, kApi + "/volumeBackups/?", none, none, &Ops::createVolumeBackup},
+        {"DeleteVolumeBackup", "DELETE", core, kApi + "/volumeBackups/" + kId, none, none, &Ops::deleteVolumeBackup},
+        {"CreateBootVolumeBackup", "POST", core, kApi + "/bootVolumeBackups/?", none, none,
+         &Ops::createBootVolumeBackup},
+        {"DeleteBootVolumeBackup", "DELETE", core, kApi + "/bootVolumeBackups/" + kId, none, none,
+         &Ops::deleteBootVolumeBackup},
+        // A trailing "/" is taken where the library sends one.
+        {"CreateBackup", "POST", db, kApi + "/backups/?", none, none, &Ops::createBackup},
+        {"DeleteBackup", "DELETE", db, kApi + "/backups/" + kId + "/?", none, none, &Ops::deleteBackup},
+        {"RestoreDatabase", "POST", db, kApi + "/databases/" + kId + "/actions/restore/?", none, none,
+         &Ops::restoreDatabase},
+        {"LaunchDbSystem", "POST", db, kApi + "/dbSystems/?", none, none, &Ops::launchDbSystem},
+        {"TerminateDbSystem", "DELETE", db, kApi + "/dbSystems/" + kId, none, none, &Ops::terminateDbSystem},
+        {"CreateImage", "POST", core, kApi + "/images/?", none, none, &Ops::createImage},
+        {"DeleteImage", "DELETE", core, kApi + "/images/" + kId, none, none, &Ops::deleteImage},
+        {"PutObject", "PUT", os, object, none, none, &Ops::putObject},
+        {"DeleteObject", "DELETE", os, object, none, none, &Ops::deleteObject},
+    };
+    return table;
+}
+
 // ---- compute ----
 
-void FakeOciTenancyOps::installComputeRoutes() {
-    const std::string svc = "iaas";
+Reply FakeOciTenancyOps::launchInstance(OciCall& call) {
+    const std::vector<BodyField> fields = {
+        Required("availabilityDomain", BodyKind::Text),
+        Required("compartmentId", BodyKind::Text),
+        Required("shape", BodyKind::Text),
+        Required("sourceDetails", BodyKind::Object,
+                 {Required("sourceType", BodyKind::Text), Optional("imageId", BodyKind::Text),
+                  Optional("bootVolumeId", BodyKind::Text), Optional("bootVolumeSizeInGBs", BodyKind::NumberOrText),
+                  Optional("kmsKeyId", BodyKind::Text)}),
+        Optional("displayName", BodyKind::Text),
+        Optional("shapeConfig", BodyKind::Object,
+                 {Optional("ocpus", BodyKind::NumberOrText), Optional("memoryInGBs", BodyKind::NumberOrText)}),
+        Optional("createVnicDetails", BodyKind::Object,
+                 {Optional("subnetId", BodyKind::Text), Optional("assignPublicIp", BodyKind::Flag),
+                  Optional("displayName", BodyKind::Text), Optional("hostnameLabel", BodyKind::Text),
+                  Optional("privateIp", BodyKind::Text), Optional("skipSourceDestCheck", BodyKind::Flag),
+                  Optional("nsgIds", BodyKind::Texts)}),
+        Optional("subnetId", BodyKind::Text),
+        Optional("metadata", BodyKind::Object,
+                 {Optional("ssh_authorized_keys", BodyKind::Text), Optional("user_data", BodyKind::Text)}),
+        Optional("faultDomain", BodyKind::Text),
+        tags("freeformTags"),
+        tags("definedTags"),
+    };
+    rapidjson::Document body;
+    Reply error;
+    if (!readBody(call, fields, body, error)) return error;
+    const OciLifecycleOptions o = Options();
+    OciTenancyState& s = call.state;
 
-    m_tenancy.AddRoute({"LaunchInstance", "POST", svc, kApi + "/instances/?", {}, {}, false, [this](OciCall& call) {
-        const std::vector<Field> fields = {
-            req("availabilityDomain", Kind::Text),
-            req("compartmentId", Kind::Text),
-            req("shape", Kind::Text),
-            req("sourceDetails", Kind::Object,
-                {req("sourceType", Kind::Text), opt("imageId", Kind::Text), opt("bootVolumeId", Kind::Text),
-                 opt("bootVolumeSizeInGBs", Kind::NumberOrText), opt("kmsKeyId", Kind::Text)}),
-            opt("displayName", Kind::Text),
-            opt("shapeConfig", Kind::Object, {opt("ocpus", Kind::NumberOrText), opt("memoryInGBs", Kind::NumberOrText)}),
-            opt("createVnicDetails", Kind::Object,
-                {opt("subnetId", Kind::Text), opt("assignPublicIp", Kind::Flag), opt("displayName", Kind::Text),
-                 opt("hostnameLabel", Kind::Text), opt("privateIp", Kind::Text),
-                 opt("skipSourceDestCheck", Kind::Flag), opt("nsgIds", Kind::Texts)}),
-            opt("subnetId", Kind::Text),
-            opt("metadata", Kind::Object, {opt("ssh_authorized_keys", Kind::Text), opt("user_data", Kind::Text)}),
-            opt("faultDomain", Kind::Text),
-            tags("freeformTags"),
-            tags("definedTags"),
-        };
+    const std::string compartment = BodyText(body, "compartmentId"), ad = BodyText(body, "availabilityDomain");
+    if (!s.IsCompartment(compartment)) return notFound();
+    if (!knownDomain(call, ad)) return invalid("Unknown availability domain " + ad);
+    const OciShape* shape = findShape(call, BodyText(body, "shape"));
+    if (!shape) return invalid("Unknown shape " + BodyText(body, "shape"));
+    const rapidjson::Value* shapeConfig = BodyMember(body, "shapeConfig");
+    if (shape->isFlexible && (!shapeConfig || !BodyMember(*shapeConfig, "ocpus")))
+        return invalid("A flexible shape needs shapeConfig.ocpus");
+    if (!shape->isFlexible && shapeConfig) return invalid("shapeConfig is for flexible shapes only");
+    if (shapeConfig && BodyNumber(*shapeConfig, "ocpus", 1) < 1) return invalid("shapeConfig.ocpus must be at least 1");
+    if (shapeConfig && BodyNumber(*shapeConfig, "memoryInGBs", 1) < 1)
+        return invalid("shapeConfig.memoryInGBs must be at least 1");
+
+    const rapidjson::Value* vnicDetails = BodyMember(body, "createVnicDetails");
+    std::string subnetId = vnicDetails ? BodyText(*vnicDetails, "subnetId") : std::string();
+    if (subnetId.empty()) subnetId = BodyText(body, "subnetId");
+    if (subnetId.empty()) return invalid("Missing required member createVnicDetails.subnetId");
+    OciSubnet* subnet = findHere(call, s.subnets, subnetId);
+    if (!subnet) return notFound();
+    if (!subnet->availabilityDomain.empty() && subnet->availabilityDomain != ad)
+        return invalid("The subnet is in another availability domain");
+    bool publicIp = false;
+    if (!publicAddress(*subnet, vnicDetails, publicIp, error)) return error;
+
+    const rapidjson::Value& source = body["sourceDetails"];
+    const std::string sourceType = BodyText(source, "sourceType");
+    std::string imageId;
+    int64_t bootSize = 0;
+    OciBootVolume* existingBoot = nullptr;
+    if (sourceType == "image") {
+        if (BodyText(source, "imageId").empty()) return invalid("Missing required member sourceDetails.imageId");
+        OciImage* image = findHere(call, s.images, BodyText(source, "imageId"));
+        if (!image) return notFound();
+        if (image->lifecycleState != "AVAILABLE") return incorrectState("The image is not available");
+        imageId = image->id;
+        bootSize = static_cast<int64_t>(BodyNumber(source, "bootVolumeSizeInGBs", 0));
+        if (BodyMember(source, "bootVolumeSizeInGBs") && (bootSize < 50 || bootSize > 32768))
+            return invalid("sourceDetails.bootVolumeSizeInGBs must be between 50 and 32768");
+        if (bootSize == 0) bootSize = std::max<int64_t>(50, (image->sizeInMBs + 1023) / 1024);
+    } else if (sourceType == "bootVolume") {
+        if (BodyText(source, "bootVolumeId").empty())
+            return invalid("Missing required member sourceDetails.bootVolumeId");
+        existingBoot = findHere(call, s.bootVolumes, BodyText(source, "bootVolumeId"));
+        if (!existingBoot) return notFound();
+        if (existingBoot->lifecycleState != "AVAILABLE") return incorrectState("The boot volume is not available");
+        if (bootVolumeAttached(s, existingBoot->id)) return conflict("The boot volume is attached");
+        if (existingBoot->availabilityDomain != ad) return invalid("The boot volume is in another availability domain");
+        imageId = existingBoot->imageId;
+    } else {
+        return invalid("Unknown sourceDetails.sourceType " + sourceType);
+    }
+
+    const std::string now = nowText();
+    const std::string name = BodyText(body, "displayName").empty() ? "instance" + now : BodyText(body, "displayName");
+    OciInstance instance = created<OciInstance>("instance", call, compartment, name, "PROVISIONING", now);
+    instance.availabilityDomain = ad;
+    instance.shape = shape->name;
+    instance.ocpus = shapeConfig ? BodyNumber(*shapeConfig, "ocpus", shape->ocpus) : shape->ocpus;
+    instance.memoryInGBs =
+        shapeConfig ? BodyNumber(*shapeConfig, "memoryInGBs", shape->memoryInGBs) : shape->memoryInGBs;
+    instance.imageId = imageId;
+    Schedule(instance, {o.instanceEndState}, o.pollsPerStep);
+
+    OciBootVolume boot;
+    if (existingBoot) {
+        boot = *existingBoot;
+    } else {
+        boot = created<OciBootVolume>("bootvolume", call, compartment, instance.displayName + " (Boot Volume)",
+                                      "PROVISIONING", instance.timeCreated);
+        boot.availabilityDomain = ad;
+        boot.sizeInGBs = bootSize;
+        boot.imageId = imageId;
+        Schedule(boot, {"AVAILABLE"}, o.pollsPerStep);
+    }
+    instance.bootVolumeSizeInGBs = static_cast<int>(boot.sizeInGBs);
+    // Boot-volume attachments carry instance ids.
+    OciBootVolumeAttachment bootAttachment =
+        created<OciBootVolumeAttachment>("instance", call, compartment, "Remote boot attachment for instance",
+                                         "ATTACHING", instance.timeCreated);
+    bootAttachment.availabilityDomain = ad;
+    bootAttachment.instanceId = instance.id;
+    bootAttachment.bootVolumeId = boot.id;
+    Schedule(bootAttachment, {"ATTACHED"}, o.pollsPerStep);
+
+    if (!existingBoot) s.bootVolumes.push_back(boot);
+    s.bootVolumeAttachments.push_back(bootAttachment);
+    const rapidjson::Value none;
+    const rapidjson::Value& details = vnicDetails ? *vnicDetails : none;
+    addVnic(call, instance, *subnet, BodyText(details, "displayName"), BodyText(details, "hostnameLabel"), publicIp, 0);
+    s.instances.push_back(instance);
+    return FakeOciTenancy::Object(ToJson(instance));
+}
+
+// Action names are taken in any letter case.
+Reply FakeOciTenancyOps::instanceAction(OciCall& call) {
+    if (!call.request.body.empty()) {
         rapidjson::Document body;
         Reply error;
-        if (!readBody(call, fields, body, error)) return error;
-        const OciLifecycleOptions o = Options();
-        OciTenancyState& s = call.state;
+        if (!readBody(call, {Optional("actionType", BodyKind::Text)}, body, error)) return error;
+    }
+    OciInstance* i = findHere(call, call.state.instances, call.captures[1]);
+    if (!i) return notFound();
+    std::string action = call.Arg("action");
+    std::transform(action.begin(), action.end(), action.begin(), [](unsigned char c) { return std::toupper(c); });
+    const std::string state = i->lifecycleState;
+    std::vector<std::string> steps;
+    if (action == "STOP" || action == "SOFTSTOP") {
+        if (state == "RUNNING") steps = {"STOPPING", "STOPPED"};
+        else if (state != "STOPPED") return incorrectState("The instance is " + state);
+    } else if (action == "START") {
+        if (state == "STOPPED") steps = {"STARTING", "RUNNING"};
+        else if (state != "RUNNING") return incorrectState("The instance is " + state);
+    } else if (action == "RESET" || action == "SOFTRESET") {
+        if (state != "RUNNING") return incorrectState("The instance is " + state);
+        steps = {"STOPPING", "STARTING", "RUNNING"};
+    } else {
+        return invalid("Unknown action " + call.Arg("action"));
+    }
+    if (!steps.empty()) {
+        i->lifecycleState = steps.front();
+        Schedule(*i, std::vector<std::string>(steps.begin() + 1, steps.end()), Options().pollsPerStep);
+    }
+    return FakeOciTenancy::Object(ToJson(*i));
+}
 
-        const std::string compartment = text(body, "compartmentId"), ad = text(body, "availabilityDomain");
-        if (!s.IsCompartment(compartment)) return notFound();
-        if (!knownDomain(call, ad)) return invalid("Unknown availability domain " + ad);
-        const OciShape* shape = findShape(call, text(body, "shape"));
-        if (!shape) return invalid("Unknown shape " + text(body, "shape"));
-        const rapidjson::Value* shapeConfig = member(body, "shapeConfig");
-        if (shape->isFlexible && (!shapeConfig || !member(*shapeConfig, "ocpus")))
-            return invalid("A flexible shape needs shapeConfig.ocpus");
-        if (!shape->isFlexible && shapeConfig) return invalid("shapeConfig is for flexible shapes only");
-        if (shapeConfig && number(*shapeConfig, "ocpus", 1) < 1) return invalid("shapeConfig.ocpus must be at least 1");
-        if (shapeConfig && number(*shapeConfig, "memoryInGBs", 1) < 1)
-            return invalid("shapeConfig.memoryInGBs must be at least 1");
+Reply FakeOciTenancyOps::terminateInstance(OciCall& call) {
+    for (const char* arg : {"preserveBootVolume", "preserveDataVolumesCreatedAtLaunch"})
+        if (call.Has(arg) && !IsFlagText(call.Arg(arg))) return invalid(std::string(arg) + " must be true or false");
+    OciTenancyState& s = call.state;
+    OciInstance* i = findHere(call, s.instances, call.captures[1]);
+    if (!i) return notFound();
+    const int polls = Options().pollsPerStep;
+    if (!startEnding(*i, "TERMINATING", "TERMINATED", polls)) return noContent();
+    const bool preserveBoot = call.Arg("preserveBootVolume") == "true";
+    for (auto& a : s.bootVolumeAttachments) {
+        if (a.gone || a.instanceId != i->id) continue;
+        endNow(a, "DETACHED");
+        OciBootVolume* boot = findLive(s.bootVolumes, a.bootVolumeId);
+        if (boot && !preserveBoot) endLater(*boot, "TERMINATING", "TERMINATED", polls);
+    }
+    for (auto& a : s.volumeAttachments)
+        if (!a.gone && a.instanceId == i->id) endNow(a, "DETACHED");
+    for (auto& a : s.vnicAttachments) {
+        if (a.gone || a.instanceId != i->id) continue;
+        endNow(a, "DETACHED");
+        if (OciVnic* vnic = findLive(s.vnics, a.vnicId)) endNow(*vnic, "TERMINATED");
+    }
+    return noContent();
+}
 
-        const rapidjson::Value* vnicDetails = member(body, "createVnicDetails");
-        std::string subnetId = vnicDetails ? text(*vnicDetails, "subnetId") : std::string();
-        if (subnetId.empty()) subnetId = text(body, "subnetId");
-        if (subnetId.empty()) return invalid("Missing required member createVnicDetails.subnetId");
-        OciSubnet* subnet = findHere(call, s.subnets, subnetId);
-        if (!subnet) return notFound();
-        if (!subnet->availabilityDomain.empty() && subnet->availabilityDomain != ad)
-            return invalid("The subnet is in another availability domain");
-        bool publicIp = false;
-        if (!publicAddress(*subnet, vnicDetails, publicIp, error)) return error;
+Reply FakeOciTenancyOps::attachVnic(OciCall& call) {
+    const std::vector<BodyField> fields = {
+        Required("instanceId", BodyKind::Text),
+        Required("createVnicDetails", BodyKind::Object,
+                 {Required("subnetId", BodyKind::Text), Optional("assignPublicIp", BodyKind::Flag),
+                  Optional("displayName", BodyKind::Text), Optional("hostnameLabel", BodyKind::Text),
+                  Optional("privateIp", BodyKind::Text), Optional("skipSourceDestCheck", BodyKind::Flag),
+                  Optional("nsgIds", BodyKind::Texts)}),
+        Optional("displayName", BodyKind::Text),
+        Optional("nicIndex", BodyKind::Number),
+    };
+    rapidjson::Document body;
+    Reply error;
+    if (!readBody(call, fields, body, error)) return error;
+    OciTenancyState& s = call.state;
+    OciInstance* i = findHere(call, s.instances, BodyText(body, "instanceId"));
+    if (!i) return notFound();
+    if (i->lifecycleState != "RUNNING" && i->lifecycleState != "STOPPED")
+        return incorrectState("The instance is " + i->lifecycleState);
+    const rapidjson::Value& details = body["createVnicDetails"];
+    OciSubnet* subnet = findHere(call, s.subnets, BodyText(details, "subnetId"));
+    if (!subnet) return notFound();
+    if (!subnet->availabilityDomain.empty() && subnet->availabilityDomain != i->availabilityDomain)
+        return invalid("The subnet is in another availability domain");
+    bool publicIp = false;
+    if (!publicAddress(*subnet, &details, publicIp, error)) return error;
+    int nicIndex = 0;
+    for (const auto& a : s.vnicAttachments)
+        if (inUse(a) && a.instanceId == i->id) ++nicIndex;
+    OciVnicAttachment& a = addVnic(call, *i, *subnet, BodyText(details, "displayName"),
+                                   BodyText(details, "hostnameLabel"), publicIp, nicIndex);
+    a.displayName = BodyText(body, "displayName");
+    return FakeOciTenancy::Object(ToJson(a));
+}
 
-        const rapidjson::Value& source = body["sourceDetails"];
-        const std::string sourceType = text(source, "sourceType");
-        std::string imageId;
-        int64_t bootSize = 0;
-        OciBootVolume* existingBoot = nullptr;
-        if (sourceType == "image") {
-            if (text(source, "imageId").empty()) return invalid("Missing required member sourceDetails.imageId");
-            OciImage* image = findHere(call, s.images, text(source, "imageId"));
-            if (!image) return notFound();
-            if (image->lifecycleState != "AVAILABLE") return incorrectState("The image is not available");
-            imageId = image->id;
-            bootSize = static_cast<int64_t>(number(source, "bootVolumeSizeInGBs", 0));
-            if (member(source, "bootVolumeSizeInGBs") && (bootSize < 50 || bootSize > 32768))
-                return invalid("sourceDetails.bootVolumeSizeInGBs must be between 50 and 32768");
-            if (bootSize == 0) bootSize = std::max<int64_t>(50, (image->sizeInMBs + 1023) / 1024);
-        } else if (sourceType == "bootVolume") {
-            if (text(source, "bootVolumeId").empty())
-                return invalid("Missing required member sourceDetails.bootVolumeId");
-            existingBoot = findHere(call, s.bootVolumes, text(source, "bootVolumeId"));
-            if (!existingBoot) return notFound();
-            if (existingBoot->lifecycleState != "AVAILABLE") return incorrectState("The boot volume is not available");
-            if (bootVolumeAttached(s, existingBoot->id)) return conflict("The boot volume is attached");
-            if (existingBoot->availabilityDomain != ad) return invalid("The boot volume is in another availability domain");
-            imageId = existingBoot->imageId;
-        } else {
-            return invalid("Unknown sourceDetails.sourceType " + sourceType);
-        }
-
-        const std::string now = nowText();
-        const std::string name = text(body, "displayName").empty() ? "instance" + now : text(body, "displayName");
-        OciInstance instance = created<OciInstance>("instance", call, compartment, name, "PROVISIONING", now);
-        instance.availabilityDomain = ad;
-        instance.shape = shape->name;
-        instance.ocpus = shapeConfig ? number(*shapeConfig, "ocpus", shape->ocpus) : shape->ocpus;
-        instance.memoryInGBs = shapeConfig ? number(*shapeConfig, "memoryInGBs", shape->memoryInGBs) : shape->memoryInGBs;
-        instance.imageId = imageId;
-        Schedule(instance, {o.instanceEndState}, o.pollsPerStep);
-
-        OciBootVolume boot;
-        if (existingBoot) {
-            boot = *existingBoot;
-        } else {
-            boot = created<OciBootVolume>("bootvolume", call, compartment, instance.displayName + " (Boot Volume)",
-                                          "PROVISIONING", instance.timeCreated);
-            boot.availabilityDomain = ad;
-            boot.sizeInGBs = bootSize;
-            boot.imageId = imageId;
-            Schedule(boot, {"AVAILABLE"}, o.pollsPerStep);
-        }
-        instance.bootVolumeSizeInGBs = static_cast<int>(boot.sizeInGBs);
-        // Boot-volume attachments carry instance ids.
-        OciBootVolumeAttachment bootAttachment =
-            created<OciBootVolumeAttachment>("instance", call, compartment, "Remote boot attachment for instance",
-                                             "ATTACHING", instance.timeCreated);
-        bootAttachment.availabilityDomain = ad;
-        bootAttachment.instanceId = instance.id;
-        bootAttachment.bootVolumeId = boot.id;
-        Schedule(bootAttachment, {"ATTACHED"}, o.pollsPerStep);
-
-        if (!existingBoot) s.bootVolumes.push_back(boot);
-        s.bootVolumeAttachments.push_back(bootAttachment);
-        const rapidjson::Value none;
-        const rapidjson::Value& details = vnicDetails ? *vnicDetails : none;
-        addVnic(call, instance, *subnet, text(details, "displayName"), text(details, "hostnameLabel"), publicIp, 0);
-        s.instances.push_back(instance);
-        return FakeOciTenancy::Object(ToJson(instance));
-    }});
-
-    // Action names are taken in any letter case.
-    m_tenancy.AddRoute({"InstanceAction", "POST", svc, kApi + "/instances/" + kId, {"action"}, {}, false,
-                        [this](OciCall& call) {
-        if (!call.request.body.empty()) {
-            rapidjson::Document body;
-            Reply error;
-            if (!readBody(call, {opt("actionType", Kind::Text)}, body, error)) return error;
-        }
-        OciInstance* i = findHere(call, call.state.instances, call.captures[1]);
-        if (!i) return notFound();
-        std::string action = call.Arg("action");
-        std::transform(action.begin(), action.end(), action.begin(), [](unsigned char c) { return std::toupper(c); });
-        const std::string state = i->lifecycleState;
-        std::vector<std::string> steps;
-        if (action == "STOP" || action == "SOFTSTOP") {
-            if (state == "RUNNING") steps = {"STOPPING", "STOPPED"};
-            else if (state != "STOPPED") return incorrectState("The instance is " + state);
-        } else if (action == "START") {
-            if (state == "STOPPED") steps = {"STARTING", "RUNNING"};
-            else if (state != "RUNNING") return incorrectState("The instance is " + state);
-        } else if (action == "RESET" || action == "SOFTRESET") {
-            if (state != "RUNNING") return incorrectState("The instance is " + state);
-            steps = {"STOPPING", "STARTING", "RUNNING"};
-        } else {
-            return invalid("Unknown action " + call.Arg("action"));
-        }
-        if (!steps.empty()) {
-            i->lifecycleState = steps.front();
-            Schedule(*i, std::vector<std::string>(steps.begin() + 1, steps.end()), Options().pollsPerStep);
-        }
-        return FakeOciTenancy::Object(ToJson(*i));
-    }});
-
-    m_tenancy.AddRoute({"TerminateInstance", "DELETE", svc, kApi + "/instances/" + kId, {},
-                        {"preserveBootVolume", "preserveDataVolumesCreatedAtLaunch"}, false, [this](OciCall& call) {
-        for (const char* arg : {"preserveBootVolume", "preserveDataVolumesCreatedAtLaunch"})
-            if (call.Has(arg) && !flagText(call.Arg(arg))) return invalid(std::string(arg) + " must be true or false");
-        OciTenancyState& s = call.state;
-        OciInstance* i = findHere(call, s.instances, call.captures[1]);
-        if (!i) return notFound();
-        const int polls = Options().pollsPerStep;
-        if (!startEnding(*i, "TERMINATING", "TERMINATED", polls)) return noContent();
-        const bool preserveBoot = call.Arg("preserveBootVolume") == "true";
-        for (auto& a : s.bootVolumeAttachments) {
-            if (a.gone || a.instanceId != i->id) continue;
-            endNow(a, "DETACHED");
-            OciBootVolume* boot = findLive(s.bootVolumes, a.bootVolumeId);
-            if (boot && !preserveBoot) endLater(*boot, "TERMINATING", "TERMINATED", polls);
-        }
-        for (auto& a : s.volumeAttachments)
-            if (!a.gone && a.instanceId == i->id) endNow(a, "DETACHED");
-        for (auto& a : s.vnicAttachments) {
-            if (a.gone || a.instanceId != i->id) continue;
-            endNow(a, "DETACHED");
-            if (OciVnic* vnic = findLive(s.vnics, a.vnicId)) endNow(*vnic, "TERMINATED");
-        }
-        return noContent();
-    }});
-
-    m_tenancy.AddRoute({"AttachVnic", "POST", svc, kApi + "/vnicAttachments/?", {}, {}, false, [this](OciCall& call) {
-        const std::vector<Field> fields = {
-            req("instanceId", Kind::Text),
-            req("createVnicDetails", Kind::Object,
-                {req("subnetId", Kind::Text), opt("assignPublicIp", Kind::Flag), opt("displayName", Kind::Text),
-                 opt("hostnameLabel", Kind::Text), opt("privateIp", Kind::Text),
-                 opt("skipSourceDestCheck", Kind::Flag), opt("nsgIds", Kind::Texts)}),
-            opt("displayName", Kind::Text),
-            opt("nicIndex", Kind::Number),
-        };
-        rapidjson::Document body;
-        Reply error;
-        if (!readBody(call, fields, body, error)) return error;
-        OciTenancyState& s = call.state;
-        OciInstance* i = findHere(call, s.instances, text(body, "instanceId"));
-        if (!i) return notFound();
-        if (i->lifecycleState != "RUNNING" && i->lifecycleState != "STOPPED")
-            return incorrectState("The instance is " + i->lifecycleState);
-        const rapidjson::Value& details = body["createVnicDetails"];
-        OciSubnet* subnet = findHere(call, s.subnets, text(details, "subnetId"));
-        if (!subnet) return notFound();
-        if (!subnet->availabilityDomain.empty() && subnet->availabilityDomain != i->availabilityDomain)
-            return invalid("The subnet is in another availability domain");
-        bool publicIp = false;
-        if (!publicAddress(*subnet, &details, publicIp, error)) return error;
-        int nicIndex = 0;
-        for (const auto& a : s.vnicAttachments)
-            if (inUse(a) && a.instanceId == i->id) ++nicIndex;
-        OciVnicAttachment& a = addVnic(call, *i, *subnet, text(details, "displayName"),
-                                       text(details, "hostnameLabel"), publicIp, nicIndex);
-        a.displayName = text(body, "displayName");
-        return FakeOciTenancy::Object(ToJson(a));
-    }});
-
-    m_tenancy.AddRoute({"DetachVnic", "DELETE", svc, kApi + "/vnicAttachments/" + kId, {}, {}, false,
-                        [this](OciCall& call) {
-        OciVnicAttachment* a = findHere(call, call.state.vnicAttachments, call.captures[1]);
-        if (!a) return notFound();
-        if (a->nicIndex == 0) return conflict("The primary VNIC cannot be detached");
-        if (a->lifecycleState == "DETACHING") return noContent();
-        const int polls = Options().pollsPerStep;
-        endLater(*a, "DETACHING", "DETACHED", polls);
-        if (OciVnic* vnic = findLive(call.state.vnics, a->vnicId)) endLater(*vnic, "TERMINATING", "TERMINATED", polls);
-        return noContent();
-    }});
+Reply FakeOciTenancyOps::detachVnic(OciCall& call) {
+    OciVnicAttachment* a = findHere(call, call.state.vnicAttachments, call.captures[1]);
+    if (!a) return notFound();
+    if (a->nicIndex == 0) return conflict("The primary VNIC cannot be detached");
+    if (a->lifecycleState == "DETACHING") return noContent();
+    const int polls = Options().pollsPerStep;
+    endLater(*a, "DETACHING", "DETACHED", polls);
+    if (OciVnic* vnic = findLive(call.state.vnics, a->vnicId)) endLater(*vnic, "TERMINATING", "TERMINATED", polls);
+    return noContent();
 }
 
 // ---- block storage ----
 
-void FakeOciTenancyOps::installStorageRoutes() {
-    const std::string svc = "iaas";
-    const std::vector<Field> volumeCommon = {
-        req("availabilityDomain", Kind::Text), req("compartmentId", Kind::Text), opt("displayName", Kind::Text),
-        opt("sizeInGBs", Kind::NumberOrText),  opt("vpusPerGB", Kind::NumberOrText), opt("kmsKeyId", Kind::Text),
-        opt("backupPolicyId", Kind::Text),     opt("isAutoTuneEnabled", Kind::Flag), tags("freeformTags"),
+namespace {
+
+// Members of a new block or boot volume; a boot volume needs its source.
+std::vector<BodyField> volumeFields(bool boot) {
+    std::vector<BodyField> fields = {
+        Required("availabilityDomain", BodyKind::Text),
+        Required("compartmentId", BodyKind::Text),
+        Optional("displayName", BodyKind::Text),
+        Optional("sizeInGBs", BodyKind::NumberOrText),
+        Optional("vpusPerGB", BodyKind::NumberOrText),
+        Optional("kmsKeyId", BodyKind::Text),
+        Optional("backupPolicyId", BodyKind::Text),
+        Optional("isAutoTuneEnabled", BodyKind::Flag),
+        tags("freeformTags"),
         tags("definedTags"),
     };
-    const Field source = opt("sourceDetails", Kind::Object, {req("type", Kind::Text), req("id", Kind::Text)});
+    const std::vector<BodyField> source = {Required("type", BodyKind::Text), Required("id", BodyKind::Text)};
+    if (boot) {
+        fields.push_back(Required("sourceDetails", BodyKind::Object, source));
+    } else {
+        fields.push_back(Optional("sourceDetails", BodyKind::Object, source));
+        fields.push_back(Optional("sizeInMBs", BodyKind::NumberOrText));
+        fields.push_back(Optional("volumeBackupId", BodyKind::Text));
+    }
+    return fields;
+}
 
-    std::vector<Field> volumeFields = volumeCommon;
-    volumeFields.push_back(source);
-    volumeFields.push_back(opt("sizeInMBs", Kind::NumberOrText));
-    volumeFields.push_back(opt("volumeBackupId", Kind::Text));
-    std::vector<Field> bootFields = volumeCommon;
-    bootFields.push_back(req("sourceDetails", Kind::Object, {req("type", Kind::Text), req("id", Kind::Text)}));
+}  // namespace
 
-    // Block and boot volumes; a source is a backup or a volume of the same kind.
-    for (const bool boot : {false, true}) {
-        const std::vector<Field> fields = boot ? bootFields : volumeFields;
-        m_tenancy.AddRoute({boot ? "CreateBootVolume" : "CreateVolume", "POST", svc,
-                            kApi + (boot ? "/bootVolumes/?" : "/volumes/?"), {}, {}, false,
-                            [this, boot, fields](OciCall& call) {
-            rapidjson::Document body;
-            Reply error;
-            if (!readBody(call, fields, body, error)) return error;
-            const OciLifecycleOptions o = Options();
-            OciTenancyState& s = call.state;
-            const std::string compartment = text(body, "compartmentId"), ad = text(body, "availabilityDomain");
-            if (!s.IsCompartment(compartment)) return notFound();
-            if (!knownDomain(call, ad)) return invalid("Unknown availability domain " + ad);
+Reply FakeOciTenancyOps::createVolume(OciCall& call) { return createVolumeOf(call, false); }
+Reply FakeOciTenancyOps::createBootVolume(OciCall& call) { return createVolumeOf(call, true); }
+Reply FakeOciTenancyOps::deleteVolume(OciCall& call) { return deleteVolumeOf(call, false); }
+Reply FakeOciTenancyOps::deleteBootVolume(OciCall& call) { return deleteVolumeOf(call, true); }
+Reply FakeOciTenancyOps::createVolumeBackup(OciCall& call) { return createVolumeBackupOf(call, false); }
+Reply FakeOciTenancyOps::createBootVolumeBackup(OciCall& call) { return createVolumeBackupOf(call, true); }
+Reply FakeOciTenancyOps::deleteVolumeBackup(OciCall& call) { return deleteVolumeBackupOf(call, false); }
+Reply FakeOciTenancyOps::deleteBootVolumeBackup(OciCall& call) { return deleteVolumeBackupOf(call, true); }
 
-            int64_t sourceSize = 0;
-            std::string imageId;
-            bool restoring = false;
-            if (const rapidjson::Value* src = member(body, "sourceDetails")) {
-                const std::string type = text(*src, "type"), id = text(*src, "id");
-                // The new volume takes the source's size and, for boot volumes, its image.
-                auto take = [&](const auto* source) -> const OciResource* {
-                    if (source) {
-                        sourceSize = source->sizeInGBs;
-                        imageId = imageOf(*source);
-                    }
-                    return source;
-                };
-                const OciResource* from = nullptr;
-                if (type == (boot ? "bootVolumeBackup" : "volumeBackup")) {
-                    from = boot ? take(findHere(call, s.bootVolumeBackups, id))
-                                : take(findHere(call, s.volumeBackups, id));
-                    restoring = true;
-                } else if (type == (boot ? "bootVolume" : "volume")) {
-                    from = boot ? take(findHere(call, s.bootVolumes, id)) : take(findHere(call, s.volumes, id));
-                } else {
-                    return invalid("Unknown sourceDetails.type " + type);
-                }
-                if (!from) return notFound();
-                if (from->lifecycleState != "AVAILABLE") return incorrectState("The source is " + from->lifecycleState);
+// A source is a backup or a volume of the same kind.
+Reply FakeOciTenancyOps::createVolumeOf(OciCall& call, bool boot) {
+    const std::vector<BodyField> fields = volumeFields(boot);
+    rapidjson::Document body;
+    Reply error;
+    if (!readBody(call, fields, body, error)) return error;
+    const OciLifecycleOptions o = Options();
+    OciTenancyState& s = call.state;
+    const std::string compartment = BodyText(body, "compartmentId"), ad = BodyText(body, "availabilityDomain");
+    if (!s.IsCompartment(compartment)) return notFound();
+    if (!knownDomain(call, ad)) return invalid("Unknown availability domain " + ad);
+
+    int64_t sourceSize = 0;
+    std::string imageId;
+    bool restoring = false;
+    if (const rapidjson::Value* src = BodyMember(body, "sourceDetails")) {
+        const std::string type = BodyText(*src, "type"), id = BodyText(*src, "id");
+        // The new volume takes the source's size and, for boot volumes, its image.
+        auto take = [&](const auto* source) -> const OciResource* {
+            if (source) {
+                sourceSize = source->sizeInGBs;
+                imageId = imageOf(*source);
             }
-            int64_t size = sourceSize > 0 ? sourceSize : 50;
-            if (member(body, "sizeInGBs")) {
-                size = static_cast<int64_t>(number(body, "sizeInGBs", 0));
-                if (size < 50 || size > 32768) return invalid("sizeInGBs must be between 50 and 32768");
-                if (size < sourceSize) return invalid("sizeInGBs is smaller than the source");
-            }
-
-            OciBootVolume v = created<OciBootVolume>(boot ? "bootvolume" : "volume", call, compartment,
-                                                     text(body, "displayName"), "PROVISIONING", nowText());
-            v.availabilityDomain = ad;
-            v.sizeInGBs = size;
-            v.vpusPerGB = static_cast<int>(number(body, "vpusPerGB", 10));
-            v.imageId = imageId;
-            if (restoring)
-                Schedule(v, {"RESTORING", o.volumeEndState}, o.pollsPerStep);
-            else
-                Schedule(v, {o.volumeEndState}, o.pollsPerStep);
-            if (boot) {
-                s.bootVolumes.push_back(v);
-                return FakeOciTenancy::Object(ToJson(v));
-            }
-            s.volumes.push_back(v);
-            return FakeOciTenancy::Object(ToJson(static_cast<const OciVolume&>(v)));
-        }});
-
-        m_tenancy.AddRoute({boot ? "DeleteBootVolume" : "DeleteVolume", "DELETE", svc,
-                            kApi + (boot ? "/bootVolumes/" : "/volumes/") + kId, {}, {}, false,
-                            [this, boot](OciCall& call) {
-            OciTenancyState& s = call.state;
-            OciVolume* v = boot ? static_cast<OciVolume*>(findHere(call, s.bootVolumes, call.captures[1]))
-                                : findHere(call, s.volumes, call.captures[1]);
-            if (!v) return notFound();
-            if (boot ? bootVolumeAttached(s, v->id) : volumeAttached(s, v->id))
-                return conflict("The volume is attached");
-            startEnding(*v, "TERMINATING", "TERMINATED", Options().pollsPerStep);
-            return noContent();
-        }});
+            return source;
+        };
+        const OciResource* from = nullptr;
+        if (type == (boot ? "bootVolumeBackup" : "volumeBackup")) {
+            from = boot ? take(findHere(call, s.bootVolumeBackups, id))
+                        : take(findHere(call, s.volumeBackups, id));
+            restoring = true;
+        } else if (type == (boot ? "bootVolume" : "volume")) {
+            from = boot ? take(findHere(call, s.bootVolumes, id)) : take(findHere(call, s.volumes, id));
+        } else {
+            return invalid("Unknown sourceDetails.type " + type);
+        }
+        if (!from) return notFound();
+        if (from->lifecycleState != "AVAILABLE") return incorrectState("The source is " + from->lifecycleState);
+    }
+    int64_t size = sourceSize > 0 ? sourceSize : 50;
+    if (BodyMember(body, "sizeInGBs")) {
+        size = static_cast<int64_t>(BodyNumber(body, "sizeInGBs", 0));
+        if (size < 50 || size > 32768) return invalid("sizeInGBs must be between 50 and 32768");
+        if (size < sourceSize) return invalid("sizeInGBs is smaller than the source");
     }
 
-    m_tenancy.AddRoute({"AttachVolume", "POST", svc, kApi + "/volumeAttachments/?", {}, {}, false,
-                        [this](OciCall& call) {
-        const std::vector<Field> fields = {
-            req("type", Kind::Text),
-            req("instanceId", Kind::Text),
-            req("volumeId", Kind::Text),
-            opt("displayName", Kind::Text),
-            opt("device", Kind::Text),
-            opt("isReadOnly", Kind::Flag),
-            opt("isShareable", Kind::Flag),
-            opt("useChap", Kind::Flag),
-            opt("encryptionInTransitType", Kind::Text),
-            opt("isPvEncryptionInTransitEnabled", Kind::Flag),
-            opt("isAgentAutoIscsiLoginEnabled", Kind::Flag),
-        };
-        rapidjson::Document body;
-        Reply error;
-        if (!readBody(call, fields, body, error)) return error;
-        const OciLifecycleOptions o = Options();
-        OciTenancyState& s = call.state;
-        const std::string type = text(body, "type");
-        if (!oneOf(type, {"iscsi", "paravirtualized", "emulated", "service_determined"}))
-            return invalid("Unknown attachment type " + type);
-        const bool chap = flag(body, "useChap", false);
-        if (chap && type != "iscsi") return invalid("useChap is for iscsi attachments only");
-        OciInstance* i = findHere(call, s.instances, text(body, "instanceId"));
-        OciVolume* v = findHere(call, s.volumes, text(body, "volumeId"));
-        if (!i || !v) return notFound();
-        if (i->lifecycleState != "RUNNING" && i->lifecycleState != "STOPPED")
-            return incorrectState("The instance is " + i->lifecycleState);
-        if (v->lifecycleState != "AVAILABLE") return incorrectState("The volume is " + v->lifecycleState);
-        if (v->availabilityDomain != i->availabilityDomain)
-            return invalid("The volume is in another availability domain");
-        if (!flag(body, "isShareable", false) && volumeAttached(s, v->id)) return conflict("The volume is attached");
-        int attached = 0;
-        for (const auto& a : s.volumeAttachments)
-            if (inUse(a) && a.instanceId == i->id) ++attached;
-        if (attached >= o.maxVolumeAttachmentsPerInstance)
-            return FakeOciTenancy::Error(400, "LimitExceeded",
-                                         "The instance has reached its limit of " +
-                                             std::to_string(o.maxVolumeAttachmentsPerInstance) + " volume attachments");
-
-        OciVolumeAttachment a = created<OciVolumeAttachment>("volumeattachment", call, i->compartmentId,
-                                                             text(body, "displayName"), "ATTACHING", nowText());
-        a.availabilityDomain = i->availabilityDomain;
-        a.instanceId = i->id;
-        a.volumeId = v->id;
-        a.attachmentType = type;
-        a.device = text(body, "device");
-        a.isReadOnly = flag(body, "isReadOnly", false);
-        if (type == "iscsi") {
-            const size_t n = s.volumeAttachments.size();
-            a.ipv4 = "169.254.2." + std::to_string(2 + n % 250);
-            a.iqn = "iqn.2015-12.com.oracleiaas:" + a.id.substr(a.id.rfind('.') + 1);
-            a.port = 3260;
-        }
-        Schedule(a, {"ATTACHED"}, o.pollsPerStep);
-        if (chap) {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_chap[a.id] = {"ocid1.volume.user." + a.id.substr(a.id.rfind('.') + 1),
-                            "chap-" + std::to_string(++m_counter) + "-5ecret"};
-        }
-        s.volumeAttachments.push_back(a);
-        return FakeOciTenancy::Object(attachmentJson(a));
-    }});
-
-    // Replaces the tenancy's read so that the iSCSI target shows as the
-    // service reports it.
-    m_tenancy.AddRoute({"GetVolumeAttachment", "GET", svc, kApi + "/volumeAttachments/" + kId, {}, {}, false,
-                        [this](OciCall& call) {
-        OciVolumeAttachment* a = findHere(call, call.state.volumeAttachments, call.captures[1]);
-        if (!a || !FakeOciTenancy::Advance(*a)) return notFound();
-        return FakeOciTenancy::Object(attachmentJson(*a));
-    }});
-
-    m_tenancy.AddRoute({"DetachVolume", "DELETE", svc, kApi + "/volumeAttachments/" + kId, {}, {}, false,
-                        [this](OciCall& call) {
-        OciVolumeAttachment* a = findHere(call, call.state.volumeAttachments, call.captures[1]);
-        if (!a) return notFound();
-        if (a->lifecycleState == "DETACHED") return conflict("The volume is already detached");
-        startEnding(*a, "DETACHING", "DETACHED", Options().pollsPerStep);
-        return noContent();
-    }});
-
-    for (const bool boot : {false, true}) {
-        const std::string volumeMember = boot ? "bootVolumeId" : "volumeId";
-        const std::vector<Field> fields = {
-            req(volumeMember, Kind::Text), opt("displayName", Kind::Text), opt("type", Kind::Text),
-            opt("kmsKeyId", Kind::Text),   tags("freeformTags"),          tags("definedTags"),
-        };
-        m_tenancy.AddRoute({boot ? "CreateBootVolumeBackup" : "CreateVolumeBackup", "POST", svc,
-                            kApi + (boot ? "/bootVolumeBackups/?" : "/volumeBackups/?"), {}, {}, false,
-                            [this, boot, fields, volumeMember](OciCall& call) {
-            rapidjson::Document body;
-            Reply error;
-            if (!readBody(call, fields, body, error)) return error;
-            const std::string type = text(body, "type").empty() ? "INCREMENTAL" : text(body, "type");
-            if (!oneOf(type, {"FULL", "INCREMENTAL"})) return invalid("Unknown backup type " + type);
-            const OciLifecycleOptions o = Options();
-            OciTenancyState& s = call.state;
-            const std::string volumeId = text(body, volumeMember.c_str());
-            OciVolume* v = boot ? static_cast<OciVolume*>(findHere(call, s.bootVolumes, volumeId))
-                                : findHere(call, s.volumes, volumeId);
-            if (!v) return notFound();
-            if (v->lifecycleState != "AVAILABLE") return incorrectState("The volume is " + v->lifecycleState);
-            OciBootVolumeBackup b =
-                created<OciBootVolumeBackup>(boot ? "bootvolumebackup" : "volumebackup", call, v->compartmentId,
-                                             text(body, "displayName"), "CREATING", nowText());
-            b.sizeInGBs = v->sizeInGBs;
-            b.type = type;
-            Schedule(b, {o.backupEndState}, o.pollsPerStep);
-            if (boot) {
-                b.bootVolumeId = v->id;
-                b.imageId = static_cast<OciBootVolume*>(v)->imageId;
-                s.bootVolumeBackups.push_back(b);
-                return FakeOciTenancy::Object(ToJson(b));
-            }
-            OciVolumeBackup block;
-            static_cast<OciResource&>(block) = b;
-            block.volumeId = v->id;
-            block.sizeInGBs = b.sizeInGBs;
-            block.type = b.type;
-            s.volumeBackups.push_back(block);
-            return FakeOciTenancy::Object(ToJson(block));
-        }});
-
-        m_tenancy.AddRoute({boot ? "DeleteBootVolumeBackup" : "DeleteVolumeBackup", "DELETE", svc,
-                            kApi + (boot ? "/bootVolumeBackups/" : "/volumeBackups/") + kId, {}, {}, false,
-                            [this, boot](OciCall& call) {
-            OciResource* b = boot ? static_cast<OciResource*>(findHere(call, call.state.bootVolumeBackups, call.captures[1]))
-                                  : findHere(call, call.state.volumeBackups, call.captures[1]);
-            if (!b) return notFound();
-            if (b->lifecycleState == "CREATING") return incorrectState("The backup is being created");
-            startEnding(*b, "TERMINATING", "TERMINATED", Options().pollsPerStep);
-            return noContent();
-        }});
+    OciBootVolume v = created<OciBootVolume>(boot ? "bootvolume" : "volume", call, compartment,
+                                             BodyText(body, "displayName"), "PROVISIONING", nowText());
+    v.availabilityDomain = ad;
+    v.sizeInGBs = size;
+    v.vpusPerGB = static_cast<int>(BodyNumber(body, "vpusPerGB", 10));
+    v.imageId = imageId;
+    if (restoring)
+        Schedule(v, {"RESTORING", o.volumeEndState}, o.pollsPerStep);
+    else
+        Schedule(v, {o.volumeEndState}, o.pollsPerStep);
+    if (boot) {
+        s.bootVolumes.push_back(v);
+        return FakeOciTenancy::Object(ToJson(v));
     }
+    s.volumes.push_back(v);
+    return FakeOciTenancy::Object(ToJson(static_cast<const OciVolume&>(v)));
+}
+
+Reply FakeOciTenancyOps::deleteVolumeOf(OciCall& call, bool boot) {
+    OciTenancyState& s = call.state;
+    OciVolume* v = boot ? static_cast<OciVolume*>(findHere(call, s.bootVolumes, call.captures[1]))
+                        : findHere(call, s.volumes, call.captures[1]);
+    if (!v) return notFound();
+    if (boot ? bootVolumeAttached(s, v->id) : volumeAttached(s, v->id))
+        return conflict("The volume is attached");
+    startEnding(*v, "TERMINATING", "TERMINATED", Options().pollsPerStep);
+    return noContent();
+}
+
+Reply FakeOciTenancyOps::attachVolume(OciCall& call) {
+    const std::vector<BodyField> fields = {
+        Required("type", BodyKind::Text),
+        Required("instanceId", BodyKind::Text),
+        Required("volumeId", BodyKind::Text),
+        Optional("displayName", BodyKind::Text),
+        Optional("device", BodyKind::Text),
+        Optional("isReadOnly", BodyKind::Flag),
+        Optional("isShareable", BodyKind::Flag),
+        Optional("useChap", BodyKind::Flag),
+        Optional("encryptionInTransitType", BodyKind::Text),
+        Optional("isPvEncryptionInTransitEnabled", BodyKind::Flag),
+        Optional("isAgentAutoIscsiLoginEnabled", BodyKind::Flag),
+    };
+    rapidjson::Document body;
+    Reply error;
+    if (!readBody(call, fields, body, error)) return error;
+    const OciLifecycleOptions o = Options();
+    OciTenancyState& s = call.state;
+    const std::string type = BodyText(body, "type");
+    if (!oneOf(type, {"iscsi", "paravirtualized", "emulated", "service_determined"}))
+        return invalid("Unknown attachment type " + type);
+    const bool chap = BodyFlag(body, "useChap", false);
+    if (chap && type != "iscsi") return invalid("useChap is for iscsi attachments only");
+    OciInstance* i = findHere(call, s.instances, BodyText(body, "instanceId"));
+    OciVolume* v = findHere(call, s.volumes, BodyText(body, "volumeId"));
+    if (!i || !v) return notFound();
+    if (i->lifecycleState != "RUNNING" && i->lifecycleState != "STOPPED")
+        return incorrectState("The instance is " + i->lifecycleState);
+    if (v->lifecycleState != "AVAILABLE") return incorrectState("The volume is " + v->lifecycleState);
+    if (v->availabilityDomain != i->availabilityDomain)
+        return invalid("The volume is in another availability domain");
+    if (!BodyFlag(body, "isShareable", false) && volumeAttached(s, v->id)) return conflict("The volume is attached");
+    int attached = 0;
+    for (const auto& a : s.volumeAttachments)
+        if (inUse(a) && a.instanceId == i->id) ++attached;
+    if (attached >= o.maxVolumeAttachmentsPerInstance)
+        return FakeOciTenancy::Error(400, "LimitExceeded",
+                                     "The instance has reached its limit of " +
+                                         std::to_string(o.maxVolumeAttachmentsPerInstance) + " volume attachments");
+
+    OciVolumeAttachment a = created<OciVolumeAttachment>("volumeattachment", call, i->compartmentId,
+                                                         BodyText(body, "displayName"), "ATTACHING", nowText());
+    a.availabilityDomain = i->availabilityDomain;
+    a.instanceId = i->id;
+    a.volumeId = v->id;
+    a.attachmentType = type;
+    a.device = BodyText(body, "device");
+    a.isReadOnly = BodyFlag(body, "isReadOnly", false);
+    if (type == "iscsi") {
+        const size_t n = s.volumeAttachments.size();
+        a.ipv4 = "169.254.2." + std::to_string(2 + n % 250);
+        a.iqn = "iqn.2015-12.com.oracleiaas:" + a.id.substr(a.id.rfind('.') + 1);
+        a.port = 3260;
+    }
+    Schedule(a, {"ATTACHED"}, o.pollsPerStep);
+    if (chap) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_chap[a.id] = {"ocid1.volume.user." + a.id.substr(a.id.rfind('.') + 1),
+                        "chap-" + std::to_string(++m_counter) + "-5ecret"};
+    }
+    s.volumeAttachments.push_back(a);
+    return FakeOciTenancy::Object(attachmentJson(a));
+}
+
+// Replaces the tenancy's read so that the iSCSI target shows as the
+// service reports it.
+Reply FakeOciTenancyOps::getVolumeAttachment(OciCall& call) {
+    OciVolumeAttachment* a = findHere(call, call.state.volumeAttachments, call.captures[1]);
+    if (!a || !FakeOciTenancy::Advance(*a)) return notFound();
+    return FakeOciTenancy::Object(attachmentJson(*a));
+}
+
+Reply FakeOciTenancyOps::detachVolume(OciCall& call) {
+    OciVolumeAttachment* a = findHere(call, call.state.volumeAttachments, call.captures[1]);
+    if (!a) return notFound();
+    if (a->lifecycleState == "DETACHED") return conflict("The volume is already detached");
+    startEnding(*a, "DETACHING", "DETACHED", Options().pollsPerStep);
+    return noContent();
+}
+
+Reply FakeOciTenancyOps::createVolumeBackupOf(OciCall& call, bool boot) {
+    const std::string volumeMember = boot ? "bootVolumeId" : "volumeId";
+    const std::vector<BodyField> fields = {
+        Required(volumeMember, BodyKind::Text),
+        Optional("displayName", BodyKind::Text),
+        Optional("type", BodyKind::Text),
+        Optional("kmsKeyId", BodyKind::Text),
+        tags("freeformTags"),
+        tags("definedTags"),
+    };
+    rapidjson::Document body;
+    Reply error;
+    if (!readBody(call, fields, body, error)) return error;
+    const std::string type = BodyText(body, "type").empty() ? "INCREMENTAL" : BodyText(body, "type");
+    if (!oneOf(type, {"FULL", "INCREMENTAL"})) return invalid("Unknown backup type " + type);
+    const OciLifecycleOptions o = Options();
+    OciTenancyState& s = call.state;
+    const std::string volumeId = BodyText(body, volumeMember.c_str());
+    OciVolume* v = boot ? static_cast<OciVolume*>(findHere(call, s.bootVolumes, volumeId))
+                        : findHere(call, s.volumes, volumeId);
+    if (!v) return notFound();
+    if (v->lifecycleState != "AVAILABLE") return incorrectState("The volume is " + v->lifecycleState);
+    OciBootVolumeBackup b =
+        created<OciBootVolumeBackup>(boot ? "bootvolumebackup" : "volumebackup", call, v->compartmentId,
+                                     BodyText(body, "displayName"), "CREATING", nowText());
+    b.sizeInGBs = v->sizeInGBs;
+    b.type = type;
+    Schedule(b, {o.backupEndState}, o.pollsPerStep);
+    if (boot) {
+        b.bootVolumeId = v->id;
+        b.imageId = static_cast<OciBootVolume*>(v)->imageId;
+        s.bootVolumeBackups.push_back(b);
+        return FakeOciTenancy::Object(ToJson(b));
+    }
+    OciVolumeBackup block;
+    static_cast<OciResource&>(block) = b;
+    block.volumeId = v->id;
+    block.sizeInGBs = b.sizeInGBs;
+    block.type = b.type;
+    s.volumeBackups.push_back(block);
+    return FakeOciTenancy::Object(ToJson(block));
+}
+
+Reply FakeOciTenancyOps::deleteVolumeBackupOf(OciCall& call, bool boot) {
+    OciResource* b = boot ? static_cast<OciResource*>(findHere(call, call.state.bootVolumeBackups, call.captures[1]))
+                          : findHere(call, call.state.volumeBackups, call.captures[1]);
+    if (!b) return notFound();
+    if (b->lifecycleState == "CREATING") return incorrectState("The backup is being created");
+    startEnding(*b, "TERMINATING", "TERMINATED", Options().pollsPerStep);
+    return noContent();
 }
 
 std::string FakeOciTenancyOps::attachmentJson(const OciVolumeAttachment& a) const {
@@ -920,305 +830,301 @@ std::string FakeOciTenancyOps::attachmentJson(const OciVolumeAttachment& a) cons
 
 // ---- database ----
 
-void FakeOciTenancyOps::installDatabaseRoutes() {
-    const std::string svc = "database";
+Reply FakeOciTenancyOps::createBackup(OciCall& call) {
+    rapidjson::Document body;
+    Reply error;
+    if (!readBody(call, {Required("databaseId", BodyKind::Text), Required("displayName", BodyKind::Text)}, body, error))
+        return error;
+    const OciLifecycleOptions o = Options();
+    OciTenancyState& s = call.state;
+    OciDatabase* d = findHere(call, s.databases, BodyText(body, "databaseId"));
+    if (!d) return notFound();
+    if (d->lifecycleState != "AVAILABLE") return incorrectState("The database is " + d->lifecycleState);
+    OciDbBackup b =
+        created<OciDbBackup>("dbbackup", call, d->compartmentId, BodyText(body, "displayName"), "CREATING", nowText());
+    b.timeStarted = b.timeCreated;
+    b.timeEnded.clear();
+    b.databaseId = d->id;
+    b.type = "FULL";
+    if (OciDbSystem* system = findLive(s.dbSystems, d->dbSystemId)) b.availabilityDomain = system->availabilityDomain;
+    Schedule(b, {o.dbBackupEndState}, o.pollsPerStep);
+    s.dbBackups.push_back(b);
+    return FakeOciTenancy::Object(ToJson(b));
+}
 
-    m_tenancy.AddRoute({"CreateBackup", "POST", svc, kApi + "/backups/?", {}, {}, false, [this](OciCall& call) {
-        rapidjson::Document body;
-        Reply error;
-        if (!readBody(call, {req("databaseId", Kind::Text), req("displayName", Kind::Text)}, body, error))
-            return error;
-        const OciLifecycleOptions o = Options();
-        OciTenancyState& s = call.state;
-        OciDatabase* d = findHere(call, s.databases, text(body, "databaseId"));
-        if (!d) return notFound();
-        if (d->lifecycleState != "AVAILABLE") return incorrectState("The database is " + d->lifecycleState);
-        OciDbBackup b =
-            created<OciDbBackup>("dbbackup", call, d->compartmentId, text(body, "displayName"), "CREATING", nowText());
-        b.timeStarted = b.timeCreated;
-        b.timeEnded.clear();
-        b.databaseId = d->id;
-        b.type = "FULL";
-        if (OciDbSystem* system = findLive(s.dbSystems, d->dbSystemId)) b.availabilityDomain = system->availabilityDomain;
-        Schedule(b, {o.dbBackupEndState}, o.pollsPerStep);
-        s.dbBackups.push_back(b);
-        return FakeOciTenancy::Object(ToJson(b));
-    }});
+Reply FakeOciTenancyOps::deleteBackup(OciCall& call) {
+    OciDbBackup* b = findHere(call, call.state.dbBackups, call.captures[1]);
+    if (!b) return notFound();
+    if (b->lifecycleState == "CREATING") return incorrectState("The backup is being created");
+    startEnding(*b, "DELETING", "DELETED", Options().pollsPerStep);
+    return noContent();
+}
 
-    // The trailing "/" is taken as the library sends it.
-    m_tenancy.AddRoute({"DeleteBackup", "DELETE", svc, kApi + "/backups/" + kId + "/?", {}, {}, false,
-                        [this](OciCall& call) {
-        OciDbBackup* b = findHere(call, call.state.dbBackups, call.captures[1]);
-        if (!b) return notFound();
-        if (b->lifecycleState == "CREATING") return incorrectState("The backup is being created");
-        startEnding(*b, "DELETING", "DELETED", Options().pollsPerStep);
-        return noContent();
-    }});
+// One restore point at most; "latest" also as the text "true".
+Reply FakeOciTenancyOps::restoreDatabase(OciCall& call) {
+    rapidjson::Document body;
+    Reply error;
+    if (!readBody(call,
+                  {Optional("databaseSCN", BodyKind::Text), Optional("latest", BodyKind::FlagOrText),
+                   Optional("timestamp", BodyKind::Text)},
+                  body, error))
+        return error;
+    const bool latest = BodyFlag(body, "latest", false);
+    const std::string scn = BodyText(body, "databaseSCN"), timestamp = BodyText(body, "timestamp");
+    if (int(latest) + int(!scn.empty()) + int(!timestamp.empty()) > 1)
+        return invalid("Give one of latest, databaseSCN and timestamp");
+    if (!scn.empty() && scn.find_first_not_of("0123456789") != std::string::npos)
+        return invalid("databaseSCN must be a number");
+    struct tm tm = {};
+    if (!timestamp.empty() && !strptime(timestamp.c_str(), "%Y-%m-%dT%H:%M:%S", &tm))
+        return invalid("timestamp must be an RFC 3339 date-time");
+    OciDatabase* d = findHere(call, call.state.databases, call.captures[1]);
+    if (!d) return notFound();
+    if (d->lifecycleState != "AVAILABLE") return incorrectState("The database is " + d->lifecycleState);
+    d->lifecycleState = "UPDATING";
+    Schedule(*d, {"AVAILABLE"}, Options().pollsPerStep);
+    return FakeOciTenancy::Object(ToJson(*d));
+}
 
-    // One restore point at most; "latest" also as the text "true".
-    m_tenancy.AddRoute({"RestoreDatabase", "POST", svc, kApi + "/databases/" + kId + "/actions/restore/?", {}, {},
-                        false, [this](OciCall& call) {
-        rapidjson::Document body;
-        Reply error;
-        if (!readBody(call,
-                      {opt("databaseSCN", Kind::Text), opt("latest", Kind::FlagOrText), opt("timestamp", Kind::Text)},
-                      body, error))
-            return error;
-        const bool latest = flag(body, "latest", false);
-        const std::string scn = text(body, "databaseSCN"), timestamp = text(body, "timestamp");
-        if (int(latest) + int(!scn.empty()) + int(!timestamp.empty()) > 1)
-            return invalid("Give one of latest, databaseSCN and timestamp");
-        if (!scn.empty() && scn.find_first_not_of("0123456789") != std::string::npos)
-            return invalid("databaseSCN must be a number");
-        struct tm tm = {};
-        if (!timestamp.empty() && !strptime(timestamp.c_str(), "%Y-%m-%dT%H:%M:%S", &tm))
-            return invalid("timestamp must be an RFC 3339 date-time");
-        OciDatabase* d = findHere(call, call.state.databases, call.captures[1]);
-        if (!d) return notFound();
-        if (d->lifecycleState != "AVAILABLE") return incorrectState("The database is " + d->lifecycleState);
-        d->lifecycleState = "UPDATING";
-        Schedule(*d, {"AVAILABLE"}, Options().pollsPerStep);
-        return FakeOciTenancy::Object(ToJson(*d));
-    }});
+Reply FakeOciTenancyOps::launchDbSystem(OciCall& call) {
+    const std::vector<BodyField> databaseFields = {
+        Required("adminPassword", BodyKind::Text),
+        Required("dbName", BodyKind::Text),
+        Optional("characterSet", BodyKind::Text),
+        Optional("ncharacterSet", BodyKind::Text),
+        Optional("pdbName", BodyKind::Text),
+        Optional("dbWorkload", BodyKind::Text),
+        Optional("dbBackupConfig", BodyKind::AnyObject),
+        tags("freeformTags"),
+        tags("definedTags"),
+    };
+    const std::vector<BodyField> fields = {
+        Required("availabilityDomain", BodyKind::Text),
+        Required("compartmentId", BodyKind::Text),
+        Required("cpuCoreCount", BodyKind::NumberOrText),
+        Required("databaseEdition", BodyKind::Text),
+        Required("dbHome", BodyKind::Object,
+            {Required("database", BodyKind::Object, databaseFields), Required("dbVersion", BodyKind::Text),
+             Optional("displayName", BodyKind::Text)}),
+        Required("hostname", BodyKind::Text),
+        Required("shape", BodyKind::Text),
+        Required("sshPublicKeys", BodyKind::Texts),
+        Required("subnetId", BodyKind::Text),
+        Optional("displayName", BodyKind::Text),
+        Optional("domain", BodyKind::Text),
+        Optional("nodeCount", BodyKind::Number),
+        Optional("licenseModel", BodyKind::Text),
+        Optional("dataStoragePercentage", BodyKind::Number),
+        Optional("initialDataStorageSizeInGB", BodyKind::Number),
+        Optional("diskRedundancy", BodyKind::Text),
+        Optional("backupSubnetId", BodyKind::Text),
+        Optional("clusterName", BodyKind::Text),
+        Optional("source", BodyKind::Text),
+        Optional("timeZone", BodyKind::Text),
+        tags("freeformTags"),
+        tags("definedTags"),
+    };
+    rapidjson::Document body;
+    Reply error;
+    if (!readBody(call, fields, body, error)) return error;
+    const OciLifecycleOptions o = Options();
+    OciTenancyState& s = call.state;
+    const rapidjson::Value& home = body["dbHome"];
+    const rapidjson::Value& database = home["database"];
+    const std::string compartment = BodyText(body, "compartmentId"), ad = BodyText(body, "availabilityDomain");
+    const std::string edition = BodyText(body, "databaseEdition");
+    if (!oneOf(edition, {"STANDARD_EDITION", "ENTERPRISE_EDITION", "ENTERPRISE_EDITION_HIGH_PERFORMANCE",
+                         "ENTERPRISE_EDITION_EXTREME_PERFORMANCE"}))
+        return invalid("Unknown databaseEdition " + edition);
+    const int cores = static_cast<int>(BodyNumber(body, "cpuCoreCount", 0));
+    if (cores < 1) return invalid("cpuCoreCount must be at least 1");
+    if (!strongAdminPassword(BodyText(database, "adminPassword")))
+        return invalid("The admin password does not meet the password rules");
+    if (!simpleName(BodyText(database, "dbName"), 8, false)) return invalid("dbName is not a valid database name");
+    if (!simpleName(BodyText(body, "hostname"), 30, true)) return invalid("hostname is not a valid host name");
+    const std::vector<std::string> keys = BodyTexts(body, "sshPublicKeys");
+    if (keys.empty() || std::any_of(keys.begin(), keys.end(), [](const std::string& k) { return k.empty(); }))
+        return invalid("sshPublicKeys must hold public keys");
+    if (!s.IsCompartment(compartment)) return notFound();
+    if (!knownDomain(call, ad)) return invalid("Unknown availability domain " + ad);
+    OciSubnet* subnet = findHere(call, s.subnets, BodyText(body, "subnetId"));
+    if (!subnet) return notFound();
 
-    m_tenancy.AddRoute({"LaunchDbSystem", "POST", svc, kApi + "/dbSystems/?", {}, {}, false, [this](OciCall& call) {
-        const std::vector<Field> databaseFields = {
-            req("adminPassword", Kind::Text), req("dbName", Kind::Text),   opt("characterSet", Kind::Text),
-            opt("ncharacterSet", Kind::Text), opt("pdbName", Kind::Text),  opt("dbWorkload", Kind::Text),
-            opt("dbBackupConfig", Kind::AnyObject), tags("freeformTags"), tags("definedTags"),
-        };
-        const std::vector<Field> fields = {
-            req("availabilityDomain", Kind::Text),
-            req("compartmentId", Kind::Text),
-            req("cpuCoreCount", Kind::NumberOrText),
-            req("databaseEdition", Kind::Text),
-            req("dbHome", Kind::Object,
-                {req("database", Kind::Object, databaseFields), req("dbVersion", Kind::Text),
-                 opt("displayName", Kind::Text)}),
-            req("hostname", Kind::Text),
-            req("shape", Kind::Text),
-            req("sshPublicKeys", Kind::Texts),
-            req("subnetId", Kind::Text),
-            opt("displayName", Kind::Text),
-            opt("domain", Kind::Text),
-            opt("nodeCount", Kind::Number),
-            opt("licenseModel", Kind::Text),
-            opt("dataStoragePercentage", Kind::Number),
-            opt("initialDataStorageSizeInGB", Kind::Number),
-            opt("diskRedundancy", Kind::Text),
-            opt("backupSubnetId", Kind::Text),
-            opt("clusterName", Kind::Text),
-            opt("source", Kind::Text),
-            opt("timeZone", Kind::Text),
-            tags("freeformTags"),
-            tags("definedTags"),
-        };
-        rapidjson::Document body;
-        Reply error;
-        if (!readBody(call, fields, body, error)) return error;
-        const OciLifecycleOptions o = Options();
-        OciTenancyState& s = call.state;
-        const rapidjson::Value& home = body["dbHome"];
-        const rapidjson::Value& database = home["database"];
-        const std::string compartment = text(body, "compartmentId"), ad = text(body, "availabilityDomain");
-        const std::string edition = text(body, "databaseEdition");
-        if (!oneOf(edition, {"STANDARD_EDITION", "ENTERPRISE_EDITION", "ENTERPRISE_EDITION_HIGH_PERFORMANCE",
-                             "ENTERPRISE_EDITION_EXTREME_PERFORMANCE"}))
-            return invalid("Unknown databaseEdition " + edition);
-        const int cores = static_cast<int>(number(body, "cpuCoreCount", 0));
-        if (cores < 1) return invalid("cpuCoreCount must be at least 1");
-        if (!strongAdminPassword(text(database, "adminPassword")))
-            return invalid("The admin password does not meet the password rules");
-        if (!simpleName(text(database, "dbName"), 8, false)) return invalid("dbName is not a valid database name");
-        if (!simpleName(text(body, "hostname"), 30, true)) return invalid("hostname is not a valid host name");
-        const std::vector<std::string> keys = texts(body, "sshPublicKeys");
-        if (keys.empty() || std::any_of(keys.begin(), keys.end(), [](const std::string& k) { return k.empty(); }))
-            return invalid("sshPublicKeys must hold public keys");
-        if (!s.IsCompartment(compartment)) return notFound();
-        if (!knownDomain(call, ad)) return invalid("Unknown availability domain " + ad);
-        OciSubnet* subnet = findHere(call, s.subnets, text(body, "subnetId"));
-        if (!subnet) return notFound();
+    const std::string now = nowText();
+    const std::string name = BodyText(body, "displayName").empty() ? "dbsystem" + now : BodyText(body, "displayName");
+    OciDbSystem system = created<OciDbSystem>("dbsystem", call, compartment, name, "PROVISIONING", now);
+    system.availabilityDomain = ad;
+    system.subnetId = subnet->id;
+    system.backupSubnetId = BodyText(body, "backupSubnetId");
+    system.shape = BodyText(body, "shape");
+    system.cpuCoreCount = cores;
+    system.databaseEdition = edition;
+    system.hostname = BodyText(body, "hostname");
+    system.version = BodyText(home, "dbVersion");
+    system.sshPublicKeys = keys;
+    system.nodeCount = static_cast<int>(BodyNumber(body, "nodeCount", 1));
+    Schedule(system, {o.dbSystemEndState}, o.pollsPerStep);
 
-        const std::string now = nowText();
-        const std::string name = text(body, "displayName").empty() ? "dbsystem" + now : text(body, "displayName");
-        OciDbSystem system = created<OciDbSystem>("dbsystem", call, compartment, name, "PROVISIONING", now);
-        system.availabilityDomain = ad;
-        system.subnetId = subnet->id;
-        system.backupSubnetId = text(body, "backupSubnetId");
-        system.shape = text(body, "shape");
-        system.cpuCoreCount = cores;
-        system.databaseEdition = edition;
-        system.hostname = text(body, "hostname");
-        system.version = text(home, "dbVersion");
-        system.sshPublicKeys = keys;
-        system.nodeCount = static_cast<int>(number(body, "nodeCount", 1));
-        Schedule(system, {o.dbSystemEndState}, o.pollsPerStep);
+    OciDbHome dbHome =
+        created<OciDbHome>("dbhome", call, compartment, BodyText(home, "displayName"), "PROVISIONING", now);
+    dbHome.dbSystemId = system.id;
+    dbHome.dbVersion = system.version;
+    Schedule(dbHome, {"AVAILABLE"}, o.pollsPerStep);
 
-        OciDbHome dbHome =
-            created<OciDbHome>("dbhome", call, compartment, text(home, "displayName"), "PROVISIONING", now);
-        dbHome.dbSystemId = system.id;
-        dbHome.dbVersion = system.version;
-        Schedule(dbHome, {"AVAILABLE"}, o.pollsPerStep);
+    OciDatabase db = created<OciDatabase>("database", call, compartment, "", "PROVISIONING", now);
+    db.dbHomeId = dbHome.id;
+    db.dbSystemId = system.id;
+    db.dbName = BodyText(database, "dbName");
+    db.dbUniqueName = db.dbName + "_" + call.region;
+    if (!BodyText(database, "characterSet").empty()) db.characterSet = BodyText(database, "characterSet");
+    if (!BodyText(database, "ncharacterSet").empty()) db.ncharacterSet = BodyText(database, "ncharacterSet");
+    db.pdbName = BodyText(database, "pdbName");
+    Schedule(db, {"AVAILABLE"}, o.pollsPerStep);
 
-        OciDatabase db = created<OciDatabase>("database", call, compartment, "", "PROVISIONING", now);
-        db.dbHomeId = dbHome.id;
-        db.dbSystemId = system.id;
-        db.dbName = text(database, "dbName");
-        db.dbUniqueName = db.dbName + "_" + call.region;
-        if (!text(database, "characterSet").empty()) db.characterSet = text(database, "characterSet");
-        if (!text(database, "ncharacterSet").empty()) db.ncharacterSet = text(database, "ncharacterSet");
-        db.pdbName = text(database, "pdbName");
-        Schedule(db, {"AVAILABLE"}, o.pollsPerStep);
+    OciDbNode node = created<OciDbNode>("dbnode", call, compartment, "", "PROVISIONING", now);
+    node.dbSystemId = system.id;
+    node.hostname = system.hostname;
+    Schedule(node, {"AVAILABLE"}, o.pollsPerStep);
 
-        OciDbNode node = created<OciDbNode>("dbnode", call, compartment, "", "PROVISIONING", now);
-        node.dbSystemId = system.id;
-        node.hostname = system.hostname;
-        Schedule(node, {"AVAILABLE"}, o.pollsPerStep);
+    s.dbSystems.push_back(system);
+    s.dbHomes.push_back(dbHome);
+    s.databases.push_back(db);
+    s.dbNodes.push_back(node);
+    return FakeOciTenancy::Object(ToJson(system));
+}
 
-        s.dbSystems.push_back(system);
-        s.dbHomes.push_back(dbHome);
-        s.databases.push_back(db);
-        s.dbNodes.push_back(node);
-        return FakeOciTenancy::Object(ToJson(system));
-    }});
-
-    m_tenancy.AddRoute({"TerminateDbSystem", "DELETE", svc, kApi + "/dbSystems/" + kId, {}, {}, false,
-                        [this](OciCall& call) {
-        OciTenancyState& s = call.state;
-        OciDbSystem* system = findHere(call, s.dbSystems, call.captures[1]);
-        if (!system) return notFound();
-        if (!startEnding(*system, "TERMINATING", "TERMINATED", Options().pollsPerStep)) return noContent();
-        for (auto& h : s.dbHomes)
-            if (!h.gone && h.dbSystemId == system->id) endNow(h, "TERMINATED");
-        for (auto& d : s.databases)
-            if (!d.gone && d.dbSystemId == system->id) endNow(d, "TERMINATED");
-        for (auto& n : s.dbNodes)
-            if (!n.gone && n.dbSystemId == system->id) endNow(n, "TERMINATED");
-        return noContent();
-    }});
+Reply FakeOciTenancyOps::terminateDbSystem(OciCall& call) {
+    OciTenancyState& s = call.state;
+    OciDbSystem* system = findHere(call, s.dbSystems, call.captures[1]);
+    if (!system) return notFound();
+    if (!startEnding(*system, "TERMINATING", "TERMINATED", Options().pollsPerStep)) return noContent();
+    for (auto& h : s.dbHomes)
+        if (!h.gone && h.dbSystemId == system->id) endNow(h, "TERMINATED");
+    for (auto& d : s.databases)
+        if (!d.gone && d.dbSystemId == system->id) endNow(d, "TERMINATED");
+    for (auto& n : s.dbNodes)
+        if (!n.gone && n.dbSystemId == system->id) endNow(n, "TERMINATED");
+    return noContent();
 }
 
 // ---- images ----
 
-void FakeOciTenancyOps::installImageRoutes() {
-    const std::string svc = "iaas";
+// Imports from an object-storage tuple: the import ends in the failed
+// state when the object is not in the bucket.
+Reply FakeOciTenancyOps::createImage(OciCall& call) {
+    const std::vector<BodyField> fields = {
+        Required("compartmentId", BodyKind::Text),
+        Optional("displayName", BodyKind::Text),
+        Optional("launchMode", BodyKind::Text),
+        Required("imageSourceDetails", BodyKind::Object,
+                 {Required("sourceType", BodyKind::Text), Optional("namespaceName", BodyKind::Text),
+                  Optional("bucketName", BodyKind::Text), Optional("objectName", BodyKind::Text),
+                  Optional("sourceUri", BodyKind::Text), Optional("sourceImageType", BodyKind::Text),
+                  Optional("operatingSystem", BodyKind::Text), Optional("operatingSystemVersion", BodyKind::Text)}),
+        tags("freeformTags"),
+        tags("definedTags"),
+    };
+    rapidjson::Document body;
+    Reply error;
+    if (!readBody(call, fields, body, error)) return error;
+    const OciLifecycleOptions o = Options();
+    OciTenancyState& s = call.state;
+    // An empty launch mode leaves the choice to the service.
+    const std::string launchMode = BodyText(body, "launchMode");
+    if (!launchMode.empty() && !oneOf(launchMode, {"NATIVE", "EMULATED", "PARAVIRTUALIZED", "CUSTOM"}))
+        return invalid("Unknown launchMode " + launchMode);
+    const rapidjson::Value& source = body["imageSourceDetails"];
+    if (BodyText(source, "sourceType") != "objectStorageTuple")
+        return invalid("Only objectStorageTuple image sources are served");
+    const std::string imageType = BodyText(source, "sourceImageType");
+    if (!imageType.empty() && !oneOf(imageType, {"QCOW2", "VMDK"}))
+        return invalid("Unknown sourceImageType " + imageType);
+    const std::string ns = BodyText(source, "namespaceName"), bucket = BodyText(source, "bucketName"),
+                      object = BodyText(source, "objectName");
+    if (ns.empty() || bucket.empty() || object.empty())
+        return invalid("namespaceName, bucketName and objectName are required");
+    const std::string compartment = BodyText(body, "compartmentId");
+    if (!s.IsCompartment(compartment)) return notFound();
 
-    // Imports from an object-storage tuple: the import ends in the failed
-    // state when the object is not in the bucket.
-    m_tenancy.AddRoute({"CreateImage", "POST", svc, kApi + "/images/?", {}, {}, false, [this](OciCall& call) {
-        const std::vector<Field> fields = {
-            req("compartmentId", Kind::Text),
-            opt("displayName", Kind::Text),
-            opt("launchMode", Kind::Text),
-            req("imageSourceDetails", Kind::Object,
-                {req("sourceType", Kind::Text), opt("namespaceName", Kind::Text), opt("bucketName", Kind::Text),
-                 opt("objectName", Kind::Text), opt("sourceUri", Kind::Text), opt("sourceImageType", Kind::Text),
-                 opt("operatingSystem", Kind::Text), opt("operatingSystemVersion", Kind::Text)}),
-            tags("freeformTags"),
-            tags("definedTags"),
-        };
-        rapidjson::Document body;
-        Reply error;
-        if (!readBody(call, fields, body, error)) return error;
-        const OciLifecycleOptions o = Options();
-        OciTenancyState& s = call.state;
-        // An empty launch mode leaves the choice to the service.
-        const std::string launchMode = text(body, "launchMode");
-        if (!launchMode.empty() && !oneOf(launchMode, {"NATIVE", "EMULATED", "PARAVIRTUALIZED", "CUSTOM"}))
-            return invalid("Unknown launchMode " + launchMode);
-        const rapidjson::Value& source = body["imageSourceDetails"];
-        if (text(source, "sourceType") != "objectStorageTuple")
-            return invalid("Only objectStorageTuple image sources are served");
-        const std::string imageType = text(source, "sourceImageType");
-        if (!imageType.empty() && !oneOf(imageType, {"QCOW2", "VMDK"}))
-            return invalid("Unknown sourceImageType " + imageType);
-        const std::string ns = text(source, "namespaceName"), bucket = text(source, "bucketName"),
-                          object = text(source, "objectName");
-        if (ns.empty() || bucket.empty() || object.empty())
-            return invalid("namespaceName, bucketName and objectName are required");
-        const std::string compartment = text(body, "compartmentId");
-        if (!s.IsCompartment(compartment)) return notFound();
+    bool found = ns == s.objectStorageNamespace && bucketHere(call, bucket);
+    int64_t sizeInMBs = 0;
+    if (found) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_objects.find({bucket, object});
+        found = it != m_objects.end();
+        if (found) sizeInMBs = static_cast<int64_t>((it->second.bytes.size() + (1 << 20) - 1) >> 20);
+    }
 
-        bool found = ns == s.objectStorageNamespace && bucketHere(call, bucket);
-        int64_t sizeInMBs = 0;
-        if (found) {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            auto it = m_objects.find({bucket, object});
-            found = it != m_objects.end();
-            if (found) sizeInMBs = static_cast<int64_t>((it->second.bytes.size() + (1 << 20) - 1) >> 20);
-        }
+    OciImage image =
+        created<OciImage>("image", call, compartment, BodyText(body, "displayName"), "IMPORTING", nowText());
+    image.operatingSystem =
+        BodyText(source, "operatingSystem").empty() ? "Custom" : BodyText(source, "operatingSystem");
+    image.operatingSystemVersion = BodyText(source, "operatingSystemVersion");
+    image.launchMode = launchMode.empty() ? "PARAVIRTUALIZED" : launchMode;
+    image.sizeInMBs = sizeInMBs;
+    Schedule(image, {found ? o.imageEndState : o.imageFailedState}, o.pollsPerStep);
+    s.images.push_back(image);
+    return FakeOciTenancy::Object(ToJson(image));
+}
 
-        OciImage image =
-            created<OciImage>("image", call, compartment, text(body, "displayName"), "IMPORTING", nowText());
-        image.operatingSystem = text(source, "operatingSystem").empty() ? "Custom" : text(source, "operatingSystem");
-        image.operatingSystemVersion = text(source, "operatingSystemVersion");
-        image.launchMode = launchMode.empty() ? "PARAVIRTUALIZED" : launchMode;
-        image.sizeInMBs = sizeInMBs;
-        Schedule(image, {found ? o.imageEndState : o.imageFailedState}, o.pollsPerStep);
-        s.images.push_back(image);
-        return FakeOciTenancy::Object(ToJson(image));
-    }});
-
-    // Platform images (no compartment) cannot be deleted.
-    m_tenancy.AddRoute({"DeleteImage", "DELETE", svc, kApi + "/images/" + kId, {}, {}, false, [this](OciCall& call) {
-        OciImage* image = findHere(call, call.state.images, call.captures[1]);
-        if (!image || image->compartmentId.empty()) return notFound();
-        image->lifecycleState = "DELETED";
-        Schedule(*image, {kGone}, Options().pollsPerStep);
-        return noContent();
-    }});
+// Platform images (no compartment) cannot be deleted.
+Reply FakeOciTenancyOps::deleteImage(OciCall& call) {
+    OciImage* image = findHere(call, call.state.images, call.captures[1]);
+    if (!image || image->compartmentId.empty()) return notFound();
+    image->lifecycleState = "DELETED";
+    Schedule(*image, {kGone}, Options().pollsPerStep);
+    return noContent();
 }
 
 // ---- object storage ----
 
-void FakeOciTenancyOps::installObjectRoutes() {
-    const std::string svc = "objectstorage";
-    const std::string path = "/n/" + kId + "/b/" + kId + "/o/(.+)";
+namespace {
 
-    // Namespace, bucket and object name of the path, each decoded once; an
-    // error reply when they do not name a bucket of the region.
-    auto locate = [](OciCall& call, std::string& bucket, std::string& name, Reply& error) {
-        std::string ns;
-        if (!decodePath(call.captures[1], ns) || !decodePath(call.captures[2], bucket) ||
-            !decodePath(call.captures[3], name)) {
-            error = invalid("Malformed percent-encoding in the path");
-            return false;
-        }
-        if (name.size() > 1024 || name.find('\0') != std::string::npos) {
-            error = invalid("Invalid object name");
-            return false;
-        }
-        if (ns != call.state.objectStorageNamespace) {
-            error = FakeOciTenancy::Error(404, "NamespaceNotFound", "Namespace " + ns + " not found");
-            return false;
-        }
-        if (bucketHere(call, bucket)) return true;
-        error = FakeOciTenancy::Error(404, "BucketNotFound", "Bucket " + bucket + " not found");
+// Namespace, bucket and object name of the path, each decoded once; an
+// error reply when they do not name a bucket of the region.
+bool locateObject(OciCall& call, std::string& bucket, std::string& name, Reply& error) {
+    std::string ns;
+    if (!decodePath(call.captures[1], ns) || !decodePath(call.captures[2], bucket) ||
+        !decodePath(call.captures[3], name)) {
+        error = invalid("Malformed percent-encoding in the path");
         return false;
-    };
+    }
+    if (name.size() > 1024 || name.find('\0') != std::string::npos) {
+        error = invalid("Invalid object name");
+        return false;
+    }
+    if (ns != call.state.objectStorageNamespace) {
+        error = FakeOciTenancy::Error(404, "NamespaceNotFound", "Namespace " + ns + " not found");
+        return false;
+    }
+    if (bucketHere(call, bucket)) return true;
+    error = FakeOciTenancy::Error(404, "BucketNotFound", "Bucket " + bucket + " not found");
+    return false;
+}
 
-    m_tenancy.AddRoute({"PutObject", "PUT", svc, path, {}, {}, false, [this, locate](OciCall& call) {
-        std::string bucket, name;
-        Reply error;
-        if (!locate(call, bucket, name, error)) return error;
-        PutObject(bucket, name, call.request.body);
-        const OciStoredObject stored = Object(bucket, name);
-        Reply reply;
-        reply.status = 200;
-        reply.contentType.clear();
-        reply.Header("opc-content-md5", stored.md5).Header("etag", stored.etag);
-        return reply;
-    }});
+}  // namespace
 
-    m_tenancy.AddRoute({"DeleteObject", "DELETE", svc, path, {}, {}, false, [this, locate](OciCall& call) {
-        std::string bucket, name;
-        Reply error;
-        if (!locate(call, bucket, name, error)) return error;
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_objects.erase({bucket, name}))
-            return FakeOciTenancy::Error(404, "ObjectNotFound", "The object " + name + " was not found");
-        return noContent();
-    }});
+Reply FakeOciTenancyOps::putObject(OciCall& call) {
+    std::string bucket, name;
+    Reply error;
+    if (!locateObject(call, bucket, name, error)) return error;
+    PutObject(bucket, name, call.request.body);
+    const OciStoredObject stored = Object(bucket, name);
+    Reply reply;
+    reply.status = 200;
+    reply.contentType.clear();
+    reply.Header("opc-content-md5", stored.md5).Header("etag", stored.etag);
+    return reply;
+}
+
+Reply FakeOciTenancyOps::deleteObject(OciCall& call) {
+    std::string bucket, name;
+    Reply error;
+    if (!locateObject(call, bucket, name, error)) return error;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_objects.erase({bucket, name}))
+        return FakeOciTenancy::Error(404, "ObjectNotFound", "The object " + name + " was not found");
+    return noContent();
 }
 
 }  // namespace fakecloud

@@ -4,10 +4,10 @@
 // terminations, volumes and their attachments and backups, VNIC
 // attachments, database backups, restores and systems, image imports and
 // object-storage objects. Request bodies are checked as parsed JSON against
-// the members the live API requires; a refused body gets 400
-// {"code": "InvalidParameter"}. New and changed resources move through their
-// lifecycle as they are read: every pollsPerStep reads of a resource move it
-// one state on.
+// the members the live API requires (FakeBodyCheck.h); a refused body gets
+// 400 {"code": "InvalidParameter"}. New and changed resources move through
+// their lifecycle as they are read (FakeLifecycle.h): every pollsPerStep
+// reads of a resource move it one state on.
 //
 // Scripted failures of any route go through FakeOciTenancy::FailRequest with
 // the operation names used here ("LaunchInstance", "AttachVolume", ...).
@@ -74,11 +74,47 @@ private:
         std::string user, secret;
     };
 
-    void installComputeRoutes();
-    void installStorageRoutes();
-    void installDatabaseRoutes();
-    void installImageRoutes();
-    void installObjectRoutes();
+    using Handler = Reply (FakeOciTenancyOps::*)(OciCall&);
+    // One route of the table the constructor installs, in order.
+    struct RouteEntry {
+        std::string operation, method, service, path;
+        std::vector<std::string> required, optional;  // query arguments
+        Handler handler;
+    };
+    static const std::vector<RouteEntry>& routes();
+
+    // ---- route handlers: the state is locked, m_mutex is not held ----
+    Reply launchInstance(OciCall& call);
+    Reply instanceAction(OciCall& call);
+    Reply terminateInstance(OciCall& call);
+    Reply attachVnic(OciCall& call);
+    Reply detachVnic(OciCall& call);
+    Reply createVolume(OciCall& call);
+    Reply createBootVolume(OciCall& call);
+    Reply deleteVolume(OciCall& call);
+    Reply deleteBootVolume(OciCall& call);
+    Reply attachVolume(OciCall& call);
+    Reply getVolumeAttachment(OciCall& call);
+    Reply detachVolume(OciCall& call);
+    Reply createVolumeBackup(OciCall& call);
+    Reply createBootVolumeBackup(OciCall& call);
+    Reply deleteVolumeBackup(OciCall& call);
+    Reply deleteBootVolumeBackup(OciCall& call);
+    Reply createBackup(OciCall& call);
+    Reply deleteBackup(OciCall& call);
+    Reply restoreDatabase(OciCall& call);
+    Reply launchDbSystem(OciCall& call);
+    Reply terminateDbSystem(OciCall& call);
+    Reply createImage(OciCall& call);
+    Reply deleteImage(OciCall& call);
+    Reply putObject(OciCall& call);
+    Reply deleteObject(OciCall& call);
+    // Block and boot volumes and their backups share their rules.
+    Reply createVolumeOf(OciCall& call, bool boot);
+    Reply deleteVolumeOf(OciCall& call, bool boot);
+    Reply createVolumeBackupOf(OciCall& call, bool boot);
+    Reply deleteVolumeBackupOf(OciCall& call, bool boot);
+
     std::string nextId(const std::string& type, const OciCall& call);
     // A resource the call makes in its region, with a fresh id of the type.
     template <class T>
