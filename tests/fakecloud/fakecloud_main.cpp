@@ -1,7 +1,9 @@
 // Standalone fake OCI cloud for local runs, the example and the benchmark:
 //   fakecloud <folder> <port> [compartments] [instances-per-compartment]
 // Serves a generated tenancy behind the real service host names, verifying
-// every request's signature. Writes into the folder:
+// every request's signature: the read routes and the mutating ones
+// (launches, volumes, attachments, backups, databases, images, objects),
+// whose resources move one lifecycle state per read. Writes into the folder:
 //   ca.pem                      the CA the client trusts
 //   oci_api_key.pem             the API signing key (private, mode 0600)
 //   oci_api_key_public.pem      its public half, registered with the cloud
@@ -31,6 +33,7 @@
 #include "fakecloud/ClientConfig.h"
 #include "fakecloud/FakeOciCloud.h"
 #include "fakecloud/FakeOciTenancy.h"
+#include "fakecloud/FakeOciTenancyOps.h"
 #include "fakecloud/OciSignatureVerifier.h"
 #include "fakecloud/TestCA.h"
 
@@ -180,6 +183,7 @@ int main(int argc, char** argv) {
     cloud.RegisterKey(state.tenancy.id + "/" + user + "/" + fingerprint, key.publicPem);
     const std::string account = accountIni(state, user, fingerprint, keyFile, configFile);
     FakeOciTenancy tenancy(cloud, std::move(state));
+    FakeOciTenancyOps operations(tenancy);
 
     if (!cloud.Start(static_cast<int>(port))) {
         std::fprintf(stderr, "fakecloud: cannot listen on port %ld\n", port);
