@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "fakecloud/OciSignatureVerifier.h"
 #include "host/JTString.h"
@@ -15,12 +17,23 @@ namespace {
 const time_t kNow = 1700000000;
 const char kKeyId[] = "ocid1.tenancy.oc1..t/ocid1.user.oc1..u/aa:bb:cc";
 const char kHost[] = "iaas.us-phoenix-1.example.test";
+const char kObjectHost[] = "objectstorage.us-phoenix-1.example.test";
+const char kObjectPath[] = "/n/ns/b/bucket/o/disk.img";
 
 struct Request {
     std::string method;  // upper case, as received
     std::string target;
     HeaderMap headers;
     std::string body;
+};
+
+// How a client signs: the library's way by default, or another client's.
+struct Signer {
+    std::string host = kHost;
+    bool xDate = false;       // sign "x-date" in place of "date"
+    bool bodyHeaders = true;  // sign the body headers of a body method
+    std::string contentType = "application/json";
+    std::string version = "1";  // empty: no version parameter
 };
 
 // Signs a request with the library's signing utilities the way an OCI
@@ -38,28 +51,39 @@ protected:
     }
 
     static Request Sign(const std::string& method, const std::string& target, const std::string& body,
-                        time_t when = kNow) {
+                        time_t when = kNow, const Signer& how = Signer()) {
         VirtualClock clock(when);
         Request r{method, target, {}, body};
         std::string lower = method;
         JTString::ToLower(lower);
-        std::string date = OCIConnectionUtils::GetCurrentGMTTimeString();
-        std::string list = "date (request-target) host";
-        std::string signing = "date: " + date + "\n(request-target): " + lower + " " + target + "\nhost: " + kHost;
-        r.headers = {{"Date", date}, {"Host", kHost}, {"Accept", "application/json"}};
+        std::vector<std::pair<std::string, std::string>> signedLines = {
+            {how.xDate ? "x-date" : "date", OCIConnectionUtils::GetCurrentGMTTimeString()},
+            {"(request-target)", lower + " " + target},
+            {"host", how.host}};
         if (lower == "post" || lower == "put" || lower == "patch") {
             std::string digest;
             EXPECT_TRUE(OCIConnectionUtils::DigestWithSHA256(body, digest));
-            std::string sha = OCIConnectionUtils::Base64URLEncode(digest);
-            std::string length = std::to_string(body.size());
-            signing += "\ncontent-length: " + length + "\ncontent-type: application/json\nx-content-sha256: " + sha;
-            list += " content-length content-type x-content-sha256";
-            r.headers.insert({{"Content-Length", length}, {"content-type", "application/json"}, {"X-Content-SHA256", sha}});
+            const std::vector<std::pair<std::string, std::string>> bodyLines = {
+                {"content-length", std::to_string(body.size())},
+                {"content-type", how.contentType},
+                {"x-content-sha256", OCIConnectionUtils::Base64URLEncode(digest)}};
+            for (const auto& line : bodyLines) {
+                if (how.bodyHeaders) signedLines.push_back(line);
+                else r.headers.insert(line);
+            }
+        }
+        r.headers.insert({"Accept", "application/json"});
+        std::string list, signing;
+        for (const auto& line : signedLines) {
+            if (line.first != "(request-target)") r.headers.insert(line);
+            list += (list.empty() ? "" : " ") + line.first;
+            signing += (signing.empty() ? "" : "\n") + line.first + ": " + line.second;
         }
         bool keyError = false;
         std::string signature;
         EXPECT_TRUE(OCIConnectionUtils::SignWithRSA_SHA256(s_keyFile, signing, "", keyError, signature));
-        r.headers.insert({"Authorization", "Signature version=\"1\",algorithm=\"rsa-sha256\",headers=\"" + list +
+        const std::string version = how.version.empty() ? "" : "version=\"" + how.version + "\",";
+        r.headers.insert({"Authorization", "Signature " + version + "algorithm=\"rsa-sha256\",headers=\"" + list +
                                                "\",keyId=\"" + kKeyId + "\",signature=\"" +
                                                OCIConnectionUtils::Base64URLEncode(signature) + "\""});
         return r;
@@ -175,6 +199,95 @@ TEST_F(VerifierTest, RejectsTamperedOrIncompleteRequests) {
     };
     for (const auto& c : cases) {
         Request r = Sign("POST", "/20160918/volumes", body);
+        c.change(r);
+        SignatureCheck result = Check(r, c.now);
+        EXPECT_FALSE(result.ok) << c.name;
+        EXPECT_EQ(result.code, "NotAuthenticated") << c.name;
+        EXPECT_NE(result.message.find(c.messagePart), std::string::npos) << c.name << ": " << result.message;
+    }
+}
+
+// Signing forms that the service takes besides the library's.
+TEST_F(VerifierTest, AcceptsTheOtherClientsForms) {
+    Signer xDate;
+    xDate.xDate = true;
+    Signer libraryUpload;
+    libraryUpload.host = kObjectHost;
+    Signer bareUpload = libraryUpload;
+    bareUpload.bodyHeaders = false;
+    Signer typedUpload = libraryUpload;
+    typedUpload.contentType = "application/octet-stream";
+    Signer charset;
+    charset.contentType = "application/json; charset=utf-8";
+    const std::string body = "{\"displayName\":\"data\"}";
+    struct Case {
+        const char* name;
+        const char* method;
+        const char* target;
+        Signer how;
+        time_t now;
+    } cases[] = {
+        {"x-date in place of date", "POST", "/20160918/volumes", xDate, kNow},
+        {"x-date at the edge of the skew", "GET", "/20160918/volumes", xDate, kNow - kMaxClockSkewSeconds},
+        {"object upload as the library signs it", "PUT", kObjectPath, libraryUpload, kNow},
+        {"object upload without its body headers", "PUT", kObjectPath, bareUpload, kNow},
+        {"object upload of another content type", "PUT", kObjectPath, typedUpload, kNow},
+        {"json with a charset", "POST", "/20160918/volumes", charset, kNow},
+    };
+    for (const auto& c : cases) {
+        SignatureCheck r = Check(Sign(c.method, c.target, body, kNow, c.how), c.now);
+        EXPECT_TRUE(r.ok) << c.name << ": " << r.message;
+    }
+}
+
+TEST_F(VerifierTest, RejectsFormsOutsideTheServicesRules) {
+    Signer noVersion;
+    noVersion.version.clear();
+    Signer version2;
+    version2.version = "2";
+    Signer xDate;
+    xDate.xDate = true;
+    Signer textPlain;
+    textPlain.contentType = "text/plain";
+    Signer noBodyHeaders;
+    noBodyHeaders.bodyHeaders = false;
+    Signer objectNoBodyHeaders = noBodyHeaders;
+    objectNoBodyHeaders.host = kObjectHost;
+    Signer upload;
+    upload.host = kObjectHost;
+    const std::string body = "{\"displayName\":\"data\"}";
+    auto keep = [](Request&) {};
+    struct Case {
+        const char* name;
+        const char* method;
+        const char* target;
+        Signer how;
+        std::function<void(Request&)> change;
+        time_t now;
+        const char* messagePart;
+    } cases[] = {
+        {"no version", "GET", "/20160918/volumes", noVersion, keep, kNow, "lacks version"},
+        {"version 2", "GET", "/20160918/volumes", version2, keep, kNow, "Unsupported signature version 2"},
+        {"content type other than json", "POST", "/20160918/volumes", textPlain, keep, kNow,
+         "[text/plain] is not application/json"},
+        {"body headers left out of a PUT outside object storage", "PUT", "/20160918/volumes/v", noBodyHeaders, keep,
+         kNow, "do not include content-length"},
+        {"body headers left out of an object-storage POST", "POST", "/n/ns/b/bucket/actions/copyObject",
+         objectNoBodyHeaders, keep, kNow, "do not include content-length"},
+        {"signed upload body changed", "PUT", kObjectPath, upload, [](Request& r) { r.body = "other"; }, kNow,
+         "x-content-sha256"},
+        {"x-date too old", "GET", "/20160918/volumes", xDate, keep, kNow + kMaxClockSkewSeconds + 1,
+         "x-date header [" },
+        {"x-date signed, only date sent", "GET", "/20160918/volumes", xDate,
+         [](Request& r) {
+             const std::string date = r.headers.find("x-date")->second;
+             r.headers.erase("x-date");
+             r.headers.insert({"Date", date});
+         },
+         kNow, "x-date header is missing"},
+    };
+    for (const auto& c : cases) {
+        Request r = Sign(c.method, c.target, body, kNow, c.how);
         c.change(r);
         SignatureCheck result = Check(r, c.now);
         EXPECT_FALSE(result.ok) << c.name;

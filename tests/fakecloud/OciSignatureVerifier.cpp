@@ -17,6 +17,7 @@ namespace fakecloud {
 namespace {
 
 const char kNotAuthenticated[] = "NotAuthenticated";
+const std::string kObjectStorageHostPrefix = "objectstorage.";
 const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 std::string lower(std::string s) {
@@ -206,11 +207,10 @@ SignatureCheck VerifyOciSignature(const std::string& method, const std::string& 
     std::string error;
     if (!parseAuthorization(headers.find("authorization")->second, params, error)) return reject(error);
 
-    for (const char* required : {"keyId", "algorithm", "headers", "signature"})
+    for (const char* required : {"version", "keyId", "algorithm", "headers", "signature"})
         if (!params.count(required)) return reject(std::string("The authorization header lacks ") + required);
     const std::string keyId = params["keyId"];
-    if (params.count("version") && params["version"] != "1")
-        return reject("Unsupported signature version " + params["version"], keyId);
+    if (params["version"] != "1") return reject("Unsupported signature version " + params["version"], keyId);
     if (params["algorithm"] != "rsa-sha256") return reject("Unsupported algorithm " + params["algorithm"], keyId);
     auto key = keys.find(keyId);
     if (key == keys.end()) return reject("Unknown keyId " + keyId, keyId);
@@ -229,19 +229,34 @@ SignatureCheck VerifyOciSignature(const std::string& method, const std::string& 
     std::set<std::string> listed(signedHeaders.begin(), signedHeaders.end());
     const std::string lowerMethod = lower(method);
     const bool bodyMethod = lowerMethod == "post" || lowerMethod == "put" || lowerMethod == "patch";
-    std::vector<std::string> required = {"date", "(request-target)", "host"};
-    if (bodyMethod) required.insert(required.end(), {"content-length", "content-type", "x-content-sha256"});
+    std::string value;
+    // The service lets an object's upload leave its body out of the signature,
+    // and takes the object's content type as it comes.
+    const bool objectUpload = lowerMethod == "put" && headerValue(headers, "host", value) &&
+                              lower(value).compare(0, kObjectStorageHostPrefix.size(), kObjectStorageHostPrefix) == 0;
+    // Clients that cannot set Date sign "x-date" instead.
+    const std::string dateHeader = listed.count("x-date") ? "x-date" : "date";
+    std::vector<std::string> required = {dateHeader, "(request-target)", "host"};
+    if (bodyMethod && !objectUpload)
+        required.insert(required.end(), {"content-length", "content-type", "x-content-sha256"});
     for (const auto& name : required)
         if (!listed.count(name)) return reject("The signed headers do not include " + name, keyId);
 
     std::string date;
     time_t when = 0;
-    if (!headerValue(headers, "date", date) || !ParseImfFixdate(date, when))
-        return reject("The date header is missing or not an HTTP date: [" + date + "]", keyId);
+    if (!headerValue(headers, dateHeader, date) || !ParseImfFixdate(date, when))
+        return reject("The " + dateHeader + " header is missing or not an HTTP date: [" + date + "]", keyId);
     if (when > now + kMaxClockSkewSeconds || when < now - kMaxClockSkewSeconds)
-        return reject("The date header [" + date + "] is more than five minutes away from the server time", keyId);
+        return reject("The " + dateHeader + " header [" + date +
+                          "] is more than five minutes away from the server time",
+                      keyId);
 
-    std::string value;
+    if (bodyMethod && !objectUpload && listed.count("content-type")) {
+        if (!headerValue(headers, "content-type", value)) value.clear();
+        const std::string mediaType = lower(trim(value.substr(0, value.find(';'))));
+        if (mediaType != "application/json")
+            return reject("content-type [" + value + "] is not application/json", keyId);
+    }
     if (listed.count("x-content-sha256")) {
         if (!headerValue(headers, "x-content-sha256", value) || value != ContentSha256(body))
             return reject("x-content-sha256 [" + value + "] does not match the body", keyId);

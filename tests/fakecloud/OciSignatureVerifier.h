@@ -29,10 +29,15 @@ struct SignatureCheck {
 // keyId ("tenancy/user/fingerprint") -> PEM public key ("PUBLIC KEY").
 using PublicKeyMap = std::map<std::string, std::string>;
 
-// Allowed distance between the request's Date and now.
+// Allowed distance between the request's Date (or X-Date, when that is the
+// one signed) and now.
 constexpr long kMaxClockSkewSeconds = 300;
 
 // target is the request target exactly as received (path and query).
+// As the service: version="1" is required; "x-date" may be signed in place of
+// "date"; a body method signs content-length, content-type (application/json)
+// and x-content-sha256, except an object-storage PUT, which may leave them out
+// and send any content type; body headers that are signed must match the body.
 SignatureCheck VerifyOciSignature(const std::string& method, const std::string& target,
                                   const HeaderMap& headers, const std::string& body,
                                   const PublicKeyMap& keys, time_t now);
