@@ -11,6 +11,13 @@
 
 namespace OracleCloudSDKWrapper {
 
+namespace internal {
+namespace classic {
+template <class Connection>
+struct Call;
+}  // namespace classic
+}  // namespace internal
+
 // Write side of the Classic cloud: Compute instances, launch plans,
 // orchestrations, storage volumes, snapshots and attachments, and the
 // database, Java and MySQL platform services. The wait timeout and poll
@@ -111,6 +118,11 @@ public:
     // SOracleDBInstanceInfoLib.
     template <typename T>
     bool WaitForObjectToReachEndState(const std::string& path, T& record, const std::string& endState);
+
+private:
+    // The connection, parser, last error, log and wait settings for one call
+    // of the shared Classic routines, logged under func.
+    internal::classic::Call<COracleCloudBaseConnection> _Call(const char* func);
 };
 
 }  // namespace OracleCloudSDKWrapper

@@ -64,20 +64,23 @@ struct EndStateRules {
     bool statusLineOnEveryPoll;
 };
 
-// What a wait needs from its caller.
-struct WaitContext {
+// What a wait needs from its caller. Connection is any type with the
+// get(path, response, directoryListing, logErrors) of the connections.
+template <class Connection>
+struct BasicWaitContext {
     const OtDebug& log;
     const char* func;
-    COracleCloudBaseConnection& connection;
+    Connection& connection;
     COracleCloudParser& parser;
     PollTiming timing;
 };
+using WaitContext = BasicWaitContext<COracleCloudBaseConnection>;
 
 // Polls path until the record's state is endState. Only the reached state is
 // copied into the caller's record. A failed GET or parse ends the wait with
 // false and no line of its own.
-template <typename T>
-bool WaitForEndState(const WaitContext& ctx, const std::string& path, T& record, const std::string& endState,
+template <typename T, class Connection>
+bool WaitForEndState(const BasicWaitContext<Connection>& ctx, const std::string& path, T& record, const std::string& endState,
                      const EndStateRules& rules) {
     std::string lastName;
     auto poll = [&]() {

@@ -1,0 +1,21 @@
+#include "classic/internal/ClassicRequests.h"
+
+namespace OracleCloudSDKWrapper {
+namespace internal {
+namespace classic {
+
+namespace {
+
+const char kFailMessage[] = "Error waiting for status to reach end state for [%s]";
+
+}  // namespace
+
+const EndStateRules& EndStateRulesOf(Stack stack) {
+    static const EndStateRules current{{"error", "terminal_error"}, kFailMessage, true};
+    static const EndStateRules legacy{{"error"}, kFailMessage, true};
+    return stack == Stack::kLegacy ? legacy : current;
+}
+
+}  // namespace classic
+}  // namespace internal
+}  // namespace OracleCloudSDKWrapper

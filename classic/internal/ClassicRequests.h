@@ -1,0 +1,90 @@
+#pragma once
+
+// The request routines and waits of the Classic operations, written once for
+// both Classic stacks: the current operations class and the legacy one call
+// them with their own connection, parser, log and last-error holder.
+
+#include <string>
+
+#include "interfaces/OracleCloudErrorHandler.h"
+#include "internal/PollLoop.h"
+#include "parsing/OracleCloudParser.h"
+
+namespace OracleCloudSDKWrapper {
+namespace internal {
+namespace classic {
+
+// What one call of a Classic routine works with. Connection is the calling
+// stack's connection type (get, post, put and getLastHTTPErrorCode as the
+// Classic connections have them).
+template <class Connection>
+struct Call {
+    Connection& connection;
+    COracleCloudParser& parser;
+    COracleCloudErrorHandler& lastError;
+    const OtDebug& log;
+    const char* func;
+    PollTiming timing;
+};
+
+// Where the two stacks' end-state waits differ: the legacy one stops early on
+// "error" only and keeps polling through "terminal_error".
+enum class Stack { kCurrent, kLegacy };
+const EndStateRules& EndStateRulesOf(Stack stack);
+
+// A refused request keeps the service's message as the last error.
+template <class C>
+bool Post(const Call<C>& call, const std::string& path, const std::string& text, std::string& reply) {
+    if (call.connection.post(path, text, reply)) return true;
+    call.lastError.SetLastErrorFromResponse(reply);
+    return false;
+}
+
+template <class C>
+bool Put(const Call<C>& call, const std::string& path, const std::string& text, std::string& reply) {
+    if (call.connection.put(path, text, reply)) return true;
+    call.lastError.SetLastErrorFromResponse(reply);
+    return false;
+}
+
+// As Post and Put, with the reply read into record; a reply that does not
+// parse answers false and leaves the last error alone.
+template <typename T, class C>
+bool PostAndParse(const Call<C>& call, const std::string& path, const std::string& text, T& record) {
+    std::string reply;
+    return Post(call, path, text, reply) && call.parser.ParseObject(reply, record);
+}
+
+template <typename T, class C>
+bool PutAndParse(const Call<C>& call, const std::string& path, const std::string& text, T& record) {
+    std::string reply;
+    return Put(call, path, text, reply) && call.parser.ParseObject(reply, record);
+}
+
+// Polls path until the record's state is endState; "Current  status" on
+// every poll.
+template <typename T, class C>
+bool WaitForEndState(const Call<C>& call, const std::string& path, T& record, const std::string& endState,
+                     Stack stack) {
+    const BasicWaitContext<C> ctx{call.log, call.func, call.connection, call.parser, call.timing};
+    return internal::WaitForEndState(ctx, path, record, endState, EndStateRulesOf(stack));
+}
+
+// Polls path until a GET answers HTTP 404. Any other answer, success
+// included, keeps the wait going.
+template <class C>
+bool WaitForLinkTo404(const Call<C>& call, const std::string& path) {
+    auto poll = [&]() {
+        std::string reply;
+        if (!call.connection.get(path, reply, false, false) && call.connection.getLastHTTPErrorCode() == 404)
+            return PollStep::kReached;
+        return PollStep::kPending;
+    };
+    auto timeout = [&]() { call.log.Error(call.func, "Timeout waiting for [%s] to get deleted", path.c_str()); };
+    auto beforeSleep = [&]() { call.log.Debug(call.func, "waiting for [%s] to get deleted", path.c_str()); };
+    return PollUntil(call.timing, poll, timeout, beforeSleep);
+}
+
+}  // namespace classic
+}  // namespace internal
+}  // namespace OracleCloudSDKWrapper
