@@ -1,5 +1,6 @@
 #include "classic/OracleCloudClassicOperations.h"
 
+#include "classic/internal/ClassicInstances.h"
 #include "classic/internal/ClassicRequests.h"
 #include "host/NQPlatformInfo.h"
 #include "internal/Settings.h"
@@ -56,7 +57,8 @@ void COracleCloudClassicOperations::SetOperationTimeout(unsigned int seconds) { 
 
 classic::Call<COracleCloudBaseConnection> COracleCloudClassicOperations::_Call(const char* func) {
     return classic::Call<COracleCloudBaseConnection>{
-        *pConnection, *pParser, *this, oDebug, func, internal::PollTiming{nOperationWaitTime, nOperationTimeout}};
+        *pConnection, *pParser, *this, oDebug, func, internal::PollTiming{nOperationWaitTime, nOperationTimeout},
+        classic::Stack::kCurrent};
 }
 
 bool COracleCloudClassicOperations::PutObjectToLink(const std::string& path, const std::string& text) {
@@ -89,25 +91,54 @@ bool COracleCloudClassicOperations::PutObjectToLinkAndGetResult(const std::strin
 template <typename T>
 bool COracleCloudClassicOperations::WaitForObjectToReachEndState(const std::string& path, T& record,
                                                                  const std::string& endState) {
-    return classic::WaitForEndState(_Call(__PRETTY_FUNCTION__), path, record, endState, classic::Stack::kCurrent);
+    return classic::WaitForEndState(_Call(__PRETTY_FUNCTION__), path, record, endState);
 }
 
 bool COracleCloudClassicOperations::WaitForLinkTo404(const std::string& path) {
     return classic::WaitForLinkTo404(_Call(__PRETTY_FUNCTION__), path);
 }
 
-// Instances, launch plans, orchestrations and reboots: not yet offered.
-bool COracleCloudClassicOperations::DeployVM(SVMInfoLib&, const std::string&) { return false; }
-bool COracleCloudClassicOperations::DeleteVM(const std::string&, const std::string&, bool, bool) { return false; }
-bool COracleCloudClassicOperations::PowerOffInstance(const std::string&) { return false; }
-bool COracleCloudClassicOperations::PowerOnInstance(const std::string&) { return false; }
-bool COracleCloudClassicOperations::DeployVMFromOrchestration(SVMInfoLib&, SOrchestrationInfoLib&) { return false; }
-bool COracleCloudClassicOperations::DeployVMFromLaunchPlan(const std::string&, std::string&) { return false; }
-bool COracleCloudClassicOperations::LaunchInstance(SVMInfoLib&) { return false; }
-bool COracleCloudClassicOperations::RebootInstance(const std::string&) { return false; }
-bool COracleCloudClassicOperations::prepareInstanceJson(const SVMInfoLib&, json_spirit::mObject&) { return false; }
-bool COracleCloudClassicOperations::changeInstancePowerState(const std::string&, const std::string&) {
-    return false;
+bool COracleCloudClassicOperations::DeployVM(SVMInfoLib& vm, const std::string& image) {
+    return classic::DeployVM(_Call(__PRETTY_FUNCTION__), vm, image);
+}
+
+bool COracleCloudClassicOperations::prepareInstanceJson(const SVMInfoLib& vm, json_spirit::mObject& instance) {
+    return classic::InstanceObject(oDebug, __PRETTY_FUNCTION__, getDomain(), vm, classic::Stack::kCurrent, instance);
+}
+
+bool COracleCloudClassicOperations::LaunchInstance(SVMInfoLib& vm) {
+    return classic::LaunchInstance(_Call(__PRETTY_FUNCTION__), vm);
+}
+
+bool COracleCloudClassicOperations::DeployVMFromLaunchPlan(const std::string& launchPlan, std::string& instanceId) {
+    return classic::DeployVMFromLaunchPlan(_Call(__PRETTY_FUNCTION__), launchPlan, instanceId);
+}
+
+bool COracleCloudClassicOperations::DeployVMFromOrchestration(SVMInfoLib& vm, SOrchestrationInfoLib& orchestration) {
+    return classic::DeployVMFromOrchestration(_Call(__PRETTY_FUNCTION__), vm, orchestration);
+}
+
+bool COracleCloudClassicOperations::RebootInstance(const std::string& instance) {
+    return classic::RebootInstance(_Call(__PRETTY_FUNCTION__), instance);
+}
+
+bool COracleCloudClassicOperations::PowerOffInstance(const std::string& instance) {
+    return changeInstancePowerState(instance, "shutdown");
+}
+
+bool COracleCloudClassicOperations::PowerOnInstance(const std::string& instance) {
+    return changeInstancePowerState(instance, "running");
+}
+
+bool COracleCloudClassicOperations::changeInstancePowerState(const std::string& instance,
+                                                             const std::string& desiredState) {
+    return classic::ChangePowerState(_Call(__PRETTY_FUNCTION__), instance, desiredState);
+}
+
+// name and preserveBootVolume mean nothing to Compute Classic.
+bool COracleCloudClassicOperations::DeleteVM(const std::string&, const std::string& id, bool wait, bool) {
+    return classic::DeleteInstance(_Call(__PRETTY_FUNCTION__), id, wait,
+                                   [this](const std::string& path) { return DeleteObjectFromLink(path); });
 }
 
 }  // namespace OracleCloudSDKWrapper

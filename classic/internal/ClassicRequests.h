@@ -8,15 +8,22 @@
 
 #include "interfaces/OracleCloudErrorHandler.h"
 #include "internal/PollLoop.h"
+#include "internal/RequestText.h"
 #include "parsing/OracleCloudParser.h"
 
 namespace OracleCloudSDKWrapper {
 namespace internal {
 namespace classic {
 
+// Where the two stacks differ: the legacy end-state wait stops early on
+// "error" only and keeps polling through "terminal_error"; the legacy
+// launch-plan instance and orchestration deploy differ as noted there.
+enum class Stack { kCurrent, kLegacy };
+const EndStateRules& EndStateRulesOf(Stack stack);
+
 // What one call of a Classic routine works with. Connection is the calling
-// stack's connection type (get, post, put and getLastHTTPErrorCode as the
-// Classic connections have them).
+// stack's connection type (get, post, put, getUser, getIdentityDomain and
+// getLastHTTPErrorCode as the Classic connections have them).
 template <class Connection>
 struct Call {
     Connection& connection;
@@ -25,12 +32,11 @@ struct Call {
     const OtDebug& log;
     const char* func;
     PollTiming timing;
-};
+    Stack stack;
 
-// Where the two stacks' end-state waits differ: the legacy one stops early on
-// "error" only and keeps polling through "terminal_error".
-enum class Stack { kCurrent, kLegacy };
-const EndStateRules& EndStateRulesOf(Stack stack);
+    // A refusal of ours: Error line under func and the last error.
+    internal::Refusals refusals() const { return internal::Refusals{log, func, &lastError}; }
+};
 
 // A refused request keeps the service's message as the last error.
 template <class C>
@@ -64,10 +70,9 @@ bool PutAndParse(const Call<C>& call, const std::string& path, const std::string
 // Polls path until the record's state is endState; "Current  status" on
 // every poll.
 template <typename T, class C>
-bool WaitForEndState(const Call<C>& call, const std::string& path, T& record, const std::string& endState,
-                     Stack stack) {
+bool WaitForEndState(const Call<C>& call, const std::string& path, T& record, const std::string& endState) {
     const BasicWaitContext<C> ctx{call.log, call.func, call.connection, call.parser, call.timing};
-    return internal::WaitForEndState(ctx, path, record, endState, EndStateRulesOf(stack));
+    return internal::WaitForEndState(ctx, path, record, endState, EndStateRulesOf(call.stack));
 }
 
 // Polls path until a GET answers HTTP 404. Any other answer, success
