@@ -1,5 +1,6 @@
 #include "json/json_spirit.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -141,6 +142,44 @@ bool mValue::operator==(const mValue& other) const { return m_v == other.m_v; }
 
 namespace {
 
+bool ConvertedWhole(const std::from_chars_result& res, const char* end) {
+    return res.ec == std::errc() && res.ptr == end;
+}
+
+// For a number text beyond the range of double: whether its magnitude is
+// at least 1, so that it overflowed rather than underflowed. The text is
+// not zero (zero is always in range).
+bool AtLeastOne(const char* p, const char* end) {
+    if (p != end && *p == '-') ++p;
+    // Decimal exponent of the first non-zero digit of the mantissa.
+    int64_t scale = 0;
+    bool found = false;
+    for (; p != end && *p >= '0' && *p <= '9'; ++p) {
+        if (found) ++scale;
+        else found = *p != '0';
+    }
+    if (p != end && *p == '.') {
+        for (++p; p != end && *p >= '0' && *p <= '9'; ++p) {
+            if (!found) {
+                --scale;
+                found = *p != '0';
+            }
+        }
+    }
+    int64_t exponent = 0;
+    if (p != end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        const bool negative = p != end && *p == '-';
+        if (p != end && (*p == '-' || *p == '+')) ++p;
+        // Any exponent this large is out of range whatever the mantissa.
+        const int64_t kSaturated = int64_t(1) << 40;
+        for (; p != end && *p >= '0' && *p <= '9'; ++p)
+            exponent = std::min(exponent * 10 + (*p - '0'), kSaturated);
+        if (negative) exponent = -exponent;
+    }
+    return scale + exponent >= 0;
+}
+
 // Builds an mValue from the SAX events; the reader runs iteratively, so only
 // the depth check here bounds the nesting. Values are constructed where they
 // end up (map node or array slot), never built aside and moved in.
@@ -150,12 +189,36 @@ public:
 
     bool Null() { return Add(); }
     bool Bool(bool b) { return Add(b); }
-    bool Int(int i) { return Add(i); }
-    bool Uint(unsigned u) { return Add(static_cast<uint64_t>(u)); }
-    bool Int64(int64_t i) { return Add(i); }
-    bool Uint64(uint64_t u) { return Add(u); }
-    bool Double(double d) { return Add(d); }
-    bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }
+    // Numbers arrive as text only (see read); the reader's own conversions
+    // are never asked for.
+    bool Int(int) { return false; }
+    bool Uint(unsigned) { return false; }
+    bool Int64(int64_t) { return false; }
+    bool Uint64(uint64_t) { return false; }
+    bool Double(double) { return false; }
+    bool RawNumber(const char* s, rapidjson::SizeType len, bool) {
+        if (len == 0) return false;
+        const char* end = s + len;
+        if (std::find_if(s, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) == end) {
+            // Integers keep 64 bits where they fit; wider ones become reals.
+            if (*s == '-') {
+                int64_t i;
+                if (ConvertedWhole(std::from_chars(s, end, i), end)) return Add(i);
+            } else {
+                uint64_t u;
+                if (ConvertedWhole(std::from_chars(s, end, u), end)) return Add(u);
+            }
+        }
+        double d;
+        const std::from_chars_result res = std::from_chars(s, end, d);
+        if (res.ec == std::errc::result_out_of_range && res.ptr == end) {
+            d = AtLeastOne(s, end) ? std::numeric_limits<double>::infinity() : 0.0;
+            if (*s == '-') d = -d;
+        } else if (!ConvertedWhole(res, end)) {
+            return false;
+        }
+        return Add(d);
+    }
     bool String(const char* s, rapidjson::SizeType len, bool) {
         return !HasLoneSurrogate(s, len) && Add(std::string(s, len));
     }
@@ -280,11 +343,9 @@ bool IsUtf8(const unsigned char* p, size_t n) {
 bool read(const std::string& text, mValue& out) {
     // The reader takes a NUL byte as the end of input; no JSON text holds one.
     if (text.find('\0') != std::string::npos) return false;
-    // Leading bytes of a UTF-8 byte order mark are skipped one by one, each
-    // only where it may stand.
-    size_t start = 0;
-    for (unsigned char bom : {0xEFu, 0xBBu, 0xBFu})
-        if (start < text.size() && static_cast<unsigned char>(text[start]) == bom) ++start;
+    // A whole UTF-8 byte order mark is skipped; any part of one is not JSON
+    // and fails the checks below.
+    const size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     // Outside strings any byte above 0x7F is a syntax error anyway, so checking
     // the whole text once is the reader's per-string validation, only cheaper.
     if (!IsUtf8(reinterpret_cast<const unsigned char*>(text.data()) + start, text.size() - start)) return false;
@@ -294,7 +355,10 @@ bool read(const std::string& text, mValue& out) {
         // NUL-terminated and free of NUL bytes: the end of the string is the end of the text.
         rapidjson::StringStream is(text.c_str() + start);
         rapidjson::Reader reader;
-        const unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag;
+        // Numbers come as their text: the reader's full-precision conversion
+        // is broken (wrong values, wild reads on tiny exponents) and its
+        // normal one is not exact.
+        const unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
         if (reader.Parse<kFlags>(is, builder).IsError()) return false;
         out = std::move(result);
         return true;

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <stdexcept>
@@ -96,6 +97,107 @@ TEST(JsonReadTest, NumbersKeepTheirKind) {
     EXPECT_EQ(a[2].get_uint64(), 9223372036854775808ull);
     EXPECT_EQ(a[3].get_int64(), -1);
     EXPECT_EQ(a[4].type(), real_type);
+}
+
+namespace {
+
+// Same kind and, for reals, the same bits (so -0.0 is not 0.0).
+::testing::AssertionResult SameNumber(const mValue& got, const mValue& want) {
+    if (got.type() != want.type() || got.is_uint64() != want.is_uint64())
+        return ::testing::AssertionFailure() << "got " << write(got) << ", want " << write(want);
+    if (got.type() == real_type) {
+        const double g = got.get_real(), w = want.get_real();
+        uint64_t gb, wb;
+        memcpy(&gb, &g, sizeof gb);
+        memcpy(&wb, &w, sizeof wb);
+        if (gb != wb) return ::testing::AssertionFailure() << "got " << std::hexfloat << g << ", want " << w;
+    } else if (got != want) {
+        return ::testing::AssertionFailure() << "got " << write(got) << ", want " << write(want);
+    }
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+// Each number text gives the nearest double (infinity or a signed zero
+// beyond the range), integers that fit keep 64 bits; the same wherever the
+// number stands.
+TEST(JsonReadTest, NumberTextsGiveTheNearestValue) {
+    const double kInf = std::numeric_limits<double>::infinity();
+    const double kMax = std::numeric_limits<double>::max();
+    const std::string zeros350(350, '0');
+    const struct Case {
+        std::string text;
+        mValue want;
+    } cases[] = {
+        // Texts that crashed or read wrong.
+        {"1.111111111111111111e-340", 0.0},
+        {"0." + zeros350 + "1", 0.0},
+        {"-0." + zeros350 + "1", -0.0},
+        {"4.9e-325", 0.0},
+        {"-4.9e-325", -0.0},
+        {"0e66", 0.0},
+        {"18e307", kInf},
+        {"-18e307", -kInf},
+        // Largest and smallest magnitudes and the rounding at their edges.
+        {"1.7976931348623157e308", kMax},
+        {"1.7976931348623158e308", kMax},
+        {"1.7976931348623159e308", kInf},
+        {"-1.7976931348623159e308", -kInf},
+        {"10e308", kInf},
+        {"0.1e309", 0x1.1ccf385ebc8ap+1023},
+        {"0.000001e310", 0x1.d2a1be4048f9p+1009},
+        {"8.98846567431158e307", 0x1p+1023},
+        {"2.2250738585072014e-308", 0x1p-1022},
+        {"2.2250738585072012e-308", 0x1p-1022},
+        {"2.2250738585072011e-308", 0x0.fffffffffffffp-1022},
+        {"4.9406564584124654e-324", 0x0.0000000000001p-1022},
+        {"2.4703282292062328e-324", 0x0.0000000000001p-1022},
+        {"2.4703282292062327e-324", 0.0},
+        {"1e-400", 0.0},
+        {"-1e-400", -0.0},
+        {"1e-99999999999999999999", 0.0},
+        {"1" + std::string(300, '0') + "e-300", 1.0},
+        {"1E+2", 100.0},
+        {"1.5E2", 150.0},
+        {"1e-2", 0.01},
+        {"1e23", 0x1.52d02c7e14af6p+76},
+        // Zeros.
+        {"0", mValue(0)},
+        {"-0", mValue(0)},
+        {"0.0", 0.0},
+        {"-0.0", -0.0},
+        {"-0e5", -0.0},
+        {"0e-400", 0.0},
+        // Long mantissas, rounded once and correctly.
+        {"3.14159265358979323846264338327950288419716939937510", 0x1.921fb54442d18p+1},
+        {"0.1000000000000000055511151231257827021181583404541015625", 0.1},
+        {"9007199254740993.0", 0x1p+53},
+        {"9007199254740993.00000000000000000000001", 0x1.0000000000001p+53},
+        {"9007199254740993." + std::string(800, '0') + "1", 0x1.0000000000001p+53},
+        {"123456789012345678901234567890", 0x1.8ee90ff6c373ep+96},
+        // Integers at the edges of their 64-bit forms.
+        {"2147483647", mValue(2147483647)},
+        {"-2147483649", mValue(int64_t(-2147483649LL))},
+        {"4294967296", mValue(int64_t(4294967296LL))},
+        {"9223372036854775807", mValue(std::numeric_limits<int64_t>::max())},
+        {"9223372036854775808", mValue(uint64_t(9223372036854775808ull))},
+        {"18446744073709551615", mValue(std::numeric_limits<uint64_t>::max())},
+        {"18446744073709551616", 0x1p+64},
+        {"-9223372036854775808", mValue(std::numeric_limits<int64_t>::min())},
+        {"-9223372036854775809", -0x1p+63},
+        {"-18446744073709551616", -0x1p+64},
+    };
+    for (const Case& c : cases) {
+        const std::string shown = c.text.substr(0, 60);
+        mValue v;
+        ASSERT_TRUE(read(c.text, v)) << shown;
+        EXPECT_TRUE(SameNumber(v, c.want)) << shown;
+        ASSERT_TRUE(read("[" + c.text + "]", v)) << shown;
+        EXPECT_TRUE(SameNumber(v.get_array().at(0), c.want)) << shown;
+        ASSERT_TRUE(read("{\"message\":" + c.text + "}", v)) << shown;
+        EXPECT_TRUE(SameNumber(v.get_obj().at("message"), c.want)) << shown;
+    }
 }
 
 TEST(JsonWriteTest, EscapesAndFormats) {

@@ -20,8 +20,7 @@ bool ValidatingReaderAccepts(const std::string& text) {
     rapidjson::MemoryStream ms(text.data(), text.size());
     rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> is(ms);
     rapidjson::Reader reader;
-    const unsigned kFlags =
-        rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseFullPrecisionFlag;
+    const unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag;
     return !reader.Parse<kFlags>(is, handler).IsError();
 }
 
@@ -58,23 +57,29 @@ TEST(JsonUtf8Test, AcceptsExactlyWhatPerStringValidationAccepts) {
     }
 }
 
-TEST(JsonUtf8Test, ByteOrderMarkBytesAreSkippedOneByOne) {
+// A whole byte order mark is skipped; a part of one is not JSON.
+TEST(JsonUtf8Test, OnlyAWholeByteOrderMarkIsSkipped) {
     const struct {
         std::string text;
         bool ok;
     } cases[] = {
         {"\xEF\xBB\xBF{}", true},
-        {"\xEF{}", true},
-        {"\xBB\xBF[1]", true},
-        {"\xEF\xBF\"\xC3\xA9\"", true},
+        {"\xEF\xBB\xBF \"\xC3\xA9\"", true},
+        {"\xEF{}", false},
+        {"\xBB{}", false},
+        {"\xBF{}", false},
+        {"\xEF\xBB{}", false},
+        {"\xBB\xBF[1]", false},
+        {"\xEF\xBF\"\xC3\xA9\"", false},
         {"\xEF\xBB\xBF\xEF\xBB\xBF{}", false},
         {"\xBF\xEF{}", false},
+        {" \xEF\xBB\xBF{}", false},
         {"\xEF\xBB\xBF", false},
         {"\xEF\xBB\xBF\"\xC3\"", false},
     };
     for (const auto& c : cases) {
-        mValue v;
+        mValue v("stale");
         EXPECT_EQ(read(c.text, v), c.ok) << ::testing::PrintToString(c.text);
-        EXPECT_EQ(ValidatingReaderAccepts(c.text), c.ok) << ::testing::PrintToString(c.text);
+        EXPECT_EQ(v == mValue("stale"), !c.ok) << ::testing::PrintToString(c.text);
     }
 }
