@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "parsing/OracleCloudParser.h"
+#include "support/ConversionRows.h"
 #include "support/TestSupport.h"
 
 using namespace OracleCloudSDKWrapper;
@@ -488,4 +489,486 @@ TEST(ClassicConversionTest, DatabaseJobStatusAndTag) {
     SOracleJobInfoLib job;
     EXPECT_FALSE(parser.ExtractOraStatusAndTag("not json", job));
     EXPECT_EQ(job.strResponse, "");
+}
+
+// Every key of each conversion into its member: each fixture gives every key
+// a value no other key holds, and each table names every member of the
+// record, with kKept for those the conversion must leave alone.
+namespace {
+
+using ocsdk_test::ExpectConversion;
+using ocsdk_test::kKept;
+using ocsdk_test::Row;
+using ocsdk_test::Rows;
+
+class ClassicEveryKeyTest : public ::testing::Test {
+protected:
+    template <typename R>
+    void Expect(const std::string& fixture, const std::vector<Row<R>>& rows) {
+        ExpectConversion<R>(parser, fixture, rows);
+    }
+
+    COracleCloudParser parser;
+};
+
+}  // namespace
+
+TEST_F(ClassicEveryKeyTest, DatabaseInstance) {
+    const char* fixture = R"({
+      "service_name": "svc-name", "version": "12.2.0.1", "status": "Running", "description": "desc-text",
+      "identity_domain": "idd-acme", "creation_time": "2020-01-02T03:04:05Z",
+      "last_modified_time": "2021-03-04T05:06:07Z", "created_by": "creator-user", "sm_plugin_version": "sm-1.2",
+      "tools_version": "tools-3.4", "backup_supported_version": "bsv-5.6", "service_uri": "https://svc/uri",
+      "database_id": "db-id-7", "num_nodes": 2, "level": "PAAS", "edition": "EE_HP", "shape": "oc5",
+      "subscriptionType": "HOURLY", "creation_job_id": "job-11", "num_ip_reservations": 3,
+      "backup_destination": "BOTH", "cloud_storage_container": "Storage-acme/backups",
+      "failover_database": true, "rac_database": false, "current_version": "12.2.0.1.190115", "sid": "ORCL",
+      "demoPdb": "PDB-demo", "listenerPort": 1521, "timezone": "UTC", "charset": "AL32UTF8",
+      "ncharset": "AL16UTF16", "is_clone": true, "clone_supported_version": "csv-16.1",
+      "compute_site_name": "site-em2", "jaas_instances_using_service": "jaas-1",
+      "name": "not-read", "ibkup": "not-read-either"})";
+    Expect<SOracleDBInstanceInfoLib>(fixture, {
+        MEMBER(strName, kKept),
+        MEMBER(strServiceName, "svc-name"),
+        MEMBER(strVersion, "12.2.0.1"),
+        MEMBER(strStatus, "Running"),
+        MEMBER(strDescription, "desc-text"),
+        MEMBER(strIdentityDomain, "idd-acme"),
+        MEMBER(tCreationTime, "1577934245"),
+        MEMBER(tLastModifiedTime, "1614834367"),
+        MEMBER(strCreatedBy, "creator-user"),
+        MEMBER(strSmPluginVersion, "sm-1.2"),
+        MEMBER(strToolsVersion, "tools-3.4"),
+        MEMBER(strBackupSupportedVersion, "bsv-5.6"),
+        MEMBER(strServiceUri, "https://svc/uri"),
+        MEMBER(strDatabaseId, "db-id-7"),
+        MEMBER(nNumNodes, "2"),
+        MEMBER(strLevel, "PAAS"),
+        MEMBER(strEdition, "EE_HP"),
+        MEMBER(strShape, "oc5"),
+        MEMBER(strSubscriptionType, "HOURLY"),
+        MEMBER(strCreationJobId, "job-11"),
+        MEMBER(nNumIpReservations, "3"),
+        MEMBER(strBackupDestination, "BOTH"),
+        MEMBER(strCloudStorageContainer, "Storage-acme/backups"),
+        MEMBER(bDisasterRecovery, kKept),
+        FLAG(bFailoverDatabase, "failover_database", "true"),
+        FLAG(bRacDatabase, "rac_database", "false"),
+        MEMBER(bGoldenGate, kKept),
+        MEMBER(strCurrentVersion, "12.2.0.1.190115"),
+        MEMBER(strSid, "ORCL"),
+        MEMBER(strDemoPdb, "PDB-demo"),
+        MEMBER(nListenerPort, "1521"),
+        MEMBER(strTimezone, "UTC"),
+        MEMBER(strCharset, "AL32UTF8"),
+        MEMBER(strNcharset, "AL16UTF16"),
+        FLAG(bIsClone, "is_clone", "true"),
+        MEMBER(strCloneSupportedVersion, "csv-16.1"),
+        MEMBER(strComputeSiteName, "site-em2"),
+        MEMBER(strJaasInstancesUsingService, "jaas-1"),
+        MEMBER(strSSHKeyName, kKept),
+        MEMBER(strVmPublicKeyText, kKept),
+        MEMBER(strAdminPassword, kKept),
+        MEMBER(nUsableStorage, kKept),
+        MEMBER(strAdditionalStorage, kKept),
+        MEMBER(strComponentInstanceName, kKept),
+        MEMBER(strUsage, kKept),
+        MEMBER(strCloudStorageUser, kKept),
+        MEMBER(strCloudStoragePwd, kKept),
+        MEMBER(strIbkup, kKept),
+        MEMBER(strIbkupCloudStorageContainer, kKept),
+        MEMBER(strIbkupCloudStoragePassword, kKept),
+        MEMBER(strIbkupCloudStorageUser, kKept),
+        MEMBER(strIbkupDatabaseID, kKept),
+        MEMBER(strIbkupDecryptionKey, kKept),
+        MEMBER(strIbkupOnPremise, kKept),
+        MEMBER(strIbkupServiceID, kKept),
+        MEMBER(strIbkupWalletFileContent, kKept),
+    });
+}
+
+TEST_F(ClassicEveryKeyTest, DatabaseComputeNode) {
+    const char* fixture = R"({
+      "connect_descriptor": "cd-1", "connect_descriptor_with_public_ip": "cd-public-2", "created_by": "creator-3",
+      "creation_job_id": "job-4", "creation_time": "2022-05-06T07:08:09Z", "hostname": "host-5",
+      "initialPrimary": true, "listenerPort": 1522, "pdbName": "PDB-6", "reservedIP": "10.0.0.7",
+      "shape": "oc8", "sid": "SID9", "status": "Running", "storageAllocated": -5})";
+    Expect<SOracleDBComputeNodeLib>(fixture, {
+        MEMBER(strConnectDescriptor, "cd-1"),
+        MEMBER(strConnectDescriptorWithPublicIp, "cd-public-2"),
+        MEMBER(strCreatedBy, "creator-3"),
+        MEMBER(strCreationJobId, "job-4"),
+        MEMBER(tCreationTime, "1651820889"),
+        MEMBER(strHostname, "host-5"),
+        FLAG(bInitialPrimary, "initialPrimary", "true"),
+        MEMBER(nListenerPort, "1522"),
+        MEMBER(strPdbName, "PDB-6"),
+        MEMBER(strReservedIP, "10.0.0.7"),
+        MEMBER(strShape, "oc8"),
+        MEMBER(strSid, "SID9"),
+        MEMBER(strStatus, "Running"),
+        MEMBER(llStorageAllocated, "-5"),
+    });
+}
+
+TEST_F(ClassicEveryKeyTest, DatabaseSshKey) {
+    Expect<SOracleSSHKeyLib>(
+        R"({"computeKeyName": "ck-1", "publicKey": "ssh-rsa K2", "description": "d-3", "serviceName": "db-4"})", {
+            MEMBER(strComputeKeyName, "ck-1"),
+            MEMBER(strPublicKey, "ssh-rsa K2"),
+            MEMBER(strDescription, "d-3"),
+            MEMBER(strServiceName, "db-4"),
+        });
+}
+
+namespace {
+
+// The part that Java and MySQL service instances share, with its rows.
+const std::string kJavaMySQLSharedKeys = R"(
+  "attributes": {"attr": 1}, "components": {"comp": 2}, "computeSiteName": "site-1", "creator": "creator-2",
+  "domainName": "domain-3", "edition": "SUITE", "editionDisplayName": "Suite shown", "metaVersion": "meta-4",
+  "meteringFrequency": "HOURLY", "meteringFrequencyDisplayName": "Hourly shown", "releaseVersion": "rel-5",
+  "serviceId": 306, "serviceLevel": "PAAS", "serviceLevelDisplayName": "Paas shown", "serviceName": "svc-7",
+  "serviceStateDisplayName": "Ready shown", "serviceType": "type-8", "serviceVersion": "ver-9",
+  "reserved1": "not-read")";
+
+template <typename R>
+std::vector<Row<R>> JavaMySQLSharedRows() {
+    return {
+        MEMBER(SJavaMySQLInfoBaseLib::strReserved1, kKept),
+        MEMBER(strAttributes, R"({"attr":1})"),
+        MEMBER(strComponents, R"({"comp":2})"),
+        MEMBER(strComputeSiteName, "site-1"),
+        MEMBER(strCreator, "creator-2"),
+        MEMBER(strDomainName, "domain-3"),
+        MEMBER(strEdition, "SUITE"),
+        MEMBER(strEditionDisplayName, "Suite shown"),
+        MEMBER(strMetaVersion, "meta-4"),
+        MEMBER(strMeteringFrequency, "HOURLY"),
+        MEMBER(strMeteringFrequencyDisplayName, "Hourly shown"),
+        MEMBER(strServiceLevel, "PAAS"),
+        MEMBER(strServiceLevelDisplayName, "Paas shown"),
+        MEMBER(strServiceName, "svc-7"),
+        MEMBER(strServiceStateDisplayName, "Ready shown"),
+        MEMBER(strServiceType, "type-8"),
+        MEMBER(strServiceVersion, "ver-9"),
+        MEMBER(SJavaMySQLInfoBaseLib::strReserved2, kKept),
+        MEMBER(SJavaMySQLInfoBaseLib::strReserved3, kKept),
+        MEMBER(strReleaseVersion, "rel-5"),
+        MEMBER(nServiceId, "306"),
+    };
+}
+
+}  // namespace
+
+TEST_F(ClassicEveryKeyTest, JavaMySQLSharedPart) {
+    Expect<SJavaMySQLInfoBaseLib>("{" + kJavaMySQLSharedKeys + "}", JavaMySQLSharedRows<SJavaMySQLInfoBaseLib>());
+}
+
+TEST_F(ClassicEveryKeyTest, JavaInstance) {
+    const std::string fixture = "{" + kJavaMySQLSharedKeys + R"(,
+      "adminHostName": "admin-10", "allAssociations": {"assoc": []}, "creationDate": "2020-01-02T03:04:05.000+0000",
+      "FMW_ROOT": "/u01/fmw", "keyComponentInstance": "wls-11", "patching": {"patch": 12}, "state": "READY",
+      "totalSSDStorage": 40, "WLS_ROOT": "/u01/wls"})";
+    Expect<SJavaInstanceInfoLib>(fixture, Rows<SJavaInstanceInfoLib>(JavaMySQLSharedRows<SJavaInstanceInfoLib>(), {
+        MEMBER(strAdminHostName, "admin-10"),
+        MEMBER(strAllAssociations, R"({"assoc":[]})"),
+        MEMBER(strReserved1, kKept),
+        MEMBER(strCreationDate, "2020-01-02T03:04:05.000+0000"),
+        MEMBER(strFmwRoot, "/u01/fmw"),
+        MEMBER(strKeyComponentInstance, "wls-11"),
+        MEMBER(strReserved2, kKept),
+        MEMBER(strPatching, R"({"patch":12})"),
+        MEMBER(strReserved3, kKept),
+        MEMBER(strState, "READY"),
+        MEMBER(nTotalSSDStorage, "40"),
+        MEMBER(strWlsRoot, "/u01/wls"),
+    }));
+}
+
+TEST_F(ClassicEveryKeyTest, MySQLInstance) {
+    const std::string fixture = "{" + kJavaMySQLSharedKeys + R"(,
+      "BACKUP_DESTINATION": "BOTH", "CLOUD_STORAGE_CONTAINER": "Storage-acme/my", "DATA_VOLUME_SIZE": "25G",
+      "LOCAL_BACKUP_VOLUME_MOUNT": "/u01/bkup", "LOCAL_BACKUP_VOLUME_SIZE": "50G", "MYSQL_PORT": "3306",
+      "patching": {"patch": 13}, "totalSharedStorage": 9})";
+    Expect<SMySQLInstanceInfoLib>(fixture, Rows<SMySQLInstanceInfoLib>(JavaMySQLSharedRows<SMySQLInstanceInfoLib>(), {
+        MEMBER(strBackupDestination, "BOTH"),
+        MEMBER(strCloudStorageContainer, "Storage-acme/my"),
+        MEMBER(strDataVolumeSize, "25G"),
+        MEMBER(strLocalBackupVolumeMount, "/u01/bkup"),
+        MEMBER(strLocalBackupVolumeSize, "50G"),
+        MEMBER(strMysqlPort, "3306"),
+        MEMBER(strPatching, R"({"patch":13})"),
+        MEMBER(nTotalSharedStorage, "9"),
+    }));
+}
+
+TEST_F(ClassicEveryKeyTest, JavaMySQLJob) {
+    const char* fixture = R"({
+      "backupId": "bk-1", "backupStartDate": "start-2", "backupCompleteDate": "complete-3", "backupDate": "date-4",
+      "expirationDate": "expires-5", "initiatedBy": "user-6", "jobId": "job-7", "recoveryStartDate": "rstart-8",
+      "recoveryCompleteDate": "rcomplete-9", "size": "10G", "sizeInBytes": "11", "tag": "TAG12",
+      "status": "COMPLETED", "statusDetails": "details-13", "storageContainer": "container-14",
+      "href": "https://job/15", "jobHistory": "history-16", "fullInfo": "info-17",
+      "full": true, "local": false, "localCopy": true, "databaseIncluded": false, "staticDataIncluded": true,
+      "configDataIncluded": false, "otdIncluded": true})";
+    Expect<SJavaMySQLJobInfoLib>(fixture, {
+        MEMBER(strBackupId, "bk-1"),
+        MEMBER(strBackupStartDate, "start-2"),
+        MEMBER(strBackupCompleteDate, "complete-3"),
+        MEMBER(strBackupDate, "date-4"),
+        MEMBER(strExpirationDate, "expires-5"),
+        MEMBER(strInitiatedBy, "user-6"),
+        MEMBER(strJobId, "job-7"),
+        MEMBER(strRecoveryStartDate, "rstart-8"),
+        MEMBER(strRecoveryCompleteDate, "rcomplete-9"),
+        MEMBER(strSize, "10G"),
+        MEMBER(strSizeInBytes, "11"),
+        MEMBER(strTag, "TAG12"),
+        MEMBER(strStatus, "COMPLETED"),
+        MEMBER(strStatusDetails, "details-13"),
+        MEMBER(strStorageContainer, "container-14"),
+        MEMBER(strHref, "https://job/15"),
+        MEMBER(strJobHistory, "history-16"),
+        MEMBER(strFullInfo, "info-17"),
+        FLAG(bFull, "full", "true"),
+        FLAG(bLocal, "local", "false"),
+        FLAG(bLocalCopy, "localCopy", "true"),
+        FLAG(bDatabaseIncluded, "databaseIncluded", "false"),
+        FLAG(bStaticDataIncluded, "staticDataIncluded", "true"),
+        FLAG(bConfigDataIncluded, "configDataIncluded", "false"),
+        FLAG(bOtdIncluded, "otdIncluded", "true"),
+    });
+}
+
+namespace {
+
+std::string KeyPairs(const SVMInfoLib& vm) {
+    std::string out;
+    for (const auto& k : vm.vecKeyPairs) out += k.strName + "=" + k.strFullName + ";";
+    return out;
+}
+
+std::string SecurityGroups(const SVMInfoLib& vm) {
+    std::string out;
+    for (const auto& g : vm.vecSecurityGroups) out += g.strName + "=" + g.strFullName + ";";
+    return out;
+}
+
+std::string Vnics(const SVMInfoLib& vm) {
+    std::string out;
+    for (const auto& v : vm.vecVnics) out += v.strName + "=" + v.strId + ";";
+    return out;
+}
+
+// The disk conversion has its own table; here only which elements it saw.
+std::string Disks(const SVMInfoLib& vm) {
+    std::string out;
+    for (const auto& d : vm.vecDisks) out += std::to_string(d.nIndex) + ":" + d.strName + ";";
+    return out;
+}
+
+const char* const kEveryInstanceKey = R"({
+  "name": "/Compute-acme/jdoe/web1/9d1", "shape": "oc3", "ip": "10.0.0.5", "state": "running",
+  "platform": "windows", "vcable_id": "/Compute-acme/jdoe/vc1", "hostname": "web1.local",
+  "sshkeys": ["/Compute-acme/jdoe/key1"],
+  "networking": {"eth0": {"seclists": ["/Compute-acme/jdoe/web"]}, "eth1": {"ipnetwork": "/Compute-acme/jdoe/net1"}},
+  "attributes": {"userdata": {"enable_rdp": true, "administrator_password": "pw-2"}},
+  "storage_attachments": [{"index": 1, "storage_volume_name": "/Compute-acme/jdoe/boot"}],
+  "imagelist": "/oracle/public/not-read", "availability_domain": "not-read", "region": "not-read-either"})";
+
+// What both the instance and the template read, and what neither touches.
+std::vector<Row<SVMInfoLib>> SharedInstanceRows() {
+    return {
+        MEMBER(strFullName, "/Compute-acme/jdoe/web1/9d1"),
+        MEMBER(strId, "9d1"),
+        MEMBER(strUserAccount, "jdoe"),
+        MEMBER(strOperatingSystem, "Windows"),
+        MEMBER(strVcableId, "/Compute-acme/jdoe/vc1"),
+        {"vecDisks", Disks, "1:/Compute-acme/jdoe/boot;"},
+        MEMBER(strReserved1, kKept),
+        MEMBER(strReserved2, kKept),
+        MEMBER(strAvailabilityDomain, kKept),
+        MEMBER(strImageId, kKept),
+        MEMBER(strLaunchMode, kKept),
+        MEMBER(strRegion, kKept),
+        MEMBER(nOcpus, kKept),
+        MEMBER(ullMemoryInMB, kKept),
+        MEMBER(ullReserved, kKept),
+        MEMBER(nAttachedVolumeCount, kKept),
+        MEMBER(nVnicAttachmentCount, kKept),
+        MEMBER(bReserved, kKept),
+        MEMBER(nBootVolumeSizeInGBs, kKept),
+    };
+}
+
+}  // namespace
+
+TEST_F(ClassicEveryKeyTest, Instance) {
+    Expect<SVMInfoLib>(kEveryInstanceKey, Rows<SVMInfoLib>(SharedInstanceRows(), {
+        MEMBER(strName, "web1"),
+        MEMBER(bIsTemplate, "false"),
+        MEMBER(strIpAddress, "10.0.0.5"),
+        MEMBER(strState, "running"),
+        MEMBER(strLifecycleState, "running"),
+        MEMBER(strShape, "oc3"),
+        MEMBER(bEnableRdp, "true"),
+        MEMBER(strAdministratorPassword, "pw-2"),
+        {"vecKeyPairs", KeyPairs, "key1=/Compute-acme/jdoe/key1;"},
+        {"vecSecurityGroups", SecurityGroups, "web=/Compute-acme/jdoe/web;"},
+        {"vecVnics", Vnics, "net1=/Compute-acme/jdoe/net1;"},
+    }));
+}
+
+TEST_F(ClassicEveryKeyTest, Template) {
+    json_spirit::mValue instance;
+    ASSERT_TRUE(json_spirit::read(kEveryInstanceKey, instance));
+    instance.get_obj().erase("shape");
+    Expect<SVMInfoLib>(json_spirit::write(instance), Rows<SVMInfoLib>(SharedInstanceRows(), {
+        MEMBER(strName, "9d1"),
+        MEMBER(bIsTemplate, "true"),
+        MEMBER(strIpAddress, kKept),
+        MEMBER(strState, kKept),
+        MEMBER(strLifecycleState, kKept),
+        MEMBER(strShape, kKept),
+        MEMBER(bEnableRdp, kKept),
+        MEMBER(strAdministratorPassword, kKept),
+        {"vecKeyPairs", KeyPairs, ""},
+        {"vecSecurityGroups", SecurityGroups, ""},
+        {"vecVnics", Vnics, ""},
+    }));
+}
+
+TEST_F(ClassicEveryKeyTest, Volume) {
+    const char* fixture = R"({
+      "index": 3, "storage_volume_name": "svn-1", "bootable": true, "volume": "vol-2",
+      "name": "/Compute-acme/jdoe/vol3", "status": "Online", "size": "10737418240",
+      "properties": ["/oracle/public/storage/default", "/x"], "description": "desc-4",
+      "account": "not-read"})";
+    Expect<SDiskInfoLib>(fixture, {
+        MEMBER(strName, "svn-1"),
+        MEMBER(strId, "vol3"),
+        MEMBER(strFullName, "/Compute-acme/jdoe/vol3"),
+        MEMBER(strUserAccount, "jdoe"),
+        MEMBER(strReserved1, kKept),
+        MEMBER(strReserved2, kKept),
+        MEMBER(strCompartmentId, kKept),
+        MEMBER(strDescription, "desc-4"),
+        MEMBER(strStorageProperty, "/oracle/public/storage/default"),
+        MEMBER(strAvailabilityDomain, kKept),
+        MEMBER(strIscsiIpPort, kKept),
+        MEMBER(strIscsiIqn, kKept),
+        MEMBER(nIndex, "3"),
+        MEMBER(ullSizeInBytes, "10737418240"),
+        MEMBER(bReserved, kKept),
+        FLAG(bBootable, "bootable", "true"),
+        MEMBER(strStatus, "Online"),
+        {"vecSnapshots", [](const SDiskInfoLib& d) { return std::to_string(d.vecSnapshots.size()); }, "0"},
+    });
+}
+
+TEST_F(ClassicEveryKeyTest, Snapshot) {
+    const char* fixture = R"({
+      "snapshot_id": "sid-1", "name": "/Compute-acme/jdoe/vol1/snap2", "start_timestamp": "2020-01-02T03:04:05Z",
+      "status": "completed", "size": "1024", "volume": "/Compute-acme/jdoe/vol1", "description": "nightly",
+      "id": "not-read"})";
+    Expect<SSnapshotInfoLib>(fixture, {
+        MEMBER(strName, "snap2"),
+        MEMBER(strId, "sid-1"),
+        MEMBER(strFullName, "/Compute-acme/jdoe/vol1/snap2"),
+        MEMBER(strReserved, kKept),
+        MEMBER(tTimeCreated, "1577934245"),
+        MEMBER(bReserved, kKept),
+        MEMBER(strStatus, "completed"),
+        MEMBER(ullSize, "1024"),
+        MEMBER(strVolume, "/Compute-acme/jdoe/vol1"),
+        MEMBER(strDescription, "nightly"),
+        MEMBER(bCollocated, kKept),
+    });
+}
+
+TEST_F(ClassicEveryKeyTest, Attachment) {
+    const char* fixture = R"({
+      "index": 2, "instance_name": "/Compute-acme/jdoe/web1/9d1", "state": "attached",
+      "name": "/Compute-acme/jdoe/web1/9d1/att", "storage_volume_name": "/Compute-acme/jdoe/vol1",
+      "id": "not-read", "attachmentType": "not-read-either"})";
+    Expect<SStorageAttachmentInfoLib>(fixture, {
+        MEMBER(nIndex, "2"),
+        MEMBER(strVolumeName, "/Compute-acme/jdoe/vol1"),
+        MEMBER(strInstanceName, "/Compute-acme/jdoe/web1/9d1"),
+        MEMBER(strState, "attached"),
+        MEMBER(strName, "/Compute-acme/jdoe/web1/9d1/att"),
+        MEMBER(strId, kKept),
+        MEMBER(strAttachmentType, kKept),
+        MEMBER(strIpv4, kKept),
+        MEMBER(strIqn, kKept),
+        MEMBER(strPort, kKept),
+    });
+}
+
+TEST_F(ClassicEveryKeyTest, IpNetwork) {
+    const char* fixture = R"({
+      "name": "/Compute-acme/jdoe/net1", "ipAddressPrefix": "10.1.0.0/24", "publicNaptEnabledFlag": true,
+      "id": "not-read"})";
+    Expect<SNetworkInfoLib>(fixture, {
+        MEMBER(strName, "net1"),
+        MEMBER(strId, "/Compute-acme/jdoe/net1"),
+        FLAG(bPublicNaptEnabled, "publicNaptEnabledFlag", "true"),
+        MEMBER(strIpAddressPrefix, "10.1.0.0/24"),
+        {"vecSubnets", [](const SNetworkInfoLib& n) { return std::to_string(n.vecSubnets.size()); }, "0"},
+    });
+}
+
+TEST_F(ClassicEveryKeyTest, Container) {
+    const char* fixture = R"({
+      "name": "/Compute-acme/", "id": "acme::site::c1", "clusterUuid": "uuid-2", "maxCapacity": 18446744073709551615,
+      "description": "not-read", "lifecycleState": "not-read-either", "compartmentId": "nor-this"})";
+    Expect<SContainerInfoLib>(fixture, {
+        MEMBER(strName, "/Compute-acme/"),
+        MEMBER(strId, "site::c1"),
+        MEMBER(strClusterUuid, "uuid-2"),
+        MEMBER(ullMaxCapacity, "18446744073709551615"),
+        MEMBER(strDescription, kKept),
+        MEMBER(strLifecycleState, kKept),
+        MEMBER(strCompartmentId, kKept),
+    });
+}
+
+TEST_F(ClassicEveryKeyTest, Shape) {
+    Expect<SInstanceShapeInfoLib>(
+        R"({"name": "/oc3", "uri": "https://x/shape/oc3m", "cpus": 2.7, "ram": 7680, "io": 200})", {
+            MEMBER(strName, "oc3"),
+            MEMBER(strUri, "https://x/shape/oc3m"),
+            MEMBER(nCpus, "2"),
+            MEMBER(nRamInMB, "7680"),
+            MEMBER(nIo, "200"),
+        });
+}
+
+TEST_F(ClassicEveryKeyTest, SmallRecords) {
+    Expect<SKeyPairInfoLib>(R"({"name": "/Compute-acme/jdoe/k1", "key": "ssh-rsa AAA"})", {
+        MEMBER(strName, "k1"),
+        MEMBER(strFullName, "/Compute-acme/jdoe/k1"),
+        MEMBER(strKey, "ssh-rsa AAA"),
+    });
+    Expect<SSecurityGroupInfoLib>(R"({"name": "/Compute-acme/jdoe/web", "id": "not-read"})", {
+        MEMBER(strFullName, "/Compute-acme/jdoe/web"),
+        MEMBER(strName, "web"),
+    });
+    Expect<SIPAssociationLib>(R"({"ip": "129.1.2.3", "name": "not-read"})", {MEMBER(strIp, "129.1.2.3")});
+    Expect<SRebootInstanceReqInfoLib>(R"({"name": "/r/1", "state": "queued", "status": "not-read"})", {
+        MEMBER(strName, "/r/1"),
+        MEMBER(strState, "queued"),
+    });
+    Expect<SMessageInfoLib>(R"({"message": "Volume not found", "code": "not-read"})", {
+        MEMBER(strMessage, R"("Volume not found")"),
+    });
+    Expect<SOrchestrationInfoLib>(R"({"name": "/Compute-acme/jdoe/orch1", "status": "ready",
+      "objects": [{"health": {"object": {"name": "/Compute-acme/jdoe/web1/9d1", "shape": "oc3"}}}]})", {
+        MEMBER(strName, "/Compute-acme/jdoe/orch1"),
+        MEMBER(strStatus, "ready"),
+        {"oInstance",
+         [](const SOrchestrationInfoLib& o) { return o.oInstance.strFullName + "|" + o.oInstance.strShape; },
+         "/Compute-acme/jdoe/web1/9d1|oc3"},
+    });
 }
