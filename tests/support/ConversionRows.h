@@ -113,6 +113,32 @@ std::string Expected(const Row<Record>& row, const Record& before) {
 
 }  // namespace detail
 
+// The platform-database members that only a create request carries: no
+// reply of either generation fills them.
+inline std::vector<Row<OracleCloudSDKWrapper::SOracleDBInstanceInfoLib>> DatabaseCreateOnlyRows() {
+    return {
+        MEMBER(bDisasterRecovery, kKept),
+        MEMBER(bGoldenGate, kKept),
+        MEMBER(strSSHKeyName, kKept),
+        MEMBER(strVmPublicKeyText, kKept),
+        MEMBER(strAdminPassword, kKept),
+        MEMBER(nUsableStorage, kKept),
+        MEMBER(strAdditionalStorage, kKept),
+        MEMBER(strComponentInstanceName, kKept),
+        MEMBER(strUsage, kKept),
+        MEMBER(strCloudStorageUser, kKept),
+        MEMBER(strCloudStoragePwd, kKept),
+        MEMBER(strIbkupCloudStorageContainer, kKept),
+        MEMBER(strIbkupCloudStoragePassword, kKept),
+        MEMBER(strIbkupCloudStorageUser, kKept),
+        MEMBER(strIbkupDatabaseID, kKept),
+        MEMBER(strIbkupDecryptionKey, kKept),
+        MEMBER(strIbkupOnPremise, kKept),
+        MEMBER(strIbkupServiceID, kKept),
+        MEMBER(strIbkupWalletFileContent, kKept),
+    };
+}
+
 // Converts the fixture with convert (text and record) and checks every row;
 // then, for each flag row, converts the fixture with that one flag inverted
 // and checks that only its member changed (flags cannot all be distinct).

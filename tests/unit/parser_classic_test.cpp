@@ -527,7 +527,7 @@ TEST_F(ClassicEveryKeyTest, DatabaseInstance) {
       "ncharset": "AL16UTF16", "is_clone": true, "clone_supported_version": "csv-16.1",
       "compute_site_name": "site-em2", "jaas_instances_using_service": "jaas-1",
       "name": "not-read", "ibkup": "not-read-either"})";
-    Expect<SOracleDBInstanceInfoLib>(fixture, {
+    Expect<SOracleDBInstanceInfoLib>(fixture, Rows(ocsdk_test::DatabaseCreateOnlyRows(), {
         MEMBER(strName, kKept),
         MEMBER(strServiceName, "svc-name"),
         MEMBER(strVersion, "12.2.0.1"),
@@ -551,10 +551,8 @@ TEST_F(ClassicEveryKeyTest, DatabaseInstance) {
         MEMBER(nNumIpReservations, "3"),
         MEMBER(strBackupDestination, "BOTH"),
         MEMBER(strCloudStorageContainer, "Storage-acme/backups"),
-        MEMBER(bDisasterRecovery, kKept),
         FLAG(bFailoverDatabase, "failover_database", "true"),
         FLAG(bRacDatabase, "rac_database", "false"),
-        MEMBER(bGoldenGate, kKept),
         MEMBER(strCurrentVersion, "12.2.0.1.190115"),
         MEMBER(strSid, "ORCL"),
         MEMBER(strDemoPdb, "PDB-demo"),
@@ -566,25 +564,8 @@ TEST_F(ClassicEveryKeyTest, DatabaseInstance) {
         MEMBER(strCloneSupportedVersion, "csv-16.1"),
         MEMBER(strComputeSiteName, "site-em2"),
         MEMBER(strJaasInstancesUsingService, "jaas-1"),
-        MEMBER(strSSHKeyName, kKept),
-        MEMBER(strVmPublicKeyText, kKept),
-        MEMBER(strAdminPassword, kKept),
-        MEMBER(nUsableStorage, kKept),
-        MEMBER(strAdditionalStorage, kKept),
-        MEMBER(strComponentInstanceName, kKept),
-        MEMBER(strUsage, kKept),
-        MEMBER(strCloudStorageUser, kKept),
-        MEMBER(strCloudStoragePwd, kKept),
         MEMBER(strIbkup, kKept),
-        MEMBER(strIbkupCloudStorageContainer, kKept),
-        MEMBER(strIbkupCloudStoragePassword, kKept),
-        MEMBER(strIbkupCloudStorageUser, kKept),
-        MEMBER(strIbkupDatabaseID, kKept),
-        MEMBER(strIbkupDecryptionKey, kKept),
-        MEMBER(strIbkupOnPremise, kKept),
-        MEMBER(strIbkupServiceID, kKept),
-        MEMBER(strIbkupWalletFileContent, kKept),
-    });
+    }));
 }
 
 TEST_F(ClassicEveryKeyTest, DatabaseComputeNode) {

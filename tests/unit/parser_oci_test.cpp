@@ -923,7 +923,7 @@ TEST_F(OciEveryKeyTest, DatabaseSystemAsPlatformDatabase) {
       "lifecycleState": "AVAILABLE", "listenerPort": 1521, "nodeCount": 2, "shape": "VM.Standard2.4",
       "subnetId": "ocid1.subnet.oc1.phx.s1", "timeCreated": "2020-01-02T03:04:05.678Z", "version": "19.0.0.0",
       "domain": "not-read", "clusterName": "not-read-either"})";
-    Expect<SOracleDBInstanceInfoLib>(fixture, {
+    Expect<SOracleDBInstanceInfoLib>(fixture, Rows(ocsdk_test::DatabaseCreateOnlyRows(), {
         MEMBER(strName, "dbsys"),
         MEMBER(strServiceName, "dbhost"),
         MEMBER(strVersion, "19.0.0.0"),
@@ -947,10 +947,8 @@ TEST_F(OciEveryKeyTest, DatabaseSystemAsPlatformDatabase) {
         MEMBER(nNumIpReservations, "4"),
         MEMBER(strBackupDestination, kKept),
         MEMBER(strCloudStorageContainer, "ocid1.compartment.oc1..c"),
-        MEMBER(bDisasterRecovery, kKept),
         MEMBER(bFailoverDatabase, kKept),
         MEMBER(bRacDatabase, kKept),
-        MEMBER(bGoldenGate, kKept),
         MEMBER(strCurrentVersion, kKept),
         MEMBER(strSid, "ocid1.subnet.oc1.phx.s1"),
         MEMBER(strDemoPdb, kKept),
@@ -962,25 +960,8 @@ TEST_F(OciEveryKeyTest, DatabaseSystemAsPlatformDatabase) {
         MEMBER(strCloneSupportedVersion, kKept),
         MEMBER(strComputeSiteName, "Uocm:PHX-AD-1"),
         MEMBER(strJaasInstancesUsingService, kKept),
-        MEMBER(strSSHKeyName, kKept),
-        MEMBER(strVmPublicKeyText, kKept),
-        MEMBER(strAdminPassword, kKept),
-        MEMBER(nUsableStorage, kKept),
-        MEMBER(strAdditionalStorage, kKept),
-        MEMBER(strComponentInstanceName, kKept),
-        MEMBER(strUsage, kKept),
-        MEMBER(strCloudStorageUser, kKept),
-        MEMBER(strCloudStoragePwd, kKept),
         MEMBER(strIbkup, "ocid1.subnet.oc1.phx.bk"),
-        MEMBER(strIbkupCloudStorageContainer, kKept),
-        MEMBER(strIbkupCloudStoragePassword, kKept),
-        MEMBER(strIbkupCloudStorageUser, kKept),
-        MEMBER(strIbkupDatabaseID, kKept),
-        MEMBER(strIbkupDecryptionKey, kKept),
-        MEMBER(strIbkupOnPremise, kKept),
-        MEMBER(strIbkupServiceID, kKept),
-        MEMBER(strIbkupWalletFileContent, kKept),
-    });
+    }));
 }
 
 TEST_F(OciEveryKeyTest, ShapeAndNetworks) {
