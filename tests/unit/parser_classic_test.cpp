@@ -284,6 +284,8 @@ TEST(ClassicConversionTest, ErrorMessages) {
         {R"({"message": "Volume not found"})", R"("Volume not found")"},
         {R"({"message": "say \"hi\"\n"})", R"("say \"hi\"\n")"},
         {R"({"message": 42})", "42"},
+        {R"({"message":1.111111111111111111e-340})", "0.0"},
+        {R"({"message": 18e307})", "null"},
         {R"({"message": {"b": 1, "a": [true]}})", R"({"a":[true],"b":1})"},
         {R"({"message": null})", ""},
         {R"({"code": "NotFound"})", ""},
