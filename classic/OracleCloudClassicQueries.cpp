@@ -11,7 +11,7 @@
 
 namespace OracleCloudSDKWrapper {
 
-namespace paths = internal::paths;
+namespace paths = internal::classic_paths;
 using internal::BuildPath;
 using internal::NameRule;
 

@@ -113,7 +113,7 @@ bool ClassicJobPath(const Refusals& at, const std::string& server, const std::st
 }
 
 std::string ClassicManagementPath(const std::string& domain, const char* collection) {
-    return JTString::Format("%s/%s/%s", paths::kInstanceManagement, domain.c_str(), collection);
+    return JTString::Format("%s/%s/%s", classic_paths::kInstanceManagement, domain.c_str(), collection);
 }
 
 bool ValidTraversalLevels(const Refusals& at, int levels) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "classic/internal/ClassicInstances.h"
 #include "classic/internal/ClassicPaths.h"
 #include "host/JTString.h"
 #include "host/OtDebug.h"
@@ -214,7 +215,7 @@ bool FillClassicInstanceDetails(const Call& call, SVMInfoLib& vm, UINT64 mask) {
 // in when nothing was found.
 template <typename Call>
 bool ReadClassicInstance(const Call& call, const std::string& id, SVMInfoLib& vm, UINT64 mask) {
-    const Lookup lookup = FindClassicMachine(call, paths::kInstance, id, vm);
+    const Lookup lookup = FindClassicMachine(call, classic_paths::kInstance, id, vm);
     if (lookup == Lookup::kFailed) return false;
     const bool found = lookup == Lookup::kFound;
     if (vm.bIsTemplate || vm.strId.empty()) return found;
@@ -224,7 +225,7 @@ bool ReadClassicInstance(const Call& call, const std::string& id, SVMInfoLib& vm
 
 template <typename Call>
 bool ReadClassicImage(const Call& call, const std::string& id, SVMInfoLib& record) {
-    return FindClassicMachine(call, paths::kMachineImage, id, record) == Lookup::kFound;
+    return FindClassicMachine(call, classic_paths::kMachineImage, id, record) == Lookup::kFound;
 }
 
 // The instances of one user of the account's identity domain, appended.
@@ -235,7 +236,7 @@ bool ListClassicUserInstances(const Call& call, const std::string& user, std::ve
         return false;
     }
     if (!CheckNames(call.at, NameRule::kClassicName, {user})) return false;
-    const std::string path = JTString::Format("%s/%s/%s", paths::kInstance, call.Domain().c_str(), user.c_str());
+    const std::string path = JTString::Format("%s/%s/%s", classic_paths::kInstance, call.Domain().c_str(), user.c_str());
     return call.self.template GetListFromLink<SVMInfoLib>(path, list, false);
 }
 
@@ -243,8 +244,7 @@ bool ListClassicUserInstances(const Call& call, const std::string& user, std::ve
 template <typename Call>
 bool ReadClassicInstanceText(const Call& call, const std::string& instance, std::string& json) {
     std::string path;
-    if (!BuildPath(call.at, paths::kInstance, instance, NameRule::kClassicFullName, path)) return false;
-    return call.Get(path, json);
+    return classic::InstancePath(call.at, instance, path) && call.Get(path, json);
 }
 
 // One host per user container below the account's identity-domain container.
@@ -252,7 +252,7 @@ template <typename Call>
 bool ListClassicHosts(const Call& call, std::vector<SHostInfoLib>& list) {
     const std::vector<std::string> pieces = AccountPieces(call.Account());
     if (pieces.size() < 2) return true;
-    return call.self.template GetListFromLink<SHostInfoLib>(std::string(paths::kInstance) + "/" + pieces[1], list,
+    return call.self.template GetListFromLink<SHostInfoLib>(std::string(classic_paths::kInstance) + "/" + pieces[1], list,
                                                             true);
 }
 
@@ -261,7 +261,7 @@ bool ListClassicHosts(const Call& call, std::vector<SHostInfoLib>& list) {
 template <typename Call>
 bool ListClassicContainers(const Call& call, std::vector<SContainerInfoLib>& list) {
     std::vector<SHostInfoLib> named;
-    if (!call.self.template GetListFromLink<SHostInfoLib>(paths::kInstance, named, true)) return false;
+    if (!call.self.template GetListFromLink<SHostInfoLib>(classic_paths::kInstance, named, true)) return false;
     for (const SHostInfoLib& entry : named) {
         SContainerInfoLib container;
         container.strName = entry.strName;
@@ -274,7 +274,7 @@ bool ListClassicContainers(const Call& call, std::vector<SContainerInfoLib>& lis
 template <typename Call>
 bool ListClassicNetworks(const Call& call, std::vector<SNetworkInfoLib>& list) {
     return call.self.template GetListFromLink<SNetworkInfoLib>(
-        JTString::Format("%s/%s/", paths::kIpNetwork, call.Domain().c_str()), list, false);
+        JTString::Format("%s/%s/", classic_paths::kIpNetwork, call.Domain().c_str()), list, false);
 }
 
 // One object named by its full name below a collection.
@@ -299,7 +299,7 @@ bool ReadClassicAttachmentForVolume(const Call& call, const std::string& volume,
                                     SStorageAttachmentInfoLib& attachment) {
     std::vector<SStorageAttachmentInfoLib> found;
     const std::string path =
-        JTString::Format("%s/%s/?storage_volume_name=", paths::kStorageAttachment, call.Domain().c_str());
+        JTString::Format("%s/%s/?storage_volume_name=", classic_paths::kStorageAttachment, call.Domain().c_str());
     if (!ListClassicAttachments(call, path, volume, found)) return false;
     if (found.empty()) {
         call.Error("volume [%s] is not attached to any instance", volume);
@@ -318,14 +318,14 @@ bool ListClassicInstanceAttachments(const Call& call, const std::string& instanc
                                     std::vector<SStorageAttachmentInfoLib>& list, UINT64 mask) {
     if (mask == 0) return true;
     const std::string path =
-        JTString::Format("%s/%s/?instance_name=", paths::kStorageAttachment, call.Domain().c_str());
+        JTString::Format("%s/%s/?instance_name=", classic_paths::kStorageAttachment, call.Domain().c_str());
     return ListClassicAttachments(call, path, instance, list);
 }
 
 template <typename Call>
 int NextClassicDiskIndex(const Call& call, const std::string& instance) {
     std::vector<SStorageAttachmentInfoLib> found;
-    const std::string path = std::string(paths::kStorageAttachment) + call.Account() + "/?instance_name=";
+    const std::string path = std::string(classic_paths::kStorageAttachment) + call.Account() + "/?instance_name=";
     if (!ListClassicAttachments(call, path, instance, found)) return -1;
     return NextAttachmentIndex(found);
 }
@@ -335,7 +335,7 @@ bool ListClassicIpAssociations(const Call& call, const std::string& vcable, std:
                                UINT64 mask) {
     if (mask == 0) return true;
     if (!CheckNames(call.at, NameRule::kClassicName, {vcable}, true)) return false;
-    const std::string path = std::string(paths::kIpAssociation) + call.Account() + "/?vcable=" +
+    const std::string path = std::string(classic_paths::kIpAssociation) + call.Account() + "/?vcable=" +
                              ClassicQueryValue(vcable);
     return call.self.template GetListFromLink<SIPAssociationLib>(path, list, false);
 }
@@ -345,7 +345,7 @@ template <typename Call>
 bool ReadClassicVolume(const Call& call, SDiskInfoLib& disk, UINT64 mask) {
     if (mask == 0) return true;
     std::string path;
-    if (!BuildPath(call.at, paths::kStorageVolume, disk.strName, NameRule::kClassicFullName, path)) return false;
+    if (!BuildPath(call.at, classic_paths::kStorageVolume, disk.strName, NameRule::kClassicFullName, path)) return false;
     std::vector<SDiskInfoLib> found;
     if (!call.self.template GetListFromLink<SDiskInfoLib>(path, found, false)) return false;
     if (!found.empty()) disk = std::move(found.front());
@@ -374,12 +374,12 @@ bool ListClassicSnapshots(const Call& call, std::vector<SSnapshotInfoLib>& list,
                           const std::vector<std::string>& users) {
     if (users.empty())
         return call.self.template GetListFromLink<SSnapshotInfoLib>(
-            std::string(paths::kStorageSnapshot) + call.Account(), list, false);
+            std::string(classic_paths::kStorageSnapshot) + call.Account(), list, false);
     for (const std::string& user : users) {
         if (!CheckNames(call.at, NameRule::kClassicName, {user})) return false;
         std::vector<SSnapshotInfoLib> found;
         const std::string path =
-            JTString::Format("%s/%s/%s", paths::kStorageSnapshot, call.Domain().c_str(), user.c_str());
+            JTString::Format("%s/%s/%s", classic_paths::kStorageSnapshot, call.Domain().c_str(), user.c_str());
         if (!call.self.template GetListFromLink<SSnapshotInfoLib>(path, found, false)) {
             call.Error("Failed to get snapshot infor for user [%s]", user);
             return false;
@@ -394,7 +394,7 @@ template <typename Call>
 bool ReadClassicOrchestrationText(const Call& call, const std::string& instancePath, const std::string& kind,
                                   std::string& orchestration) {
     std::string path;
-    if (!BuildPath(call.at, paths::kOrchestration, instancePath + "_" + kind, NameRule::kClassicFullName, path))
+    if (!BuildPath(call.at, classic_paths::kOrchestration, instancePath + "_" + kind, NameRule::kClassicFullName, path))
         return false;
     std::vector<std::string> found;
     if (!call.self.template GetListFromLink<std::string>(path, found, false) || found.size() != 1) return false;
@@ -406,14 +406,14 @@ bool ReadClassicOrchestrationText(const Call& call, const std::string& instanceP
 // the pieces given, joined with "/".
 template <typename Call>
 bool ClassicDbPath(const Call& call, const std::string& name, const char* suffix, std::string& path) {
-    return BuildPath(call.at, JTString::Format("%s/%s/", paths::kDbInstances, call.Domain().c_str()), name,
+    return BuildPath(call.at, JTString::Format("%s/%s/", classic_paths::kDbInstances, call.Domain().c_str()), name,
                      NameRule::kClassicName, path, suffix);
 }
 
 template <typename Call>
 bool ListClassicDbInstances(const Call& call, std::vector<SOracleDBInstanceInfoLib>& list) {
     return call.self.template GetListFromLink<SOracleDBInstanceInfoLib>(
-        JTString::Format("%s/%s", paths::kDbInstances, call.Domain().c_str()), list, false);
+        JTString::Format("%s/%s", classic_paths::kDbInstances, call.Domain().c_str()), list, false);
 }
 
 template <typename Call>
@@ -431,7 +431,7 @@ bool ListClassicComputeNodes(const Call& call, const std::string& name, std::vec
 
 template <typename Call>
 bool ListClassicDbSshKeys(const Call& call, std::vector<SOracleSSHKeyLib>& keys) {
-    return call.self.GetListFromLink(ClassicManagementPath(call.Domain(), paths::kDbSshCredentials), keys);
+    return call.self.GetListFromLink(ClassicManagementPath(call.Domain(), classic_paths::kDbSshCredentials), keys);
 }
 
 template <typename Call>
