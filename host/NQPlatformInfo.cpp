@@ -1,12 +1,12 @@
 #include "host/NQPlatformInfo.h"
 
-#include <cctype>
-#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
 
 #include "host/JTString.h"
+#include "host/OtDebug.h"
 
 namespace {
 
@@ -74,11 +74,24 @@ int NQPlatformInfo::getNumber(const char* section, const char* key, uint64_t* va
     std::string raw;
     if (!value || !lookup(section, key, raw)) return 0;
     trim(raw);
-    if (raw.empty() || raw[0] == '-' || raw[0] == '+') return 0;
-    errno = 0;
-    char* end = nullptr;
-    unsigned long long v = strtoull(raw.c_str(), &end, 0);
-    if (errno != 0 || end == raw.c_str() || *end != '\0') return 0;
+    // Decimal digits only: "010" is ten, not an octal eight, and a sign, a
+    // hexadecimal prefix or trailing text is a mistake to report rather than
+    // a number to guess at.
+    uint64_t v = 0;
+    bool ok = !raw.empty();
+    for (char c : raw) {
+        if (c < '0' || c > '9' || v > (UINT64_MAX - static_cast<uint64_t>(c - '0')) / 10) {
+            ok = false;
+            break;
+        }
+        v = v * 10 + static_cast<uint64_t>(c - '0');
+    }
+    if (!ok) {
+        OtDebug().Error(__PRETTY_FUNCTION__,
+                        "Ignoring configuration value [%s] of [%s] in section [%s]: not an unsigned decimal number",
+                        raw.substr(0, 64).c_str(), key, section);
+        return 0;
+    }
     *value = v;
     return 1;
 }

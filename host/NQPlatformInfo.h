@@ -13,7 +13,8 @@ public:
     NQPlatformInfo();
     ~NQPlatformInfo();
 
-    // Non-zero when the key exists and holds a number; only then is *value written.
+    // Non-zero when the key exists and holds an unsigned decimal number; only
+    // then is *value written. Any other text is logged as an Error.
     int getNumber(const char* section, const char* key, uint64_t* value);
 
     // 32-bit reader: keeps the low 32 bits of the stored number, writes only when found.

@@ -7,6 +7,7 @@
 #include "host/JTString.h"
 #include "host/NQPlatformInfo.h"
 #include "host/OtDebug.h"
+#include "internal/Settings.h"
 #include "support/TestSupport.h"
 
 using namespace ocsdk_test;
@@ -115,6 +116,52 @@ TEST(NQPlatformInfoTest, ReadsIniFileAndOverrides) {
         uint32_t v = 1;
         EXPECT_EQ(info.getNumber("Hostbay", "nBig", &v), 0);
         EXPECT_EQ(v, 1u);
+    }
+}
+
+// Configuration numbers are unsigned decimal; anything else is reported and
+// the key keeps its default.
+TEST(NQPlatformInfoTest, NumbersAreDecimalOnly) {
+    struct Case {
+        std::string text;
+        bool read;
+        uint64_t value;
+    } cases[] = {
+        {"10", true, 10},
+        {"010", true, 10},
+        {"08", true, 8},
+        {"0", true, 0},
+        {"  42\t", true, 42},
+        {"18446744073709551615", true, UINT64_MAX},
+        {"18446744073709551616", false, 0},
+        {"0x10", false, 0},
+        {"-1", false, 0},
+        {"+5", false, 0},
+        {"12x", false, 0},
+        {"1 2", false, 0},
+        {"1e3", false, 0},
+        {"", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("[" + c.text + "]");
+        ScopedConfig cfg;
+        cfg.Set("Hostbay", "nOCIOperationWaitTime", c.text);
+        LogCapture log(0);
+        NQPlatformInfo info;
+        uint64_t v = 77;
+        EXPECT_EQ(info.getNumber("Hostbay", "nOCIOperationWaitTime", &v) != 0, c.read);
+        EXPECT_EQ(v, c.read ? c.value : 77u);
+        EXPECT_EQ(log.Lines().size(), c.read ? 0u : 1u) << log.Text();
+        if (!c.read) {
+            EXPECT_TRUE(log.Contains("Ignoring configuration value [" + c.text.substr(0, c.text.find_last_not_of(" \t") + 1) +
+                                     "] of [nOCIOperationWaitTime] in section [Hostbay]: not an unsigned decimal number"))
+                << log.Text();
+            // The setting keeps its default.
+            NQPlatformInfo again;
+            EXPECT_EQ(OracleCloudSDKWrapper::internal::settings::Read(
+                          again, OracleCloudSDKWrapper::internal::settings::kOciOperationWaitTime),
+                      30u);
+        }
     }
 }
 
