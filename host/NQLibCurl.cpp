@@ -2,6 +2,7 @@
 
 #include <curl/options.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -10,25 +11,17 @@
 #include "host/NqcCrypto.h"
 #include "host/NQPlatformInfo.h"
 #include "host/OtDebug.h"
+#include "internal/Settings.h"
+
+namespace settings = OracleCloudSDKWrapper::internal::settings;
 
 namespace {
 
-const char* const kSection = "Hostbay";
 const int kTraceLevel = 4;
-const uint64_t kDefaultConnectTimeoutSeconds = 60;
-const uint64_t kDefaultLowSpeedTimeSeconds = 300;
 
 void globalInit() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-// Control characters and blanks never belong in a URL we send.
-bool isSafeUrl(const std::string& url) {
-    if (url.empty()) return false;
-    for (unsigned char c : url)
-        if (c <= 0x20 || c == 0x7f) return false;
-    return true;
 }
 
 // "https://user:secret@host/p" -> "https://***@host/p", for log lines.
@@ -57,6 +50,27 @@ std::string redactHeaderLine(const std::string& line) {
     bool secret = JTString::StartsWith(name, "x-auth", true);
     for (const char* s : kSecret) secret = secret || JTString::EqualsNoCase(name, s);
     return secret ? line.substr(0, colon + 1) + " ***" : line;
+}
+
+// libcurl's informational lines name the user of Basic authentication
+// ("Server auth using Basic with user 'jdoe'"); the name is a credential.
+std::string redactTraceText(const std::string& line) {
+    static const char kUser[] = " with user '";
+    size_t start = line.find(kUser);
+    if (start == std::string::npos) return line;
+    start += sizeof(kUser) - 1;
+    size_t end = line.rfind('\'');
+    return line.substr(0, start) + "***" + (end != std::string::npos && end >= start ? line.substr(end) : "'");
+}
+
+// libcurl drops a "Name:" line without a value (that form removes one of its
+// own headers); "Name;" sends the header with an empty value.
+std::string emptyValueForm(const std::string& line) {
+    size_t colon = line.find(':');
+    if (colon == std::string::npos || line.find_first_not_of(" \t", colon + 1) != std::string::npos) return line;
+    std::string name = line.substr(0, colon);
+    JTString::Trim(name, " \t");
+    return name + ";";
 }
 
 struct SlistDeleter {
@@ -114,6 +128,8 @@ struct NQLibCurl::Impl {
     std::string contentTypeLine;
     std::vector<ExtraOption> extraOptions;
     Slist connectTo;
+    uint32_t transferTimeoutSeconds = settings::kTransferTimeout.defaultValue;
+    uint32_t maxResponseMB = settings::kMaxResponseMB.defaultValue;
 
     // Next request.
     std::vector<std::string> headerLines;
@@ -128,6 +144,8 @@ struct NQLibCurl::Impl {
     std::string body;
     std::vector<std::string> responseHeaders;
     char errorText[CURL_ERROR_SIZE] = {0};
+    bool bodyTooLarge = false;
+    bool attempted = false;  // the last request reached libcurl
 
     ~Impl() {
         for (auto& o : extraOptions) NqcCleanse(o.text);
@@ -148,11 +166,19 @@ struct NQLibCurl::Impl {
         body.clear();
         responseHeaders.clear();
         errorText[0] = 0;
+        bodyTooLarge = false;
     }
+
+    uint64_t maxResponseBytes() const { return static_cast<uint64_t>(maxResponseMB) * 1024 * 1024; }
 
     static size_t onBody(char* data, size_t size, size_t count, void* user) {
         Impl* self = static_cast<Impl*>(user);
         size_t n = size * count;
+        // Abandoned rather than buffered whole: returning less ends the transfer.
+        if (self->maxResponseMB != 0 && self->body.size() + n > self->maxResponseBytes()) {
+            self->bodyTooLarge = true;
+            return 0;
+        }
         self->body.append(data, n);
         if (self->writeCallback) self->writeCallback(data, size, count, nullptr);
         return n;
@@ -184,7 +210,7 @@ struct NQLibCurl::Impl {
         for (auto& l : lines) {
             JTString::Trim(l, "\r\n");
             if (l.empty()) continue;
-            std::string shown = type == CURLINFO_TEXT ? l : redactHeaderLine(l);
+            std::string shown = type == CURLINFO_TEXT ? redactTraceText(l) : redactHeaderLine(l);
             self->log.DebugLvl(__FUNCTION__, kTraceLevel, "%s%s", prefix, shown.c_str());
         }
         return 0;
@@ -215,12 +241,13 @@ struct NQLibCurl::Impl {
     // connections across curl_easy_reset, so this may run at every init.
     bool applyBase() {
         NQPlatformInfo config;
-        uint64_t connectTimeout = kDefaultConnectTimeoutSeconds, lowSpeedTime = kDefaultLowSpeedTimeSeconds;
-        config.getNumber(kSection, "nOracleCloudConnectTimeout", &connectTimeout);
-        config.getNumber(kSection, "nOracleCloudLowSpeedTime", &lowSpeedTime);
+        const uint32_t connectTimeout = settings::Read(config, settings::kConnectTimeout);
+        const uint32_t lowSpeedTime = settings::Read(config, settings::kLowSpeedTime);
+        transferTimeoutSeconds = settings::Read(config, settings::kTransferTimeout);
+        maxResponseMB = settings::Read(config, settings::kMaxResponseMB);
         std::string caFile, connectToText;
-        config.getStringTrim(kSection, "sOracleCloudCAFile", caFile);
-        config.getStringTrim(kSection, "sOracleCloudConnectTo", connectToText);
+        config.getStringTrim(settings::kCAFile.section, settings::kCAFile.key, caFile);
+        config.getStringTrim(settings::kConnectTo.section, settings::kConnectTo.key, connectToText);
 
         curl_easy_reset(handle);
         bool ok = setLong(CURLOPT_NOSIGNAL, 1L) && setLong(CURLOPT_SSL_VERIFYPEER, 1L) &&
@@ -234,6 +261,9 @@ struct NQLibCurl::Impl {
                   setLong(CURLOPT_CONNECTTIMEOUT, static_cast<long>(connectTimeout)) &&
                   setLong(CURLOPT_LOW_SPEED_LIMIT, 1L) &&
                   setLong(CURLOPT_LOW_SPEED_TIME, static_cast<long>(lowSpeedTime)) &&
+                  setLong(CURLOPT_TIMEOUT, static_cast<long>(transferTimeoutSeconds)) &&
+                  curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE,
+                                   static_cast<curl_off_t>(maxResponseBytes())) == CURLE_OK &&
                   curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText) == CURLE_OK &&
                   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Impl::onBody) == CURLE_OK &&
                   curl_easy_setopt(handle, CURLOPT_WRITEDATA, this) == CURLE_OK &&
@@ -298,7 +328,8 @@ struct NQLibCurl::Impl {
     }
 
     bool buildHeaders(bool withBody) {
-        std::vector<std::string> lines = headerLines;
+        std::vector<std::string> lines;
+        for (const auto& l : headerLines) lines.push_back(emptyValueForm(l));
         if (withBody) {
             bool callerType = false;
             for (const auto& l : headerLines) callerType = callerType || JTString::EqualsNoCase(headerName(l), "Content-Type");
@@ -437,18 +468,19 @@ bool NQLibCurl::NQLibCurlSendHttpReqLog(HTTP_REQ_TYPE type, const std::string& u
                                         size_t bodyLength, bool /*reserved*/, bool logErrors, const char* logText) {
     Impl& d = *m_impl;
     d.resetResponse();
+    d.attempted = false;
     const char* method = GetHttpReqTypeString(type);
     const char* label = logText ? logText : "";
-    std::string shownUrl = urlForLog(url);
     if (!d.ready) {
         d.log.Error(__FUNCTION__, "%sHTTP client used before NQLibCurlInit", label);
         return false;
     }
-    if (!isSafeUrl(url)) {
-        d.log.Error(__FUNCTION__, "%sRefused URL holding blanks or control characters for method [%s]", label,
-                    method);
+    // The URL itself stays out of this line: it may be huge or hold line breaks.
+    if (const char* refusal = UrlRefusal(url)) {
+        d.log.Error(__FUNCTION__, "%sRefused URL %s for method [%s]", label, refusal, method);
         return false;
     }
+    std::string shownUrl = urlForLog(url);
     if (!body) bodyLength = 0;
     if (!d.setString(CURLOPT_URL, url.c_str()) || !d.setMethod(type, body, bodyLength) || !d.setCredentials()) {
         d.log.Error(__FUNCTION__, "%sFailed to prepare request. method [%s]. URL[%s]", label, method,
@@ -456,9 +488,21 @@ bool NQLibCurl::NQLibCurlSendHttpReqLog(HTTP_REQ_TYPE type, const std::string& u
         return false;
     }
 
+    d.attempted = true;
+    const auto started = std::chrono::steady_clock::now();
     CURLcode rc = curl_easy_perform(d.handle);
     if (rc != CURLE_OK) {
         std::string error = d.errorText[0] ? d.errorText : curl_easy_strerror(rc);
+        // The low-speed limit ends a transfer with the same code: only the
+        // time taken tells the two apart.
+        const auto elapsed = std::chrono::steady_clock::now() - started;
+        if (rc == CURLE_OPERATION_TIMEDOUT && d.transferTimeoutSeconds != 0 &&
+            elapsed >= std::chrono::seconds(d.transferTimeoutSeconds))
+            error = JTString::Format("Transfer not finished within [%u] seconds (%s)", d.transferTimeoutSeconds,
+                                     settings::kTransferTimeout.key);
+        else if (d.bodyTooLarge || rc == CURLE_FILESIZE_EXCEEDED)
+            error = JTString::Format("Response body larger than [%u] MB abandoned (%s)", d.maxResponseMB,
+                                     settings::kMaxResponseMB.key);
         d.resetResponse();
         if (logErrors)
             d.log.Error(__FUNCTION__, "%sHTTP request failed. method [%s]. URL[%s]. status [0]. error [%s]", label,
@@ -475,6 +519,35 @@ bool NQLibCurl::NQLibCurlSendHttpReqLog(HTTP_REQ_TYPE type, const std::string& u
         d.log.Error(__FUNCTION__, "%sHTTP request failed. method [%s]. URL[%s]. status [%ld]", label, method,
                     shownUrl.c_str(), d.status);
     return ok;
+}
+
+bool NQLibCurl::LastRequestReachedNetwork() const { return m_impl->attempted; }
+
+const char* NQLibCurl::UrlRefusal(const std::string& url) {
+    if (url.empty()) return "that is empty";
+    if (url.size() > kMaxUrlLength) return "longer than 8192 bytes";
+    for (unsigned char c : url)
+        if (c <= 0x20 || c == 0x7f) return "holding blanks or control characters";
+    // A fragment is never sent, so a request signed over it could not be verified.
+    if (url.find('#') != std::string::npos) return "holding \"#\"";
+    return nullptr;
+}
+
+std::string NQLibCurl::UrlForLog(const std::string& url) { return urlForLog(url); }
+
+bool NQLibCurl::NQLibCurlClearAdditionalOption(CURLoption option) {
+    Impl& d = *m_impl;
+    bool kept = false;
+    for (auto it = d.extraOptions.begin(); it != d.extraOptions.end(); ++it) {
+        if (it->option != option) continue;
+        NqcCleanse(it->text);
+        d.extraOptions.erase(it);
+        kept = true;
+        break;
+    }
+    // Back to libcurl's defaults, with every other setting applied again.
+    if (kept && d.handle) d.ready = d.applyBase();
+    return !kept || d.ready;
 }
 
 const char* NQLibCurl::GetHttpResponse(size_t& length, bool /*reserved*/) const {

@@ -44,13 +44,19 @@ public:
 
     bool NQLibCurlSetAdditionalOptionsIntValue(CURLoption option, long value);
     bool NQLibCurlSetAdditionalOptionsStringValue(CURLoption option, const std::string& value);
+    // Forgets an option set by the two calls above: libcurl's default applies
+    // again from the next transfer on. True also when it was never set.
+    bool NQLibCurlClearAdditionalOption(CURLoption option);
 
     void toggleTrace(bool on);
 
     void NQLibCurlFreeHttpHeaderList();
     bool NQLibCurlAppendHeader(_http_hdr_type_ kind, const std::string& text);
 
-    // One blocking exchange; true only for a 2xx status.
+    // One blocking exchange; true only for a 2xx status. An empty header value
+    // ("X-Name: ") goes out as an empty header. The exchange is abandoned
+    // after "nOracleCloudTransferTimeout" seconds, and when the response body
+    // grows beyond "nOracleCloudMaxResponseMB".
     bool NQLibCurlSendHttpReqLog(HTTP_REQ_TYPE type, const std::string& url, const char* body, size_t bodyLength,
                                  bool reserved, bool logErrors, const char* logText = nullptr);
 
@@ -61,9 +67,20 @@ public:
     std::string GetHttpResponseHeader(const std::string& name) const;
     // HTTP status of the last exchange, 0 after a transport failure.
     int64_t GetHttpErrorCode() const;
+    // False when the last request was refused before libcurl ran it.
+    bool LastRequestReachedNetwork() const;
 
     // "GET", "POST", "PUT", "DELETE", "PATCH", or "unknown".
     static const char* GetHttpReqTypeString(int type);
+
+    // Longest URL sent.
+    static constexpr size_t kMaxUrlLength = 8192;
+    // Why a URL (or a request path) is never sent: empty, longer than
+    // kMaxUrlLength, holding blanks, control characters or a "#" fragment;
+    // nullptr when it may be sent.
+    static const char* UrlRefusal(const std::string& url);
+    // The URL with its user-info replaced by "***", for log lines.
+    static std::string UrlForLog(const std::string& url);
 
     // Percent-encodes every byte but the RFC 3986 unreserved characters.
     bool NQLibCurlUrlEscape(const std::string& text, std::string& escaped);

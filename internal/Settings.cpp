@@ -22,6 +22,8 @@ const Entry kAll[] = {
     Of(kConnectTo),
     Of(kConnectTimeout),
     Of(kLowSpeedTime),
+    Of(kTransferTimeout),
+    Of(kMaxResponseMB),
     Of(kOciEndpointDomain),
     Of(kOciPageLimit),
     Of(kOciOperationTimeout),

@@ -45,6 +45,10 @@ constexpr Number kLogAllCurlErrors{"OracleCloudLogAllCurlError", 0};
 // HTTP client, re-read at every request.
 constexpr Number kConnectTimeout{"nOracleCloudConnectTimeout", 60};
 constexpr Number kLowSpeedTime{"nOracleCloudLowSpeedTime", 300};
+// Longest time one exchange (an object upload too) may take, in seconds; 0: no limit.
+constexpr Number kTransferTimeout{"nOracleCloudTransferTimeout", 1800};
+// Largest response body kept, in MB; a larger one is abandoned. 0: no limit.
+constexpr Number kMaxResponseMB{"nOracleCloudMaxResponseMB", 256};
 constexpr Text kCAFile{kSection, "sOracleCloudCAFile", "system bundle"};
 constexpr Text kConnectTo{kSection, "sOracleCloudConnectTo", "none"};
 // Base folder of bare OCI key-file names.

@@ -192,6 +192,103 @@ TEST_F(HttpClientTest, TransportFailureClearsTheLastAnswer) {
     EXPECT_FALSE(log.Contains("secret-body")) << log.Text();
 }
 
+// A peer that drips a byte every 50 ms stays well above the low-speed limit:
+// only the overall deadline ends the exchange.
+TEST_F(HttpClientTest, TransferDeadlineEndsADrippingPeer) {
+    config.Set("Hostbay", "nOracleCloudTransferTimeout", "1");
+    ASSERT_TRUE(client.NQLibCurlInit("Content-Type: application/json", true, true));
+    Reply drip = Reply::Json(200, std::string(200, 'x'));
+    drip.chunkSize = 1;
+    drip.dripMs = 50;
+    server.Enqueue(drip, "GET", "/slow");
+    server.Enqueue(Reply::Json(200, "{}"), "GET", "/fast");
+    LogCapture log(0);
+    EXPECT_FALSE(Send(HTTP_REQ_GET, "/slow"));
+    EXPECT_EQ(client.GetHttpErrorCode(), 0);
+    EXPECT_EQ(Body(), "<none>");
+    EXPECT_TRUE(client.LastRequestReachedNetwork());
+    EXPECT_TRUE(log.Contains("Transfer not finished within [1] seconds (nOracleCloudTransferTimeout)")) << log.Text();
+    EXPECT_TRUE(Send(HTTP_REQ_GET, "/fast"));
+    EXPECT_EQ(Body(), "{}");
+}
+
+TEST_F(HttpClientTest, ResponseBodyAboveTheLimitIsAbandoned) {
+    config.Set("Hostbay", "nOracleCloudMaxResponseMB", "1");
+    ASSERT_TRUE(client.NQLibCurlInit("Content-Type: application/json", true, true));
+    const size_t limit = 1024 * 1024;
+    struct Case {
+        const char* name;
+        int status;
+        size_t size;
+        size_t chunkSize;  // 0: with a Content-Length
+        bool kept;
+    } cases[] = {
+        {"exactly the limit", 200, limit, 0, true},
+        {"one byte more", 200, limit + 1, 0, false},
+        {"one byte more, chunked without a length", 200, limit + 1, 64 * 1024, false},
+        {"far more, chunked", 200, 8 * limit, 64 * 1024, false},
+        {"an error answer too", 500, limit + 1, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reply reply = Reply::Json(c.status, std::string(c.size, 'b'));
+        reply.chunkSize = c.chunkSize;
+        server.Enqueue(reply, "GET", "/big");
+        LogCapture log(0);
+        EXPECT_EQ(Send(HTTP_REQ_GET, "/big"), c.kept && c.status == 200);
+        if (c.kept) {
+            EXPECT_EQ(Body().size(), c.size);
+            continue;
+        }
+        EXPECT_EQ(client.GetHttpErrorCode(), 0);
+        EXPECT_EQ(Body(), "<none>");
+        EXPECT_TRUE(log.Contains("Response body larger than [1] MB abandoned (nOracleCloudMaxResponseMB)"))
+            << log.Text();
+    }
+}
+
+// Refused before anything is sent, in one short line that does not carry the URL.
+TEST_F(HttpClientTest, OverlongUrlsAndFragmentsAreNotSent) {
+    const std::string longPath = "/" + std::string(NQLibCurl::kMaxUrlLength, 'a');
+    struct Case {
+        std::string url;
+        const char* logged;
+    } cases[] = {
+        {kBase + longPath, "Refused URL longer than 8192 bytes"},
+        {kBase + "/20160918/instances/ocid1.i#frag", "Refused URL holding \"#\""},
+        {kBase + "/x?q=1#", "Refused URL holding \"#\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.logged);
+        LogCapture log(7);
+        EXPECT_FALSE(Send(HTTP_REQ_GET, "", "", {}, c.url));
+        EXPECT_EQ(client.GetHttpErrorCode(), 0);
+        EXPECT_FALSE(client.LastRequestReachedNetwork());
+        ASSERT_EQ(log.Lines().size(), 1u) << log.Text();
+        EXPECT_EQ(log.Lines()[0].level, 0);
+        EXPECT_NE(log.Lines()[0].text.find(c.logged), std::string::npos) << log.Text();
+        EXPECT_LT(log.Lines()[0].text.size(), 200u);
+    }
+    // The longest URL allowed still goes out.
+    const std::string fits = kBase + "/" + std::string(NQLibCurl::kMaxUrlLength - kBase.size() - 1, 'a');
+    ASSERT_EQ(fits.size(), NQLibCurl::kMaxUrlLength);
+    EXPECT_FALSE(Send(HTTP_REQ_GET, "", "", {}, fits));
+    EXPECT_EQ(client.GetHttpErrorCode(), 404);
+    EXPECT_EQ(server.RequestCount(), 1u);
+}
+
+TEST_F(HttpClientTest, EmptyHeaderValuesGoOutAsEmptyHeaders) {
+    server.Enqueue(Reply::Json(200, "{}"));
+    ASSERT_TRUE(Send(HTTP_REQ_GET, "/e", "", {"X-ID-TENANT-NAME: ", "X-Bare:", "X-Blank: \t ", "X-Kept: v"}));
+    RecordedRequest r = Last();
+    for (const char* name : {"X-ID-TENANT-NAME", "X-Bare", "X-Blank"}) {
+        EXPECT_EQ(r.HeaderCount(name), 1u) << name << "\n" << r.raw;
+        EXPECT_EQ(r.Header(name), "") << name;
+    }
+    EXPECT_EQ(r.Header("X-Kept"), "v");
+    EXPECT_NE(r.raw.find("\r\nX-ID-TENANT-NAME:"), std::string::npos) << r.raw;
+}
+
 TEST_F(HttpClientTest, ResponseHeaderLookupIsRawFirstMatchWithoutCase) {
     server.Enqueue(Reply::Json(200, "{}")
                        .Header("opc-next-page", "PAGE2")
@@ -316,10 +413,11 @@ TEST_F(HttpClientTest, CredentialsGoAsBasicForOneRequestOnly) {
 
 // Secrets of every kind that a request or its answer may carry.
 struct Secrets {
-    std::string password = "Pw-5ecret!", cookie = "cookie-5ecret", signature = "sig-5ecret",
+    std::string user = "jdoe-5ecret", password = "Pw-5ecret!", cookie = "cookie-5ecret", signature = "sig-5ecret",
                 token = "token-5ecret", setCookie = "setcookie-5ecret", body = "body-5ecret";
     std::vector<std::string> All() const {
-        return {password, BasicAuthValue("jdoe:" + password).substr(6), cookie, signature, token, setCookie, body};
+        return {user, password, BasicAuthValue(user + ":" + password).substr(6), cookie, signature, token, setCookie,
+                body};
     }
 };
 
@@ -337,7 +435,7 @@ TEST_F(HttpClientTest, TraceShowsHeadersButNoSecretsOrBodies) {
     LogCapture log(7);
     client.toggleTrace(true);
     client.NQLibCurlFreeHttpHeaderList();
-    ASSERT_TRUE(client.NQLibCurlAppendHeader(HTTP_HDR_CREDENTIALS, "jdoe:" + s.password));
+    ASSERT_TRUE(client.NQLibCurlAppendHeader(HTTP_HDR_CREDENTIALS, s.user + ":" + s.password));
     ASSERT_TRUE(client.NQLibCurlAppendHeader(HTTP_HDR_LINE, "Cookie: sid=" + s.cookie));
     ASSERT_TRUE(client.NQLibCurlAppendHeader(HTTP_HDR_LINE, "x-auth-token: " + s.token));
     EXPECT_FALSE(client.NQLibCurlSendHttpReqLog(HTTP_REQ_POST, kBase + "/login", s.body.data(), s.body.size(), false,
@@ -350,6 +448,7 @@ TEST_F(HttpClientTest, TraceShowsHeadersButNoSecretsOrBodies) {
     EXPECT_TRUE(log.Contains("Cookie: ***")) << log.Text();
     EXPECT_TRUE(log.Contains("Set-Cookie: ***")) << log.Text();
     EXPECT_TRUE(log.Contains("< HTTP/1.1 500")) << log.Text();
+    EXPECT_TRUE(log.Contains("* Server auth using Basic with user '***'")) << log.Text();
     ExpectNoSecret(log, s.All());
 
     // Off again: nothing more is traced.
@@ -360,7 +459,7 @@ TEST_F(HttpClientTest, TraceShowsHeadersButNoSecretsOrBodies) {
 }
 
 TEST_F(HttpClientTest, TunnelsThroughConnectProxyWithCredentials) {
-    const std::string proxyCredentials = "puser:Proxy-5ecret";
+    const std::string proxyCredentials = "Proxy-User-5ecret:Proxy-5ecret";
     ConnectProxy proxy(server.Port());
     proxy.RequireCredentials(proxyCredentials);
     ASSERT_TRUE(proxy.Start());
@@ -386,7 +485,8 @@ TEST_F(HttpClientTest, TunnelsThroughConnectProxyWithCredentials) {
     EXPECT_EQ(r.serverName, kHost);
     EXPECT_FALSE(r.HasHeader("Proxy-Authorization"));
     EXPECT_EQ(server.AcceptedTlsConnections(), 1);
-    ExpectNoSecret(log, {"Proxy-5ecret", BasicAuthValue(proxyCredentials).substr(6)});
+    EXPECT_TRUE(log.Contains("* Proxy auth using Basic with user '***'")) << log.Text();
+    ExpectNoSecret(log, {"Proxy-User-5ecret", "Proxy-5ecret", BasicAuthValue(proxyCredentials).substr(6)});
 }
 
 TEST_F(HttpClientTest, RefusedProxyCredentialsFailTheRequest) {

@@ -5,6 +5,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -128,7 +130,21 @@ bool FakeServer::Start(int port) {
         res.status = reply.status;
         for (const auto& h : reply.headers) res.set_header(h.first.c_str(), h.second);
         if (reply.closeConnection) res.set_header("Connection", "close");
-        if (reply.contentType.empty())
+        if (reply.chunkSize > 0) {
+            // A slow or endless-looking peer: stops once the client has gone away.
+            auto body = std::make_shared<std::string>(reply.body);
+            const size_t chunk = reply.chunkSize;
+            const std::chrono::milliseconds pause(reply.dripMs);
+            res.set_chunked_content_provider(reply.contentType, [body, chunk, pause](size_t offset,
+                                                                                     httplib::DataSink& sink) {
+                if (offset >= body->size()) {
+                    sink.done();
+                    return true;
+                }
+                std::this_thread::sleep_for(pause);
+                return sink.is_writable() && sink.write(body->data() + offset, std::min(chunk, body->size() - offset));
+            });
+        } else if (reply.contentType.empty())
             res.body = reply.body;
         else
             res.set_content(reply.body, reply.contentType.c_str());

@@ -49,6 +49,10 @@ struct Reply {
     std::string body;
     std::string contentType = "application/json";  // empty: no Content-Type line
     bool closeConnection = false;
+    // > 0: the body goes out chunked (no Content-Length), chunkSize bytes at
+    // a time, each after a pause of dripMs milliseconds.
+    size_t chunkSize = 0;
+    int dripMs = 0;
 
     static Reply Json(int status, std::string body) {
         Reply r;
