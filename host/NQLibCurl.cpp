@@ -146,6 +146,8 @@ struct NQLibCurl::Impl {
     char errorText[CURL_ERROR_SIZE] = {0};
     bool bodyTooLarge = false;
     bool attempted = false;  // the last request reached libcurl
+    std::chrono::steady_clock::time_point deadline;
+    bool deadlinePassed = false;
 
     ~Impl() {
         for (auto& o : extraOptions) NqcCleanse(o.text);
@@ -167,6 +169,7 @@ struct NQLibCurl::Impl {
         responseHeaders.clear();
         errorText[0] = 0;
         bodyTooLarge = false;
+        deadlinePassed = false;
     }
 
     uint64_t maxResponseBytes() const { return static_cast<uint64_t>(maxResponseMB) * 1024 * 1024; }
@@ -182,6 +185,15 @@ struct NQLibCurl::Impl {
         self->body.append(data, n);
         if (self->writeCallback) self->writeCallback(data, size, count, nullptr);
         return n;
+    }
+
+    // libcurl calls this at least about once a second, also while nothing
+    // arrives; ending the transfer here keeps the reason exact.
+    static int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+        Impl* self = static_cast<Impl*>(user);
+        if (self->transferTimeoutSeconds == 0 || std::chrono::steady_clock::now() < self->deadline) return 0;
+        self->deadlinePassed = true;
+        return 1;
     }
 
     static size_t onHeader(char* data, size_t size, size_t count, void* user) {
@@ -261,7 +273,9 @@ struct NQLibCurl::Impl {
                   setLong(CURLOPT_CONNECTTIMEOUT, static_cast<long>(connectTimeout)) &&
                   setLong(CURLOPT_LOW_SPEED_LIMIT, 1L) &&
                   setLong(CURLOPT_LOW_SPEED_TIME, static_cast<long>(lowSpeedTime)) &&
-                  setLong(CURLOPT_TIMEOUT, static_cast<long>(transferTimeoutSeconds)) &&
+                  setLong(CURLOPT_NOPROGRESS, 0L) &&
+                  curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &Impl::onProgress) == CURLE_OK &&
+                  curl_easy_setopt(handle, CURLOPT_XFERINFODATA, this) == CURLE_OK &&
                   curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE,
                                    static_cast<curl_off_t>(maxResponseBytes())) == CURLE_OK &&
                   curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText) == CURLE_OK &&
@@ -489,15 +503,11 @@ bool NQLibCurl::NQLibCurlSendHttpReqLog(HTTP_REQ_TYPE type, const std::string& u
     }
 
     d.attempted = true;
-    const auto started = std::chrono::steady_clock::now();
+    d.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(d.transferTimeoutSeconds);
     CURLcode rc = curl_easy_perform(d.handle);
     if (rc != CURLE_OK) {
         std::string error = d.errorText[0] ? d.errorText : curl_easy_strerror(rc);
-        // The low-speed limit ends a transfer with the same code: only the
-        // time taken tells the two apart.
-        const auto elapsed = std::chrono::steady_clock::now() - started;
-        if (rc == CURLE_OPERATION_TIMEDOUT && d.transferTimeoutSeconds != 0 &&
-            elapsed >= std::chrono::seconds(d.transferTimeoutSeconds))
+        if (d.deadlinePassed)
             error = JTString::Format("Transfer not finished within [%u] seconds (%s)", d.transferTimeoutSeconds,
                                      settings::kTransferTimeout.key);
         else if (d.bodyTooLarge || rc == CURLE_FILESIZE_EXCEEDED)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "host/Export.h"
@@ -12,6 +13,22 @@
 namespace OracleCloudSDKWrapper {
 
 class COracleCloudParser;
+
+// What became of the last request.
+enum ERequestOutcome : int {
+    REQUEST_OUTCOME_NONE = 0,               // no request yet
+    REQUEST_OUTCOME_NOT_SENT = 1,           // refused or failed before anything went out
+    REQUEST_OUTCOME_TRANSPORT_FAILURE = 2,  // no HTTP answer: connection, TLS, deadline or size limit
+    REQUEST_OUTCOME_HTTP_STATUS = 3,        // the service answered; nHttpStatus says how
+};
+
+struct OCSDK_EXPORT SRequestOutcome {
+    ERequestOutcome eOutcome = REQUEST_OUTCOME_NONE;
+    int64_t nHttpStatus = 0;  // only for REQUEST_OUTCOME_HTTP_STATUS
+
+    bool Answered() const { return eOutcome == REQUEST_OUTCOME_HTTP_STATUS; }
+    bool Answered(int64_t status) const { return Answered() && nHttpStatus == status; }
+};
 
 // Transport of one cloud account: owns the HTTP client, keeps the identity
 // given to connect and turns the four verbs into one sendReq.
@@ -40,7 +57,11 @@ public:
     virtual std::string getUser() const;
     virtual std::string getPwd() const;
     virtual std::string getIdentityDomain() const;
+    // The status of the last answer; 0 when the last request got no answer.
     virtual int64_t getLastHTTPErrorCode() const;
+    // What became of the last exchange of the last request (the last attempt
+    // of a retried one).
+    const SRequestOutcome& getLastRequestOutcome() const { return oLastOutcome; }
     // The raw header line (name, colon, value, maybe the line end); empty
     // for a null name or when the last answer had no such header.
     virtual std::string getHttpResponseHeader(const char* name = nullptr) const;
@@ -66,6 +87,32 @@ protected:
     // A request or response text that mentions a password in any letter case
     // is shown as "" in log lines.
     static std::string textForLog(const std::string& text);
+    // A URL with its user-info (a password, say) masked, for log lines.
+    static std::string urlForLog(const std::string& url);
+
+    // Chores of every exchange, in the order _sendReqFull runs them.
+    // Marks the request as not sent until the exchange says otherwise, and
+    // refuses it before connect.
+    bool beginRequest(const char* func);
+    // Refuses, with an Error line and the last error, a path or URL that
+    // would not reach the service as signed or given (see
+    // NQLibCurl::UrlRefusal).
+    bool checkRequestPath(const char* func, const std::string& path);
+    // Appends one header entry; logs errorText when the client refuses it
+    // (it refuses values holding CR, LF or NUL).
+    bool appendHeader(const char* func, _http_hdr_type_ kind, const std::string& text, const char* errorText);
+    // One exchange through the client; records its outcome.
+    bool exchange(HTTP_REQ_TYPE type, const std::string& url, const std::string& body, bool clientLogsErrors);
+    // "Error: API failed. operation [%d]. URL[%s]. Request [%s]".
+    void logApiFailure(const char* func, HTTP_REQ_TYPE type, const std::string& url, const std::string& shownBody);
+    // "Response from [%s]:\n%s " at level 2 (0 with bLogResponsesAtLevel0),
+    // unless the URL holds one of the unlogged paths or the response mentions
+    // a password.
+    void logResponseUnless(const char* func, const std::string& url, const std::string& response,
+                           std::initializer_list<const char*> unloggedPaths);
+    // "OracleCloudLogAllCurlError", read at every connect.
+    bool readLogAllCurlErrors();
+    void recordOutcome(ERequestOutcome outcome, int64_t httpStatus = 0);
 
     NQLibCurl* pHttpClient;
     bool bConnected;
@@ -79,6 +126,9 @@ protected:
     std::string strProxyHost;
     std::string strProxyUser;
     std::string strProxyPassword;
+
+private:
+    SRequestOutcome oLastOutcome;
 };
 
 }  // namespace OracleCloudSDKWrapper

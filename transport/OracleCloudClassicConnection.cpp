@@ -4,7 +4,6 @@
 
 #include "host/JTString.h"
 #include "host/NqcCrypto.h"
-#include "host/NQPlatformInfo.h"
 #include "json/json_spirit.h"
 
 namespace OracleCloudSDKWrapper {
@@ -16,8 +15,6 @@ const char kSetCookie[] = "Set-Cookie:";
 const size_t kSetCookieLength = sizeof(kSetCookie) - 1;
 // The fixed body of the service's answer to an expired session.
 const char kExpiredTokenBody[] = "{\"message\": \"Authorization token is invalid\"}";
-// Responses of these paths carry credentials or keys and stay out of the log.
-const char* const kUnloggedPaths[] = {kLoginPath, "paas/api/v1.1/instancemgmt", "sshkey"};
 
 bool isPlatformServiceType(EOracleServiceType type) {
     return type == ORACLE_SERVICE_DATABASE_PAAS || type == ORACLE_SERVICE_PAAS_OTHER_1 ||
@@ -55,10 +52,7 @@ bool COracleCloudClassicConnection::connect(const std::string& server, const std
         NqcCleanse(passwordText);
         return false;
     }
-    NQPlatformInfo config;
-    uint32_t logAllCurlErrors = 0;
-    config.getNumber("Hostbay", "OracleCloudLogAllCurlError", &logAllCurlErrors);
-    bLogAllCurlErrors = logAllCurlErrors != 0;
+    readLogAllCurlErrors();
 
     strServer = serverText;
     nServiceType = serviceType;
@@ -104,7 +98,7 @@ bool COracleCloudClassicConnection::computeUrl(const std::string& server, const 
     if (!url.empty() && url.back() != '/') url += "/";
     url += path;
     if (!JTString::StartsWith(server, "https://", true)) url = "https://" + url;
-    oDebug.DebugLvl(__PRETTY_FUNCTION__, 2, "Computed URL [%s]", url.c_str());
+    oDebug.DebugLvl(__PRETTY_FUNCTION__, 2, "Computed URL [%s]", urlForLog(url).c_str());
     return true;
 }
 
@@ -122,83 +116,65 @@ bool COracleCloudClassicConnection::setCommonCurlHeaders(bool directoryListing) 
     std::string accept = isPlatformService()  ? "Accept: application/json"
                          : directoryListing ? "Accept: application/oracle-compute-v3+directory+json"
                                             : "Accept: application/oracle-compute-v3+json";
-    if (!pHttpClient->NQLibCurlAppendHeader(HTTP_HDR_LINE, accept)) {
-        oDebug.Error(__PRETTY_FUNCTION__, "Failed to set CURL Accept header[%s]", accept.c_str());
+    if (!appendHeader(__PRETTY_FUNCTION__, HTTP_HDR_LINE, accept,
+                      JTString::Format("Failed to set CURL Accept header[%s]", accept.c_str()).c_str()) ||
+        !appendHeader(__PRETTY_FUNCTION__, HTTP_HDR_LINE, "User-Agent: curl/7.32.0",
+                      "Failed to set CURL UserAgent header"))
         return true;
-    }
-    if (!pHttpClient->NQLibCurlAppendHeader(HTTP_HDR_LINE, "User-Agent: curl/7.32.0")) {
-        oDebug.Error(__PRETTY_FUNCTION__, "Failed to set CURL UserAgent header");
-        return true;
-    }
     if (bLoginPending) return true;
 
-    // The values below come from the caller or the service; one holding a
-    // line break or NUL is never sent, and the request is refused rather
-    // than sent without its identity.
-    if (nServiceType == ORACLE_SERVICE_COMPUTE_CLASSIC) {
-        bool safe = !JTString::HasLineBreakOrNul(strSessionCookie);
-        if (!safe || !pHttpClient->NQLibCurlAppendHeader(HTTP_HDR_LINE, "Cookie:" + strSessionCookie))
-            oDebug.Error(__PRETTY_FUNCTION__, "Failed to set CURL Cookie header");
-        return safe;
-    }
-    bool safe = true;
-    if (JTString::HasLineBreakOrNul(strUser) || JTString::HasLineBreakOrNul(strPassword)) {
+    // The values below come from the caller or the service; the client
+    // refuses one holding a line break or NUL, and the request is then
+    // refused rather than sent without its identity.
+    if (nServiceType == ORACLE_SERVICE_COMPUTE_CLASSIC)
+        return appendHeader(__PRETTY_FUNCTION__, HTTP_HDR_LINE, "Cookie:" + strSessionCookie,
+                            "Failed to set CURL Cookie header");
+    if (!addLoginCurlHeaders()) {
         oDebug.Error(__PRETTY_FUNCTION__, "Failed to set CURL credentials: user or password holds CR, LF or NUL");
-        safe = false;
-    } else {
-        addLoginCurlHeaders();
+        return false;
     }
-    std::string tenant = JTString::Format("X-ID-TENANT-NAME: %s", getIdentityDomain().c_str());
-    bool tenantSafe = !JTString::HasLineBreakOrNul(getIdentityDomain());
-    if (!tenantSafe || !pHttpClient->NQLibCurlAppendHeader(HTTP_HDR_LINE, tenant)) {
-        oDebug.Error(__PRETTY_FUNCTION__, "Failed to set CURL X-ID-TENANT-NAME header");
-        safe = safe && tenantSafe;
-    }
-    return safe;
+    return appendHeader(__PRETTY_FUNCTION__, HTTP_HDR_LINE,
+                        JTString::Format("X-ID-TENANT-NAME: %s", getIdentityDomain().c_str()),
+                        "Failed to set CURL X-ID-TENANT-NAME header");
 }
 
 bool COracleCloudClassicConnection::_sendReqFull(HTTP_REQ_TYPE type, const std::string& path,
                                                  const std::string& body, std::string& response,
                                                  bool directoryListing, bool logErrors) {
-    if (!bConnected) {
-        oDebug.Debug(__PRETTY_FUNCTION__, "Error:Connect module has to be called before making any queries.");
+    if (!beginRequest(__PRETTY_FUNCTION__)) return false;
+    if (!checkRequestPath(__PRETTY_FUNCTION__, path)) {
+        response.clear();
         return false;
     }
     std::string url;
     computeUrl(strServer, path, url);
     if (!setCommonCurlHeaders(directoryListing)) {
-        oDebug.Error(__PRETTY_FUNCTION__, "Request not sent: a header value holds CR, LF or NUL. operation [%d]. URL[%s]",
-                     static_cast<int>(type), url.c_str());
+        oDebug.Error(__PRETTY_FUNCTION__,
+                     "Request not sent: a header value holds CR, LF or NUL. operation [%d]. URL[%s]",
+                     static_cast<int>(type), urlForLog(url).c_str());
         response.clear();
         return false;
     }
     if (bLogAllCurlErrors) logErrors = true;
 
-    if (pHttpClient->NQLibCurlSendHttpReqLog(type, url, body.c_str(), body.size(), false, logErrors, nullptr)) {
-        if (bLoginPending) {
-            std::string cookie = pHttpClient->GetHttpResponseHeader(kSetCookie);
-            if (cookie.size() > kSetCookieLength) {
-                NqcCleanse(strSessionCookie);
-                strSessionCookie = cookie.substr(kSetCookieLength);
-                while (!strSessionCookie.empty() && (strSessionCookie.back() == '\r' || strSessionCookie.back() == '\n'))
-                    strSessionCookie.pop_back();
-            }
-            NqcCleanse(cookie);
-            bLoginPending = false;
+    const bool ok = exchange(type, url, body, logErrors);
+    if (ok && bLoginPending) {
+        std::string cookie = pHttpClient->GetHttpResponseHeader(kSetCookie);
+        if (cookie.size() > kSetCookieLength) {
+            NqcCleanse(strSessionCookie);
+            strSessionCookie = cookie.substr(kSetCookieLength);
+            while (!strSessionCookie.empty() && (strSessionCookie.back() == '\r' || strSessionCookie.back() == '\n'))
+                strSessionCookie.pop_back();
         }
-        recvResp(response);
-        LogResponse(url, response);
-        return true;
+        NqcCleanse(cookie);
+        bLoginPending = false;
     }
-    if (logErrors) {
-        // The login body holds the password.
-        std::string shown = bLoginPending ? std::string() : textForLog(body);
-        oDebug.Error(__PRETTY_FUNCTION__, "Error: API failed. operation [%d]. URL[%s]. Request [%s]",
-                     static_cast<int>(type), url.c_str(), shown.c_str());
-    }
+    // The login body holds the password.
+    if (!ok && logErrors)
+        logApiFailure(__PRETTY_FUNCTION__, type, url, bLoginPending ? std::string() : textForLog(body));
     recvResp(response);
     LogResponse(url, response);
-    return false;
+    return ok;
 }
 
 bool COracleCloudClassicConnection::IsSessionCookieExpired(const std::string& response) {
@@ -224,13 +200,8 @@ bool COracleCloudClassicConnection::sendReq(HTTP_REQ_TYPE type, const std::strin
 }
 
 void COracleCloudClassicConnection::LogResponse(const std::string& url, const std::string& response) {
-    const int level = bLogResponsesAtLevel0 ? 0 : 2;
-    // The searches below walk the whole body: only worth it for a line that is kept.
-    if (!ocsdk::log::Enabled(level)) return;
-    for (const char* path : kUnloggedPaths)
-        if (url.find(path) != std::string::npos) return;
-    if (ocsdk::log::MentionsPassword(response)) return;
-    oDebug.DebugLvl(__PRETTY_FUNCTION__, level, "Response from [%s]:\n%s ", url.c_str(), response.c_str());
+    // Responses of these paths carry credentials or keys.
+    logResponseUnless(__PRETTY_FUNCTION__, url, response, {kLoginPath, "paas/api/v1.1/instancemgmt", "sshkey"});
 }
 
 }  // namespace OracleCloudSDKWrapper

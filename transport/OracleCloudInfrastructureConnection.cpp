@@ -8,14 +8,16 @@
 #include "host/JTString.h"
 #include "host/NQPlatformInfo.h"
 #include "host/NqcCrypto.h"
+#include "internal/RequestText.h"
+#include "internal/Settings.h"
 
 namespace OracleCloudSDKWrapper {
 
 namespace {
 
-const char* const kSection = "Hostbay";
+namespace settings = internal::settings;
 const char* const kDefaultRegion = "us-phoenix-1";
-const char* const kDefaultEndpointDomain = "oraclecloud.com";
+const char* const kDefaultEndpointDomain = internal::settings::kOciEndpointDomain.defaultValue;
 const char* const kHttpsScheme = "https://";
 const char* const kPassPhraseError =
     "Failed to decrypt the private key. Please check if the private key passphrase provided is correct.";
@@ -30,9 +32,7 @@ const ServiceHost kServiceHosts[] = {
     {ORACLE_SERVICE_OBJECT_STORAGE, "objectstorage."}, {ORACLE_SERVICE_QUERY, "query."},
 };
 
-bool isBodyRequest(HTTP_REQ_TYPE type) {
-    return type == HTTP_REQ_POST || type == HTTP_REQ_PUT || type == HTTP_REQ_PATCH;
-}
+bool isBodyMethod(const std::string& method) { return method == "put" || method == "post" || method == "patch"; }
 
 bool isAlnum(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
@@ -40,14 +40,25 @@ bool isHostName(const std::string& text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return isAlnum(c) || c == '-' || c == '.'; });
 }
 
-// "https://host/p?q#f" -> host and "/p?q", the target the server receives.
+bool isOcidChar(char c) { return isAlnum(c) || c == '.' || c == '-' || c == '_'; }
+bool isFingerprintChar(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == ':';
+}
+
+// The error line of a header line the client refuses.
+std::string headerError(const std::string& name) {
+    if (name == "Accept") return "Failed to set CURL Accept header";
+    if (name == "Connection") return "Failed to set CURL Keep-Alive header";
+    return "Failed to set CURL " + name + " header";
+}
+
+// "https://host/p?q" -> host and "/p?q", the target the server receives.
 bool splitHttpsUrl(const std::string& url, std::string& host, std::string& target) {
     if (!JTString::StartsWith(url, kHttpsScheme, true)) return false;
     size_t start = std::char_traits<char>::length(kHttpsScheme);
     size_t end = url.find_first_of("/?#", start);
     host = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
     target = end == std::string::npos ? std::string() : url.substr(end);
-    target = target.substr(0, target.find('#'));
     if (target.empty() || target[0] != '/') target = "/" + target;
     return true;
 }
@@ -56,18 +67,17 @@ bool splitHttpsUrl(const std::string& url, std::string& host, std::string& targe
 
 COracleCloudInfrastructureConnection::COracleCloudInfrastructureConnection(COracleCloudParser* parser)
     : COracleCloudBaseConnection(parser),
-      nRetryInitialIntervalInSeconds(2),
+      nRetryInitialIntervalInSeconds(settings::kOciRetryInitialInterval.defaultValue),
       fRetryIntervalMultiplier(2.0f),
-      nMaximumRequestRetryCount(6),
-      strEndpointDomain(kDefaultEndpointDomain),
-      bExchangeSent(false) {
+      nMaximumRequestRetryCount(settings::kOciMaximumRetryCount.defaultValue),
+      strEndpointDomain(kDefaultEndpointDomain) {
     NQPlatformInfo config;
-    if (config.getNumber(kSection, "nOCIRequestRetryInitialIntervalInSeconds", &nRetryInitialIntervalInSeconds))
+    if (config.getNumber(settings::kSection, settings::kOciRetryInitialInterval.key, &nRetryInitialIntervalInSeconds))
         oDebug.Debug(__PRETTY_FUNCTION__, "Using request retry initial interval from registry: [%u]",
                      nRetryInitialIntervalInSeconds);
 
     std::string multiplierText;
-    if (config.getStringTrim(kSection, "sOCIRequestRetryIntervalMultiplier", multiplierText)) {
+    if (config.getStringTrim(settings::kOciRetryMultiplier.section, settings::kOciRetryMultiplier.key, multiplierText)) {
         try {
             float multiplier = std::stof(multiplierText);
             if (multiplier >= 1.0f && multiplier <= 2.0f) {
@@ -88,7 +98,7 @@ COracleCloudInfrastructureConnection::COracleCloudInfrastructureConnection(COrac
         }
     }
 
-    if (config.getNumber(kSection, "nOCIMaximumRequestRetryCount", &nMaximumRequestRetryCount))
+    if (config.getNumber(settings::kSection, settings::kOciMaximumRetryCount.key, &nMaximumRequestRetryCount))
         oDebug.Debug(__PRETTY_FUNCTION__, "Using maximum request retry count from registry: [%u]",
                      nMaximumRequestRetryCount);
 
@@ -105,7 +115,7 @@ COracleCloudInfrastructureConnection::COracleCloudInfrastructureConnection(COrac
     }
 
     std::string domain;
-    if (config.getStringTrim(kSection, "sOCIEndpointDomain", domain)) {
+    if (config.getStringTrim(settings::kOciEndpointDomain.section, settings::kOciEndpointDomain.key, domain)) {
         if (isHostName(domain))
             strEndpointDomain = domain;
         else
@@ -146,13 +156,14 @@ bool COracleCloudInfrastructureConnection::connect(const std::string& tenancy, c
                              "Not able to set curl option CURLOPT_PROXYUSERPWD - processing further");
             NqcCleanse(credentials);
         }
+    } else {
+        // A proxy of an earlier connect must not outlive SetWebProxy("", "", "").
+        for (CURLoption option : {CURLOPT_PROXYTYPE, CURLOPT_PROXY, CURLOPT_PROXYUSERPWD})
+            if (!pHttpClient->NQLibCurlClearAdditionalOption(option))
+                oDebug.Error(__PRETTY_FUNCTION__, "Failed to remove the proxy settings of an earlier connect");
     }
 
-    NQPlatformInfo config;
-    uint32_t logAllCurlErrors = 0;
-    config.getNumber(kSection, "OracleCloudLogAllCurlError", &logAllCurlErrors);
-    bLogAllCurlErrors = logAllCurlErrors != 0;
-    pHttpClient->toggleTrace(bLogAllCurlErrors);
+    pHttpClient->toggleTrace(readLogAllCurlErrors());
 
     std::vector<std::string> fields = CWzString::Tokenize(userText, "|");
     if (fields.size() < 3) {
@@ -164,6 +175,7 @@ bool COracleCloudInfrastructureConnection::connect(const std::string& tenancy, c
         oDebug.Error(__PRETTY_FUNCTION__, "Refused region holding characters other than letters, digits and hyphens");
         return false;
     }
+    if (!checkKeyIdParts(tenancy, fields[0], fields[1])) return false;
 
     oSignerInfo.strUserId = fields[0];
     oSignerInfo.strFingerprint = fields[1];
@@ -177,6 +189,31 @@ bool COracleCloudInfrastructureConnection::connect(const std::string& tenancy, c
     bConnected = true;
     oDebug.Debug(__PRETTY_FUNCTION__, "Received service type [%d] for OCID[%s]", static_cast<int>(serviceType),
                  oSignerInfo.strUserId.c_str());
+    return true;
+}
+
+bool COracleCloudInfrastructureConnection::checkKeyIdParts(const std::string& tenancy, const std::string& user,
+                                                           const std::string& fingerprint) {
+    const char* const kOcidAlphabet = "letters, digits, \".\", \"-\" and \"_\"";
+    const struct {
+        const char* what;
+        const std::string& value;
+        bool (*allowed)(char);
+        const char* alphabet;
+    } parts[] = {
+        {"tenancy", tenancy, isOcidChar, kOcidAlphabet},
+        {"user", user, isOcidChar, kOcidAlphabet},
+        {"fingerprint", fingerprint, isFingerprintChar, "hexadecimal digits and \":\""},
+    };
+    const internal::Refusals refusals{oDebug, __PRETTY_FUNCTION__, this};
+    for (const auto& p : parts) {
+        if (p.value.size() > internal::kMaxNameLength)
+            return refusals.Refuse(JTString::Format("Refused the %s of the signing key: longer than %zu bytes", p.what,
+                                                    internal::kMaxNameLength));
+        if (!std::all_of(p.value.begin(), p.value.end(), p.allowed))
+            return refusals.Refuse(JTString::Format("Refused the %s of the signing key: it may hold only %s", p.what,
+                                                    p.alphabet));
+    }
     return true;
 }
 
@@ -194,10 +231,6 @@ void COracleCloudInfrastructureConnection::setRegion(const std::string& region) 
 }
 
 std::string COracleCloudInfrastructureConnection::getRegion() const { return oSignerInfo.strRegion; }
-
-int64_t COracleCloudInfrastructureConnection::getLastHTTPErrorCode() const {
-    return bExchangeSent ? COracleCloudBaseConnection::getLastHTTPErrorCode() : 0;
-}
 
 bool COracleCloudInfrastructureConnection::isRetryableHTTPError(int64_t httpCode) const {
     return httpCode == 429 || httpCode == 500;
@@ -228,31 +261,19 @@ bool COracleCloudInfrastructureConnection::computeUrl(const std::string& path, s
         return false;
     }
     url = kHttpsScheme + host + path;
-    oDebug.DebugLvl(__PRETTY_FUNCTION__, 2, "Computed URL [%s]", url.c_str());
+    oDebug.DebugLvl(__PRETTY_FUNCTION__, 2, "Computed URL [%s]", urlForLog(url).c_str());
     return true;
 }
 
-bool COracleCloudInfrastructureConnection::appendHeaderLine(const std::string& line, const char* errorText) {
-    // A line break or NUL would start a header of the caller's choosing.
-    bool ok = !JTString::HasLineBreakOrNul(line) &&
-              pHttpClient->NQLibCurlAppendHeader(HTTP_HDR_LINE, line);
-    if (!ok) oDebug.Error(__PRETTY_FUNCTION__, "%s", errorText);
-    return ok;
-}
-
-bool COracleCloudInfrastructureConnection::setCurlHeaders(HTTP_REQ_TYPE type, const std::string& /*path*/,
-                                                          const std::string& body) {
+bool COracleCloudInfrastructureConnection::setCurlHeaders(HTTP_REQ_TYPE /*type*/, const std::string& /*path*/,
+                                                          const std::string& /*body*/) {
     pHttpClient->NQLibCurlFreeHttpHeaderList();
-    if (!appendHeaderLine("Accept: application/json", "Failed to set CURL Accept header") ||
-        !appendHeaderLine("Date: " + strDate, "Failed to set CURL Date header") ||
-        !appendHeaderLine("Host: " + getEndPoint(), "Failed to set CURL Host header"))
-        return false;
-    if (isBodyRequest(type) &&
-        (!appendHeaderLine("Content-Length: " + std::to_string(body.size()), "Failed to set CURL Content-Length header") ||
-         !appendHeaderLine(strContentSha256Header, "Failed to set CURL x-content-sha256 header")))
-        return false;
-    return appendHeaderLine("Connection: Keep-Alive", "Failed to set CURL Keep-Alive header") &&
-           appendHeaderLine(strAuthorizationHeader, "Failed to set CURL Accept authentication header");
+    for (const SHeaderLine& h : vecHeaderLines)
+        if (h.bSent && !appendHeader(__PRETTY_FUNCTION__, HTTP_HDR_LINE, h.strName + ": " + h.strValue,
+                                     headerError(h.strName).c_str()))
+            return false;
+    return appendHeader(__PRETTY_FUNCTION__, HTTP_HDR_LINE, strAuthorizationHeader,
+                        "Failed to set CURL Accept authentication header");
 }
 
 std::string COracleCloudInfrastructureConnection::buildRequestTarget(const std::string& method,
@@ -266,19 +287,37 @@ bool COracleCloudInfrastructureConnection::getAuthorizationToken(const std::stri
                                                                  const std::string& body) {
     const std::string keyId =
         oSignerInfo.strTenancyId + "/" + oSignerInfo.strUserId + "/" + oSignerInfo.strFingerprint;
-    std::string headerList = "date (request-target) host";
     strDate = OCIConnectionUtils::GetCurrentGMTTimeString();
-    const std::string host = getEndPoint();
     strRequestTarget = buildRequestTarget(method, path);
-    std::string signingString = "date: " + strDate + "\n(request-target): " + strRequestTarget + "\nhost: " + host;
-
-    if (method == "put" || method == "post" || method == "patch") {
+    vecHeaderLines = {
+        {"Accept", "application/json", true, false},
+        {"Date", strDate, true, true},
+        {"(request-target)", strRequestTarget, false, true},
+        {"Host", getEndPoint(), true, true},
+    };
+    if (isBodyMethod(method)) {
+        // A failed digest leaves it empty; the service then refuses the request.
         std::string digest;
         OCIConnectionUtils::DigestWithSHA256(body, digest);
-        strContentSha256Header = "x-content-sha256: " + OCIConnectionUtils::Base64URLEncode(digest);
-        signingString += "\ncontent-length: " + std::to_string(body.size()) +
-                         "\ncontent-type: application/json\n" + strContentSha256Header;
-        headerList += " content-length content-type x-content-sha256";
+        const std::string sha256 = OCIConnectionUtils::Base64URLEncode(digest);
+        strContentSha256Header = "x-content-sha256: " + sha256;
+        vecHeaderLines.push_back({"Content-Length", std::to_string(body.size()), true, true});
+        vecHeaderLines.push_back({"Content-Type", "application/json", true, true});
+        vecHeaderLines.push_back({"x-content-sha256", sha256, true, true});
+    }
+    vecHeaderLines.push_back({"Connection", "Keep-Alive", true, false});
+
+    std::string signingString, headerList;
+    for (const SHeaderLine& h : vecHeaderLines) {
+        if (!h.bSigned) continue;
+        std::string name = h.strName;
+        JTString::ToLower(name);
+        if (!headerList.empty()) {
+            signingString += "\n";
+            headerList += " ";
+        }
+        signingString += name + ": " + h.strValue;
+        headerList += name;
     }
     oDebug.DebugLvl(__PRETTY_FUNCTION__, 7, "Signing String: %s", signingString.c_str());
 
@@ -301,11 +340,7 @@ bool COracleCloudInfrastructureConnection::getAuthorizationToken(const std::stri
 bool COracleCloudInfrastructureConnection::_sendReqFull(HTTP_REQ_TYPE type, const std::string& path,
                                                         const std::string& body, std::string& response,
                                                         bool /*directoryListing*/, bool /*logErrors*/) {
-    bExchangeSent = false;
-    if (!bConnected) {
-        oDebug.Debug(__PRETTY_FUNCTION__, "Error:Connect module has to be called before making any queries.");
-        return false;
-    }
+    if (!beginRequest(__PRETTY_FUNCTION__) || !checkRequestPath(__PRETTY_FUNCTION__, path)) return false;
     std::string url;
     if (!computeUrl(path, url)) return false;
     // Object contents are the caller's data and stay out of the log.
@@ -314,7 +349,7 @@ bool COracleCloudInfrastructureConnection::_sendReqFull(HTTP_REQ_TYPE type, cons
     };
     if (ocsdk::log::Enabled(4))
         oDebug.DebugLvl(__PRETTY_FUNCTION__, 4, "Request:: type: [%d]. URL: [%s]. Request: [%s]",
-                        static_cast<int>(type), url.c_str(), bodyForLog().c_str());
+                        static_cast<int>(type), urlForLog(url).c_str(), bodyForLog().c_str());
 
     std::string method = NQLibCurl::GetHttpReqTypeString(type);
     JTString::ToLower(method);
@@ -328,16 +363,13 @@ bool COracleCloudInfrastructureConnection::_sendReqFull(HTTP_REQ_TYPE type, cons
     splitHttpsUrl(path, urlHost, signedPath);
     if (!getAuthorizationToken(method, signedPath, body)) {
         oDebug.DebugLvl(__PRETTY_FUNCTION__, 2, "Failed to generate authorization header for request[%d][%s]",
-                        static_cast<int>(type), path.c_str());
+                        static_cast<int>(type), urlForLog(path).c_str());
         return false;
     }
     if (!setCurlHeaders(type, path, body)) return false;
 
-    bExchangeSent = true;
-    bool ok = pHttpClient->NQLibCurlSendHttpReqLog(type, url, body.data(), body.size(), false, true, nullptr);
-    if (!ok)
-        oDebug.Error(__PRETTY_FUNCTION__, "Error: API failed. operation [%d]. URL[%s]. Request [%s]",
-                     static_cast<int>(type), url.c_str(), bodyForLog().c_str());
+    const bool ok = exchange(type, url, body, true);
+    if (!ok) logApiFailure(__PRETTY_FUNCTION__, type, url, bodyForLog());
     recvResp(response);
     LogResponse(url, response);
     return ok;
@@ -350,9 +382,10 @@ bool COracleCloudInfrastructureConnection::sendReq(HTTP_REQ_TYPE type, const std
     for (uint32_t attempt = 1;; ++attempt) {
         response.clear();
         if (_sendReqFull(type, path, body, response, directoryListing, logErrors)) return true;
-        // Only a real answer of 429 or 500 is retried; a request that was
-        // never sent reads as 0.
-        if (!isRetryableHTTPError(getLastHTTPErrorCode())) return false;
+        // Only an answer of 429 or 500 is retried, never a request that
+        // was not sent or got no answer.
+        const SRequestOutcome& outcome = getLastRequestOutcome();
+        if (!outcome.Answered() || !isRetryableHTTPError(outcome.nHttpStatus)) return false;
         if (attempt > nMaximumRequestRetryCount) return false;
         uint32_t seconds = static_cast<uint32_t>(std::min(pause, static_cast<float>(kMaxRetryPauseSeconds)));
         oDebug.Debug(__PRETTY_FUNCTION__, "Encountered a retryable error. Will retry the request after [%d] seconds.",
@@ -363,12 +396,7 @@ bool COracleCloudInfrastructureConnection::sendReq(HTTP_REQ_TYPE type, const std
 }
 
 void COracleCloudInfrastructureConnection::LogResponse(const std::string& url, const std::string& response) {
-    const int level = bLogResponsesAtLevel0 ? 0 : 2;
-    // The search below walks the whole body: only worth it for a line that is kept.
-    if (!ocsdk::log::Enabled(level)) return;
-    // Initial instance credentials and the like stay out of the log.
-    if (ocsdk::log::MentionsPassword(response)) return;
-    oDebug.DebugLvl(__PRETTY_FUNCTION__, level, "Response from [%s]:\n%s ", url.c_str(), response.c_str());
+    logResponseUnless(__PRETTY_FUNCTION__, url, response, {});
 }
 
 }  // namespace OracleCloudSDKWrapper

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/Export.h"
 #include "host/NQLibCurl.h"
@@ -32,8 +33,6 @@ public:
     // refused and the current region stays.
     void setRegion(const std::string& region) override;
     std::string getRegion() const override;
-    // 0 when the last request failed before anything was sent.
-    int64_t getLastHTTPErrorCode() const override;
 
     bool sendReq(HTTP_REQ_TYPE type, const std::string& path, const std::string& body, std::string& response,
                  bool directoryListing, bool logErrors) override;
@@ -48,15 +47,28 @@ public:
     // "<prefix><region>.<domain>" for the current service; empty for a
     // service without a host.
     std::string getEndPoint() const;
+    // Hands the client the header lines of the request that
+    // getAuthorizationToken signed, then its authorization line.
     bool setCurlHeaders(HTTP_REQ_TYPE type, const std::string& path, const std::string& body);
 
     std::string buildRequestTarget(const std::string& method, const std::string& path);
-    // Fills the signing members for one request; method in lower case.
+    // Fills the signing members and the header lines for one request; method
+    // in lower case.
     bool getAuthorizationToken(const std::string& method, const std::string& path, const std::string& body);
 
     static bool IsValidRegion(const std::string& region);
 
 protected:
+    // One header line of the request, in the order sent. The signing string
+    // and the signed-header list are made from the signed lines in the same
+    // order, so that what is signed is what is sent.
+    struct SHeaderLine {
+        std::string strName;  // as sent; signed in lower case
+        std::string strValue;
+        bool bSent;    // false for "(request-target)", which is only signed
+        bool bSigned;
+    };
+
     SSignerInfoLib oSignerInfo;
     std::string strAuthorizationHeader;
     std::string strDate;
@@ -65,13 +77,14 @@ protected:
     uint32_t nRetryInitialIntervalInSeconds;
     float fRetryIntervalMultiplier;
     uint32_t nMaximumRequestRetryCount;
+    std::vector<SHeaderLine> vecHeaderLines;
 
 private:
-    bool appendHeaderLine(const std::string& line, const char* errorText);
+    // The tenancy, user and fingerprint go into the keyId="..." parameter of
+    // the authorization line: a quote or comma there would add parameters.
+    bool checkKeyIdParts(const std::string& tenancy, const std::string& user, const std::string& fingerprint);
 
     std::string strEndpointDomain;
-    // Whether the last exchange reached the HTTP client; its status is stale otherwise.
-    bool bExchangeSent;
 };
 
 }  // namespace OracleCloudSDKWrapper

@@ -200,6 +200,12 @@ TEST_F(ClassicConnectionE2ETest, PlatformServiceWithWrongIdentityIsRefused) {
         EXPECT_FALSE(paas.get("paas/service/dbcs/api/v1.1/instances/" + cloud.account().identityDomain, response));
         EXPECT_EQ(paas.getLastHTTPErrorCode(), 401);
         EXPECT_EQ(response, R"({"message": "Unauthorized"})");
+        // An empty domain still goes out, as an empty tenant header.
+        const auto sent = cloud.Requests().back();
+        EXPECT_EQ(sent.HeaderCount("X-ID-TENANT-NAME"), 1u) << sent.raw;
+        if (c.user == cloud.account().user) {
+            EXPECT_EQ(sent.Header("X-ID-TENANT-NAME"), "");
+        }
     }
 }
 

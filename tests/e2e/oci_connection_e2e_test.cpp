@@ -309,12 +309,14 @@ TEST_F(OciConnectionE2E, CallerTextCannotRedirectARequest) {
     EXPECT_EQ(cloud.RequestCount(), 1u);
 }
 
-TEST_F(OciConnectionE2E, HeaderLineWithALineBreakIsNotSent) {
+TEST_F(OciConnectionE2E, KeyIdWithALineBreakIsRefusedAtConnect) {
     LogCapture log;
-    ASSERT_TRUE(Connect("", "", "", kFingerprint, std::string(kTenancy) + "\r\nX-Injected: 1"));
+    EXPECT_FALSE(Connect("", "", "", kFingerprint, std::string(kTenancy) + "\r\nX-Injected: 1"));
     std::string response;
     EXPECT_FALSE(Connection().get("/20160918/instances", response));
-    EXPECT_TRUE(log.Contains("Failed to set CURL Accept authentication header")) << log.Text();
+    EXPECT_TRUE(log.Contains("Refused the tenancy of the signing key")) << log.Text();
+    EXPECT_TRUE(log.Contains("Error:Connect module has to be called before making any queries.")) << log.Text();
+    EXPECT_FALSE(log.Contains("X-Injected")) << log.Text();
     EXPECT_EQ(cloud.RequestCount(), 0u);
 }
 
@@ -354,8 +356,97 @@ TEST_F(OciConnectionE2E, ProxyWithoutCredentialsStillTunnels) {
     EXPECT_EQ(proxy.Tunnels()[0].proxyAuthorization, BasicAuthValue(":"));
 }
 
+// One connection: through a proxy, then direct after SetWebProxy("", "", ""),
+// then through another proxy.
+TEST_F(OciConnectionE2E, ProxyOnOffAndSwitched) {
+    ConnectProxy first(cloud.Port()), second(cloud.Port());
+    first.RequireCredentials("puser:Proxy-5ecret");
+    ASSERT_TRUE(first.Start());
+    ASSERT_TRUE(second.Start());
+    cloud.Route("GET", "/", Ok());
+    std::string response;
+
+    ASSERT_TRUE(Connection().SetWebProxy("127.0.0.1:" + std::to_string(first.Port()), "puser", "Proxy-5ecret"));
+    ASSERT_TRUE(Connect());
+    ASSERT_TRUE(Connection().get("/20160918/instances", response));
+    ASSERT_EQ(first.Tunnels().size(), 1u);
+    const int proxied = Last().connection;
+
+    ASSERT_TRUE(Connection().SetWebProxy("", "", ""));
+    ASSERT_TRUE(Connect());
+    ASSERT_TRUE(Connection().get("/20160918/instances", response));
+    // A new connection of its own, not the tunnel, and no new tunnel.
+    EXPECT_NE(Last().connection, proxied);
+    EXPECT_FALSE(Last().HasHeader("Proxy-Authorization"));
+    EXPECT_EQ(first.Tunnels().size(), 1u);
+    EXPECT_TRUE(second.Tunnels().empty());
+
+    ASSERT_TRUE(Connection().SetWebProxy("127.0.0.1:" + std::to_string(second.Port()), "", ""));
+    ASSERT_TRUE(Connect());
+    ASSERT_TRUE(Connection().get("/20160918/instances", response));
+    ASSERT_EQ(second.Tunnels().size(), 1u);
+    EXPECT_TRUE(second.Tunnels()[0].accepted);
+    EXPECT_EQ(second.Tunnels()[0].proxyAuthorization, BasicAuthValue(":"));
+    EXPECT_EQ(first.Tunnels().size(), 1u);
+    EXPECT_EQ(cloud.RequestCount(), 3u);
+}
+
+// The deadline ends a peer that drips its answer; the failure is no answer,
+// so it is not retried.
+TEST_F(OciConnectionE2E, DrippingAnswerEndsAtTheDeadlineWithoutRetry) {
+    config.Set("Hostbay", "nOracleCloudTransferTimeout", "1");
+    VirtualClock clock;
+    Reply drip = Reply::Json(500, std::string(200, ' '));
+    drip.chunkSize = 1;
+    drip.dripMs = 50;
+    cloud.Enqueue(drip, "GET", "/20160918/instances");
+    ASSERT_TRUE(Connect());
+    LogCapture log(0);
+    std::string response = "stale";
+    EXPECT_FALSE(Connection().get("/20160918/instances", response));
+    EXPECT_EQ(response, "");
+    EXPECT_EQ(Connection().getLastRequestOutcome().eOutcome, OracleCloudSDKWrapper::REQUEST_OUTCOME_TRANSPORT_FAILURE);
+    EXPECT_EQ(Connection().getLastHTTPErrorCode(), 0);
+    EXPECT_TRUE(clock.SleepsMs().empty());
+    EXPECT_EQ(cloud.RequestCount(), 1u);
+    EXPECT_TRUE(log.Contains("(nOracleCloudTransferTimeout)")) << log.Text();
+}
+
+TEST_F(OciConnectionE2E, OutcomeOfEachKindOfRequest) {
+    cloud.Route("GET", "/20160918/instances", Ok());
+    cloud.Enqueue(Reply::Json(404, R"({"code": "NotAuthorizedOrNotFound"})"), "GET", "/20160918/volumes");
+    ASSERT_TRUE(Connect());
+    std::string response;
+    ASSERT_TRUE(Connection().get("/20160918/instances", response));
+    EXPECT_TRUE(Connection().getLastRequestOutcome().Answered(200));
+    EXPECT_FALSE(Connection().get("/20160918/volumes/v", response));
+    EXPECT_TRUE(Connection().getLastRequestOutcome().Answered(404));
+    EXPECT_EQ(Connection().getLastHTTPErrorCode(), 404);
+
+    // Refused before signing: nothing sent, and the 404 before is not reported again.
+    const struct {
+        std::string path;
+        const char* error;
+    } refused[] = {
+        {"/20160918/volumes/ocid1.volume#x", "Refused request path holding \"#\""},
+        {"https://" + kIaasHost + "/20160918/volumes#x", "Refused request path holding \"#\""},
+        {"/20160918/volumes/" + std::string(8192, 'v'), "Refused request path longer than 8192 bytes"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.error);
+        LogCapture log(7);
+        EXPECT_FALSE(Connection().get(r.path, response));
+        EXPECT_EQ(Connection().getLastRequestOutcome().eOutcome, OracleCloudSDKWrapper::REQUEST_OUTCOME_NOT_SENT);
+        EXPECT_EQ(Connection().getLastHTTPErrorCode(), 0);
+        EXPECT_EQ(Connection().GetLastError(), r.error);
+        ASSERT_EQ(log.Lines().size(), 1u) << log.Text();
+        EXPECT_EQ(log.Lines()[0].text, r.error);
+    }
+    EXPECT_EQ(cloud.RequestCount(), 2u);
+}
+
 TEST_F(OciConnectionE2E, TracingAtLevel7KeepsSecretsOutOfTheLog) {
-    const std::string proxyCredentials = "puser:Proxy-5ecret";
+    const std::string proxyCredentials = "Proxy-User-5ecret:Proxy-5ecret";
     ConnectProxy proxy(cloud.Port());
     proxy.RequireCredentials(proxyCredentials);
     ASSERT_TRUE(proxy.Start());
@@ -367,7 +458,8 @@ TEST_F(OciConnectionE2E, TracingAtLevel7KeepsSecretsOutOfTheLog) {
     keyFile = dir.Write("encrypted.pem", EncryptedPem(s_pair->privatePem, kPassPhrase));
 
     LogCapture log(7);
-    ASSERT_TRUE(Connection().SetWebProxy("127.0.0.1:" + std::to_string(proxy.Port()), "puser", "Proxy-5ecret"));
+    ASSERT_TRUE(
+        Connection().SetWebProxy("127.0.0.1:" + std::to_string(proxy.Port()), "Proxy-User-5ecret", "Proxy-5ecret"));
     ASSERT_TRUE(Connect("", "", kPassPhrase));
     std::string response;
     ASSERT_TRUE(Connection().get("/20160918/instances", response)) << ::testing::PrintToString(cloud.Rejections());
@@ -378,8 +470,10 @@ TEST_F(OciConnectionE2E, TracingAtLevel7KeepsSecretsOutOfTheLog) {
 
     EXPECT_TRUE(log.Contains("> POST /20160918/instances")) << "tracing is off:\n" << log.Text();
     EXPECT_TRUE(log.Contains("Signing String: "));
+    EXPECT_TRUE(log.Contains("Proxy auth using Basic with user '***'")) << log.Text();
     for (const std::string& secret :
-         {signature, std::string("Signature version"), std::string(kPassPhrase), std::string("Proxy-5ecret"),
+         {signature, std::string("Signature version"), std::string(kPassPhrase), std::string("Proxy-User-5ecret"),
+          std::string("Proxy-5ecret"),
           BasicAuthValue(proxyCredentials).substr(6), std::string("Cookie-5ecret"), std::string("Body-5ecret"),
           std::string("Reply-5ecret")})
         EXPECT_FALSE(log.Contains(secret)) << secret << " in:\n" << log.Text();

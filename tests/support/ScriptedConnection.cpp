@@ -122,10 +122,14 @@ bool ScriptedConnection::_sendReqFull(HTTP_REQ_TYPE type, const std::string& pat
     response.clear();
     if (!reply.failureBeforeSend.empty()) {
         m_lastStatus = 0;
+        recordOutcome(OracleCloudSDKWrapper::REQUEST_OUTCOME_NOT_SENT);
         SetLastError(reply.failureBeforeSend);
         return false;
     }
     m_lastStatus = reply.status;
+    recordOutcome(reply.status == 0 ? OracleCloudSDKWrapper::REQUEST_OUTCOME_TRANSPORT_FAILURE
+                                    : OracleCloudSDKWrapper::REQUEST_OUTCOME_HTTP_STATUS,
+                  reply.status);
     response = reply.body;
     size_t start = 0;
     while (start < reply.headers.size()) {

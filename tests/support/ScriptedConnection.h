@@ -35,7 +35,8 @@ struct ScriptedReply {
     std::string headers;
     // Non-empty: the request fails before anything is sent (as a signing
     // failure does); the text becomes the connection's last error, the
-    // status is 0 and the body empty.
+    // status is 0, the body empty and the outcome "not sent". A status of 0
+    // otherwise stands for a transport failure.
     std::string failureBeforeSend;
 
     static ScriptedReply Ok(std::string body, std::string headers = std::string());

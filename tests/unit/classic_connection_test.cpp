@@ -259,6 +259,51 @@ TEST_F(ClassicConnectionTest, RequestBeforeConnect) {
     EXPECT_FALSE(conn.get("instance/", response));
     EXPECT_EQ(response, "untouched");
     EXPECT_TRUE(log.Contains("Error:Connect module has to be called before making any queries.")) << log.Text();
+    EXPECT_EQ(conn.getLastRequestOutcome().eOutcome, REQUEST_OUTCOME_NOT_SENT);
+}
+
+// A server URL with user-info keeps its password out of every line: the
+// composed URL, the client's failure, the API failure and the response line.
+TEST_F(ClassicConnectionTest, ServerUserInfoNeverReachesTheLog) {
+    config.Set("Hostbay", "OracleCloudLogAllCurlError", "1");
+    LogCapture log(7);
+    COracleCloudClassicConnection conn(&parser);
+    ASSERT_TRUE(conn.connect("https://jdoe:Url-5ecret@127.0.0.1:9", "dom/jane", "pw", ORACLE_SERVICE_DATABASE_PAAS));
+    std::string response;
+    EXPECT_FALSE(conn.get("paas/service/dbcs/api/v1.1/instances/dom", response));
+    EXPECT_EQ(conn.getLastRequestOutcome().eOutcome, REQUEST_OUTCOME_TRANSPORT_FAILURE);
+    EXPECT_EQ(conn.getLastHTTPErrorCode(), 0);
+    EXPECT_TRUE(log.Contains("Computed URL [https://***@127.0.0.1:9/paas/")) << log.Text();
+    EXPECT_TRUE(log.Contains("Error: API failed. operation [0]. URL[https://***@127.0.0.1:9/paas/")) << log.Text();
+    EXPECT_FALSE(log.Contains("Url-5ecret")) << log.Text();
+    EXPECT_FALSE(log.Contains("jdoe")) << log.Text();
+}
+
+// Refused requests say so in their outcome and never report the status of an
+// earlier answer.
+TEST_F(ClassicConnectionTest, RefusedPathsAreNotSent) {
+    struct Case {
+        std::string path;
+        const char* logged;
+    } cases[] = {
+        {"storage/volume/Compute-dom/jane/v1#x", "Refused request path holding \"#\""},
+        {"storage/volume/" + std::string(8192, 'v'), "Refused request path longer than 8192 bytes"},
+        {"storage/volume/a b", "Refused request path holding blanks or control characters"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.logged);
+        COracleCloudClassicConnection conn(&parser);
+        ASSERT_TRUE(conn.connect("https://127.0.0.1:9", "dom/jane", "pw", ORACLE_SERVICE_DATABASE_PAAS));
+        LogCapture log(7);
+        std::string response = "stale";
+        EXPECT_FALSE(conn.get(c.path, response));
+        EXPECT_EQ(response, "");
+        EXPECT_EQ(conn.getLastRequestOutcome().eOutcome, REQUEST_OUTCOME_NOT_SENT);
+        EXPECT_EQ(conn.GetLastError(), c.logged);
+        ASSERT_EQ(log.Lines().size(), 1u) << log.Text();
+        EXPECT_EQ(log.Lines()[0].level, 0);
+        EXPECT_EQ(log.Lines()[0].text, c.logged);
+    }
 }
 
 // A value from outside that holds CR, LF or NUL would have its header line

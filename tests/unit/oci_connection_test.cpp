@@ -33,6 +33,13 @@ public:
     const std::string& Date() const { return strDate; }
     const std::string& ContentSha256() const { return strContentSha256Header; }
     const std::string& RequestTarget() const { return strRequestTarget; }
+    // "Name: value" of each line handed to the HTTP client, in order.
+    std::vector<std::string> SentLines() const {
+        std::vector<std::string> lines;
+        for (const auto& h : vecHeaderLines)
+            if (h.bSent) lines.push_back(h.strName + ": " + h.strValue);
+        return lines;
+    }
 };
 
 // Answers each exchange with the next scripted status instead of the network.
@@ -46,6 +53,7 @@ public:
         ++exchanges;
         m_status = statuses.empty() ? 200 : statuses.front();
         if (!statuses.empty()) statuses.pop_front();
+        recordOutcome(m_status == 0 ? REQUEST_OUTCOME_TRANSPORT_FAILURE : REQUEST_OUTCOME_HTTP_STATUS, m_status);
         response = "answer " + std::to_string(exchanges);
         return m_status >= 200 && m_status < 300;
     }
@@ -84,19 +92,31 @@ TEST(OciConnectionConnect, UserTextTable) {
     const char* const kUnderBase = "/opt/base/certificates/external/key.pem";
     const char* const kRefused = "Refused region";
     const char* const kTooFew = "Failed to Initialize User Identifiers ";
+    const char* const kKeyId = "Refused the ";
     const UserTextCase cases[] = {
-        {"u1|fp|key.pem", true, "u1", "fp", kUnderBase, "us-phoenix-1", "Received service type [3] for OCID[u1]"},
-        {"u1|fp|key.pem|eu-frankfurt-1", true, "u1", "fp", kUnderBase, "eu-frankfurt-1", ""},
-        {"u1|fp|key.pem|", true, "u1", "fp", kUnderBase, "us-phoenix-1", ""},
-        {"u1|fp|/keys/k.pem|uk-london-1|ignored", true, "u1", "fp", "/keys/k.pem", "uk-london-1", ""},
-        {"u1|fp|keys/k.pem|PHX", true, "u1", "fp", "keys/k.pem", "PHX", ""},
-        {"u1|fp", false, "", "", "", "", kTooFew},
+        {"u1|f0|key.pem", true, "u1", "f0", kUnderBase, "us-phoenix-1", "Received service type [3] for OCID[u1]"},
+        {"u1|f0|key.pem|eu-frankfurt-1", true, "u1", "f0", kUnderBase, "eu-frankfurt-1", ""},
+        {"u1|f0|key.pem|", true, "u1", "f0", kUnderBase, "us-phoenix-1", ""},
+        {"u1|f0|/keys/k.pem|uk-london-1|ignored", true, "u1", "f0", "/keys/k.pem", "uk-london-1", ""},
+        {"u1|f0|keys/k.pem|PHX", true, "u1", "f0", "keys/k.pem", "PHX", ""},
+        {"ocid1.user.oc1..a-b_c|12:AB:ef|k.pem", true, "ocid1.user.oc1..a-b_c", "12:AB:ef", "/opt/base/certificates/external/k.pem",
+         "us-phoenix-1", ""},
+        {"u1|f0", false, "", "", "", "", kTooFew},
         {"", false, "", "", "", "", kTooFew},
         // A region may not carry the host anywhere else.
-        {"u1|fp|key.pem|us-phoenix-1.evil.example", false, "", "", "", "", kRefused},
-        {"u1|fp|key.pem|evil.example/x", false, "", "", "", "", kRefused},
-        {"u1|fp|key.pem|us-ashburn-1 ", false, "", "", "", "", kRefused},
-        {"u1|fp|key.pem|x\r\nHost: evil", false, "", "", "", "", kRefused},
+        {"u1|f0|key.pem|us-phoenix-1.evil.example", false, "", "", "", "", kRefused},
+        {"u1|f0|key.pem|evil.example/x", false, "", "", "", "", kRefused},
+        {"u1|f0|key.pem|us-ashburn-1 ", false, "", "", "", "", kRefused},
+        {"u1|f0|key.pem|x\r\nHost: evil", false, "", "", "", "", kRefused},
+        // Neither may the parts of the key id end its quoted parameter or add one.
+        {"u1|f0\",signature=\"x|key.pem", false, "", "", "", "", "Refused the fingerprint of the signing key"},
+        {"u1|aa,bb|key.pem", false, "", "", "", "", kKeyId},
+        {"u1|fp|key.pem", false, "", "", "", "", "it may hold only hexadecimal digits"},
+        {"u\"1|f0|key.pem", false, "", "", "", "", "Refused the user of the signing key"},
+        {"u,1|f0|key.pem", false, "", "", "", "", kKeyId},
+        {"u 1|f0|key.pem", false, "", "", "", "", kKeyId},
+        {"u/1|f0|key.pem", false, "", "", "", "", kKeyId},
+        {"u\r\n1|f0|key.pem", false, "", "", "", "", kKeyId},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.userText);
@@ -120,6 +140,41 @@ TEST(OciConnectionConnect, UserTextTable) {
             EXPECT_EQ(conn.getService(), ORACLE_SERVICE_IAAS);
             EXPECT_EQ(conn.getServer() + conn.getUser() + conn.getPwd(), "");
         }
+    }
+}
+
+// A refused key id part sets the last error, logs one short Error line and
+// leaves the connection unconnected.
+TEST(OciConnectionConnect, KeyIdPartsRefusedWithLastError) {
+    const std::string huge(8193, 'a');
+    const struct {
+        const char* name;
+        std::string tenancy, userText, lastError;
+    } cases[] = {
+        {"quote in the tenancy", "ocid1.tenancy.oc1..t\"", "u|f0|/k.pem",
+         "Refused the tenancy of the signing key: it may hold only letters, digits, \".\", \"-\" and \"_\""},
+        {"comma in the tenancy", "t,keyId=\"x", "u|f0|/k.pem", "Refused the tenancy of the signing key: it may hold only"},
+        {"user longer than 8 KiB", kTenancy, huge + "|f0|/k.pem",
+         "Refused the user of the signing key: longer than 8192 bytes"},
+        {"fingerprint longer than 8 KiB", kTenancy, "u|" + std::string(8193, 'f') + "|/k.pem",
+         "Refused the fingerprint of the signing key: longer than 8192 bytes"},
+    };
+    ScopedConfig config;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        ProbeConnection conn;
+        EXPECT_FALSE(conn.connect(c.tenancy, c.userText, "", ORACLE_SERVICE_IAAS));
+        EXPECT_EQ(conn.GetLastError().compare(0, c.lastError.size(), c.lastError), 0) << conn.GetLastError();
+        size_t errors = 0;
+        for (const auto& l : log.Lines()) {
+            errors += l.level == 0 ? 1 : 0;
+            EXPECT_LT(l.text.size(), 200u);
+        }
+        EXPECT_EQ(errors, 1u) << log.Text();
+        std::string response;
+        EXPECT_FALSE(conn.get("/20160918/instances", response));
+        EXPECT_EQ(conn.getLastRequestOutcome().eOutcome, REQUEST_OUTCOME_NOT_SENT);
     }
 }
 
@@ -472,6 +527,126 @@ TEST_F(OciConnectionSigning, BareKeyNameIsReadFromTheBaseDirectory) {
     Connect(conn, s_keys->bareName, "");
     EXPECT_EQ(conn.Signer().strPrivateKeyFile, s_keys->dir.File("certificates/external/bare.pem"));
     EXPECT_TRUE(conn.getAuthorizationToken("get", "/20160918/instances", ""));
+}
+
+// ---------------------------------------------------------------- published vectors
+
+// The test values of the cloud's "Request Signatures" documentation: its
+// 1024-bit test key, its identities, date and requests, and the signatures
+// it publishes for them.
+const char kDocKeyPem[] =
+    "-----BEGIN RSA PRIVATE KEY-----\n"
+    "MIICXgIBAAKBgQDCFENGw33yGihy92pDjZQhl0C36rPJj+CvfSC8+q28hxA161QF\n"
+    "NUd13wuCTUcq0Qd2qsBe/2hFyc2DCJJg0h1L78+6Z4UMR7EOcpfdUE9Hf3m/hs+F\n"
+    "UR45uBJeDK1HSFHD8bHKD6kv8FPGfJTotc+2xjJwoYi+1hqp1fIekaxsyQIDAQAB\n"
+    "AoGBAJR8ZkCUvx5kzv+utdl7T5MnordT1TvoXXJGXK7ZZ+UuvMNUCdN2QPc4sBiA\n"
+    "QWvLw1cSKt5DsKZ8UETpYPy8pPYnnDEz2dDYiaew9+xEpubyeW2oH4Zx71wqBtOK\n"
+    "kqwrXa/pzdpiucRRjk6vE6YY7EBBs/g7uanVpGibOVAEsqH1AkEA7DkjVH28WDUg\n"
+    "f1nqvfn2Kj6CT7nIcE3jGJsZZ7zlZmBmHFDONMLUrXR/Zm3pR5m0tCmBqa5RK95u\n"
+    "412jt1dPIwJBANJT3v8pnkth48bQo/fKel6uEYyboRtA5/uHuHkZ6FQF7OUkGogc\n"
+    "mSJluOdc5t6hI1VsLn0QZEjQZMEOWr+wKSMCQQCC4kXJEsHAve77oP6HtG/IiEn7\n"
+    "kpyUXRNvFsDE0czpJJBvL/aRFUJxuRK91jhjC68sA7NsKMGg5OXb5I5Jj36xAkEA\n"
+    "gIT7aFOYBFwGgQAQkWNKLvySgKbAZRTeLBacpHMuQdl1DfdntvAyqpAZ0lY0RKmW\n"
+    "G6aFKaqQfOXKCyWoUiVknQJAXrlgySFci/2ueKlIE1QqIiLSZ8V8OlpFLRnb1pzI\n"
+    "7U1yQXnTAEFYM560yJlzUpOb1V4cScGd365tiSMvxLOvTA==\n"
+    "-----END RSA PRIVATE KEY-----\n";
+const char kDocTenancy[] = "ocid1.tenancy.oc1..aaaaaaaaba3pv6wkcr4jqae5f15p2b2m2yt2j6rx32uzr4h25vqstifsfdsq";
+const char kDocUser[] = "ocid1.user.oc1..aaaaaaaat5nvwcna5j6aqzjcaty5eqbb6qt2jvpkanghtgdaqedqw3rynjq";
+const char kDocFingerprint[] = "20:3b:97:13:55:1c:5b:0d:d3:37:d8:50:4e:c5:3a:34";
+const time_t kDocTime = 1388957500;  // 05 Jan 2014 21:31:40 GMT
+const char kDocGetPath[] =
+    "/20160918/instances?availabilityDomain=Pjwf%3A%20PHX-AD-1"
+    "&compartmentId=ocid1.compartment.oc1..aaaaaaaam3we6vgnherjq5q2idnccdflvjsnog7mlr6rtdb25gilchfeyjxa"
+    "&displayName=TeamXInstances&volumeId=ocid1.volume.oc1.phx.abyhqljrgvttnlx73nmrwfaux7kcvzfs3s66izvxf2h4lgvyndsdsnoiwr5q";
+const char kDocPostBody[] =
+    "{\n"
+    "    \"compartmentId\": \"ocid1.compartment.oc1..aaaaaaaam3we6vgnherjq5q2idnccdflvjsnog7mlr6rtdb25gilchfeyjxa\",\n"
+    "    \"instanceId\": \"ocid1.instance.oc1.phx.abuw4ljrlsfiqw6vzzxb43vyypt4pkodawglp3wqxjqofakrwvou52gb6s5a\",\n"
+    "    \"volumeId\": \"ocid1.volume.oc1.phx.abyhqljrgvttnlx73nmrwfaux7kcvzfs3s66izvxf2h4lgvyndsdsnoiwr5q\"\n"
+    "}";
+const char kDocPostSha256[] = "V9Z20UJTvkvpJ50flBzKE32+6m2zJjweHpDMX/U4Uy0=";
+const char kDocGetSignature[] =
+    "GBas7grhyrhSKHP6AVIj/h5/Vp8bd/peM79H9Wv8kjoaCivujVXlpbKLjMPeDUhxkFIWtTtLBj3sUzaFj34XE6YZAHc9r2DmE4pMwOAy/"
+    "kiITcZxa1oHPOeRheC0jP2dqbTll8fmTZVwKZOKHYPtrLJIJQHJjNvxFWeHQjMaR7M=";
+const char kDocPostSignature[] =
+    "Mje8vIDPlwIHmD/cTDwRxE7HaAvBg16JnVcsuqaNRim23fFPgQfLoOOxae6WqKb1uPjYEl0qIdazWaBy/"
+    "Ml8DRhqlocMwoSXv0fbukP8J5N80LCmzT/FFBvIvTB91XuXI3hYfP9Zt1l7S6ieVadHUfqBedWH0itrtPJBgKmrWso=";
+
+TEST(OciPublishedVectors, SignerReproducesThePublishedSignatures) {
+    TempDir dir;
+    const std::string keyFile = dir.Write("doc.pem", kDocKeyPem);
+    const struct {
+        const char* name;
+        std::string signingString;
+        const char* signature;
+    } cases[] = {
+        {"GET", std::string("date: Thu, 05 Jan 2014 21:31:40 GMT\n(request-target): get ") + kDocGetPath +
+                    "\nhost: iaas.us-phoenix-1.oraclecloud.com",
+         kDocGetSignature},
+        {"POST",
+         std::string("date: Thu, 05 Jan 2014 21:31:40 GMT\n(request-target): post /20160918/volumeAttachments\n"
+                     "host: iaas.us-phoenix-1.oraclecloud.com\ncontent-length: 316\ncontent-type: application/json\n"
+                     "x-content-sha256: ") +
+             kDocPostSha256,
+         kDocPostSignature},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool keyError = true;
+        std::string signature;
+        ASSERT_TRUE(OCIConnectionUtils::SignWithRSA_SHA256(keyFile, c.signingString, "", keyError, signature));
+        EXPECT_FALSE(keyError);
+        EXPECT_EQ(OCIConnectionUtils::Base64URLEncode(signature), c.signature);
+    }
+    std::string digest;
+    ASSERT_TRUE(OCIConnectionUtils::DigestWithSHA256(kDocPostBody, digest));
+    EXPECT_EQ(OCIConnectionUtils::Base64URLEncode(digest), kDocPostSha256);
+}
+
+// The whole authorization line of the published requests, made by the
+// connection at the published instant, and the lines it hands to the client.
+// The published date names the wrong weekday (5 Jan 2014 was a Sunday), so
+// our line reads "Sun" and its signatures differ from the published ones;
+// they were computed independently with
+//   openssl dgst -sha256 -sign doc.pem signing-string.txt | base64 -w0
+const char kSundayGetSignature[] =
+    "JDFdcwTJ0TbiDFvAv5Q2irKMwrvEQoVzw9qYvcVianMskb8XrLLFlvs3Yr9uz/d9y74rMqxRlWS0KATOlhD1ao2+/FnyOj2yjdWCSjDnKR56"
+    "uV8IsWCum0g7eY5jXnfOSACBj01gwbM28JYrJ//DLmyUzF4QPScgFYXrAmrwQO0=";
+const char kSundayPostSignature[] =
+    "QTTI6QJsiaODa9+bDPEgtgYjCBHRQv7rWc/oP5+QuSbmUIKtqeCbdeyTe+M/hNqwEx1qd7+av4fKIzrZqxvYjW6TARSVlOnOHTRMB4O5bu2/"
+    "hQS3LNyT9rQBfFb2BeR/QKcuPwydTSaLnFWtjCkjSmnLG/rn8tf1LynoQS6aIzg=";
+
+TEST(OciPublishedVectors, AuthorizationLinesAtTheirTime) {
+    ScopedConfig config;
+    TempDir dir;
+    const std::string keyFile = dir.Write("doc.pem", kDocKeyPem);
+    VirtualClock clock(kDocTime);
+    ProbeConnection conn;
+    ASSERT_TRUE(conn.connect(kDocTenancy, std::string(kDocUser) + "|" + kDocFingerprint + "|" + keyFile, "",
+                             ORACLE_SERVICE_IAAS));
+    const std::string keyId = std::string(kDocTenancy) + "/" + kDocUser + "/" + kDocFingerprint;
+    const std::string date = "Sun, 05 Jan 2014 21:31:40 GMT", host = "iaas.us-phoenix-1.oraclecloud.com";
+    const struct {
+        const char* method;
+        std::string path, body, headers, signature;
+        std::vector<std::string> sent;
+    } cases[] = {
+        {"get", kDocGetPath, "", "date (request-target) host", kSundayGetSignature,
+         {"Accept: application/json", "Date: " + date, "Host: " + host, "Connection: Keep-Alive"}},
+        {"post", "/20160918/volumeAttachments", kDocPostBody,
+         "date (request-target) host content-length content-type x-content-sha256", kSundayPostSignature,
+         {"Accept: application/json", "Date: " + date, "Host: " + host, "Content-Length: 316",
+          "Content-Type: application/json", std::string("x-content-sha256: ") + kDocPostSha256,
+          "Connection: Keep-Alive"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method);
+        ASSERT_TRUE(conn.getAuthorizationToken(c.method, c.path, c.body));
+        EXPECT_EQ(conn.Authorization(), "authorization: Signature version=\"1\",algorithm=\"rsa-sha256\",headers=\"" +
+                                            c.headers + "\",keyId=\"" + keyId + "\",signature=\"" + c.signature + "\"");
+        EXPECT_EQ(conn.SentLines(), c.sent);
+    }
+    EXPECT_EQ(conn.ContentSha256(), std::string("x-content-sha256: ") + kDocPostSha256);
 }
 
 }  // namespace
