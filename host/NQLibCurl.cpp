@@ -533,6 +533,8 @@ bool NQLibCurl::NQLibCurlSendHttpReqLog(HTTP_REQ_TYPE type, const std::string& u
 
 bool NQLibCurl::LastRequestReachedNetwork() const { return m_impl->attempted; }
 
+static_assert(NQLibCurl::kMaxUrlLength == 8192, "the refusal text below names the limit");
+
 const char* NQLibCurl::UrlRefusal(const std::string& url) {
     if (url.empty()) return "that is empty";
     if (url.size() > kMaxUrlLength) return "longer than 8192 bytes";
