@@ -1,6 +1,7 @@
 #include "facade/OracleCloudWrapper.h"
 
 #include "classic/OracleCloudClassicOperations.h"
+#include "classic/OracleCloudClassicQueries.h"
 #include "facade/internal/LastError.h"
 #include "facade/internal/WrapperParts.h"
 #include "interfaces/OracleCloudBaseOperations.h"
@@ -37,7 +38,7 @@ COracleCloudWrapper::COracleCloudWrapper(EOracleCloudType type)
               COracleCloudInfrastructureQueries, COracleCloudInfrastructureOperations>(pParser, pConnection, pQueries,
                                                                                        pOperations);
     } else {
-        Build<COracleCloudParser, COracleCloudClassicConnection, COracleCloudBaseQueries,
+        Build<COracleCloudParser, COracleCloudClassicConnection, COracleCloudClassicQueries,
               COracleCloudClassicOperations>(pParser, pConnection, pQueries, pOperations);
     }
 }
