@@ -87,6 +87,8 @@ size_t ComponentScript::Count(const std::string& op) const {
 ScriptedQueries::ScriptedQueries(ComponentScript& s, COracleCloudBaseConnection* connection, COracleCloudParser* parser)
     : COracleCloudBaseQueries(connection, parser), script(s) {}
 
+ScriptedQueries::~ScriptedQueries() { script.destroyed.push_back("queries"); }
+
 bool ScriptedQueries::CheckConnection() { return Answer("CheckConnection", {}); }
 
 bool ScriptedQueries::GetClusterInfo(const std::string& name, const std::string& id, SClusterInfoLib&, UINT64 mask) {
@@ -442,6 +444,8 @@ ScriptedOperations::ScriptedOperations(ComponentScript& s, COracleCloudBaseConne
                                        COracleCloudParser* parser)
     : COracleCloudBaseOperations(connection, parser), script(s) {}
 
+ScriptedOperations::~ScriptedOperations() { script.destroyed.push_back("operations"); }
+
 bool ScriptedOperations::DeployVM(SVMInfoLib& vm, const std::string& image) {
     const bool ok = Answer("DeployVM", {R(vm), image});
     if (onVM) onVM(vm);
@@ -679,6 +683,8 @@ bool ScriptedOperations::DeleteObjectFromLink(const std::string& link) {
 ScriptedFacadeConnection::ScriptedFacadeConnection(ComponentScript& s, COracleCloudParser* parser)
     : ScriptedConnection(parser), script(s) {}
 
+ScriptedFacadeConnection::~ScriptedFacadeConnection() { script.destroyed.push_back("connection"); }
+
 bool ScriptedFacadeConnection::connect(const std::string& server, const std::string& user,
                                        const std::string& password, EOracleServiceType serviceType) {
     return script.Answer(*this, "connect",
@@ -693,9 +699,25 @@ bool ScriptedFacadeConnection::SetWebProxy(const std::string& host, const std::s
 
 // ---- ScriptedFacade ----
 
+namespace {
+
+template <class Base>
+class RecordingParser : public Base {
+public:
+    explicit RecordingParser(ComponentScript& script) : m_script(script) {}
+    ~RecordingParser() override { m_script.destroyed.push_back("parser"); }
+
+private:
+    ComponentScript& m_script;
+};
+
+}  // namespace
+
 ScriptedFacade::ScriptedFacade(EOracleCloudType type) {
-    COracleCloudParser* parser = type == ORACLE_CLOUD_TYPE_INFRASTRUCTURE ? new COracleCloudInfrastructureParser()
-                                                                          : new COracleCloudParser();
+    COracleCloudParser* parser = type == ORACLE_CLOUD_TYPE_INFRASTRUCTURE
+                                     ? static_cast<COracleCloudParser*>(
+                                           new RecordingParser<COracleCloudInfrastructureParser>(script))
+                                     : new RecordingParser<COracleCloudParser>(script);
     connection = new ScriptedFacadeConnection(script, parser);
     queries = new ScriptedQueries(script, connection, parser);
     operations = new ScriptedOperations(script, connection, parser);

@@ -45,6 +45,9 @@ public:
     size_t Count(const std::string& op) const;
     void Clear() { m_calls.clear(); }
 
+    // Names of the scripted components as they are destroyed.
+    std::vector<std::string> destroyed;
+
 private:
     struct Failure {
         int call;
@@ -65,6 +68,7 @@ public:
     explicit ScriptedQueries(ComponentScript& script, OracleCloudSDKWrapper::COracleCloudBaseConnection* connection =
                                                           nullptr,
                              OracleCloudSDKWrapper::COracleCloudParser* parser = nullptr);
+    ~ScriptedQueries() override;
 
     ComponentScript& script;
 
@@ -233,6 +237,7 @@ public:
     explicit ScriptedOperations(ComponentScript& script,
                                 OracleCloudSDKWrapper::COracleCloudBaseConnection* connection = nullptr,
                                 OracleCloudSDKWrapper::COracleCloudParser* parser = nullptr);
+    ~ScriptedOperations() override;
 
     ComponentScript& script;
 
@@ -346,6 +351,7 @@ private:
 class ScriptedFacadeConnection : public ScriptedConnection {
 public:
     ScriptedFacadeConnection(ComponentScript& script, OracleCloudSDKWrapper::COracleCloudParser* parser);
+    ~ScriptedFacadeConnection() override;
 
     ComponentScript& script;
 
@@ -354,9 +360,10 @@ public:
     bool SetWebProxy(const std::string& host, const std::string& user, const std::string& password) override;
 };
 
-// A facade of the given type over a real parser and the scripted connection,
-// queries and operations, all sharing one script. The facade owns the
-// components; the pointers stay valid while it lives.
+// A facade of the given type over a real parser of that generation and the
+// scripted connection, queries and operations, all sharing one script (the
+// parser, too, notes its destruction there). The facade owns the components;
+// the pointers stay valid while it lives.
 struct ScriptedFacade {
     explicit ScriptedFacade(OracleCloudSDKWrapper::EOracleCloudType type);
     ~ScriptedFacade();
