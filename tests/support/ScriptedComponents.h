@@ -43,7 +43,11 @@ public:
     // The argument lists of one op, in call order.
     std::vector<std::vector<std::string>> ArgsOf(const std::string& op) const;
     size_t Count(const std::string& op) const;
-    void Clear() { m_calls.clear(); }
+    // Forgets the calls so far; call numbers of Fail count from here on.
+    void Clear() {
+        m_calls.clear();
+        m_counts.clear();
+    }
 
     // Names of the scripted components as they are destroyed.
     std::vector<std::string> destroyed;
