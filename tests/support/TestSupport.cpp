@@ -33,6 +33,13 @@ bool LogCapture::Contains(const std::string& needle) const {
     return false;
 }
 
+bool LogCapture::ContainsAt(int level, const std::string& needle) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const auto& l : m_lines)
+        if (l.level == level && l.text.find(needle) != std::string::npos) return true;
+    return false;
+}
+
 std::string LogCapture::Text() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     std::string out;

@@ -33,6 +33,8 @@ public:
     std::vector<ocsdk::log::Line> Lines() const;
     // True when any line's function or text contains needle.
     bool Contains(const std::string& needle) const;
+    // True when a line of that level has needle in its text.
+    bool ContainsAt(int level, const std::string& needle) const;
     // All lines joined, one per line, for assertions and failure messages.
     std::string Text() const;
     void Clear();

@@ -21,12 +21,6 @@ using Args = std::vector<std::string>;
 const EOracleCloudType kClassic = ORACLE_CLOUD_TYPE_CLASSIC;
 const EOracleCloudType kOci = ORACLE_CLOUD_TYPE_INFRASTRUCTURE;
 
-bool HasLine(const LogCapture& log, int level, const std::string& text) {
-    for (const auto& line : log.Lines())
-        if (line.level == level && line.text.find(text) != std::string::npos) return true;
-    return false;
-}
-
 // ---- Construction by type, with the real components ----
 
 struct TypeCase {
@@ -51,8 +45,8 @@ TEST_P(FacadeConstruction, TwoBuildsOciAndEveryOtherValueClassicWithoutSendingAn
     // Only the OCI queries know the storage namespace.
     log.Clear();
     EXPECT_FALSE(facade.UploadToObjectStorage("bucket", "object", "data"));
-    EXPECT_TRUE(HasLine(log, 0, "Could not obtain storage namespace for the tenant")) << log.Text();
-    EXPECT_EQ(HasLine(log, 1, "NOT IMPLEMENTED"), !c.oci) << log.Text();
+    EXPECT_TRUE(log.ContainsAt(0, "Could not obtain storage namespace for the tenant")) << log.Text();
+    EXPECT_EQ(log.ContainsAt(1, "NOT IMPLEMENTED"), !c.oci) << log.Text();
 
     EXPECT_TRUE(facade.SetOperationTimeout(30));
     if (!c.oci) {
@@ -103,7 +97,7 @@ TEST(FacadeCore, SetWebProxyForwardsAndOnClassicSaysTheProxyIsNotUsed) {
         LogCapture log;
         EXPECT_TRUE(f->SetWebProxy("proxy:3128", "pu", "Pr0xyS3cret"));
         EXPECT_EQ(f.script.ArgsOf("SetWebProxy"), (std::vector<Args>{{"proxy:3128", "pu", "<set>"}}));
-        EXPECT_EQ(HasLine(log, 1, "Classic connection uses no web proxy"), type != kOci) << log.Text();
+        EXPECT_EQ(log.ContainsAt(1, "Classic connection uses no web proxy"), type != kOci) << log.Text();
         EXPECT_FALSE(log.Contains("Pr0xyS3cret"));
     }
 }
@@ -357,8 +351,8 @@ TEST(FacadeGuards, AnEmptyArgumentIsRefusedWithItsLineAndAnyOtherIsForwarded) {
         LogCapture log;
         EXPECT_FALSE(c.call(*f.facade, ""));
         EXPECT_TRUE(f.script.Calls().empty());
-        EXPECT_TRUE(HasLine(log, c.level, c.message)) << log.Text();
-        EXPECT_FALSE(HasLine(log, 1 - c.level, c.message)) << log.Text();
+        EXPECT_TRUE(log.ContainsAt(c.level, c.message)) << log.Text();
+        EXPECT_FALSE(log.ContainsAt(1 - c.level, c.message)) << log.Text();
 
         EXPECT_TRUE(c.call(*f.facade, "/Compute-d/u/thing"));
         EXPECT_EQ(f.script.ArgsOf(c.op), (std::vector<Args>{{"/Compute-d/u/thing"}}));

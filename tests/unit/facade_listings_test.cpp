@@ -23,25 +23,16 @@ using Args = std::vector<std::string>;
 const EOracleCloudType kClassic = ORACLE_CLOUD_TYPE_CLASSIC;
 const EOracleCloudType kOci = ORACLE_CLOUD_TYPE_INFRASTRUCTURE;
 
-bool HasLine(const LogCapture& log, int level, const std::string& text) {
-    for (const auto& line : log.Lines())
-        if (line.level == level && line.text.find(text) != std::string::npos) return true;
-    return false;
+template <class T>
+T Named(const std::string& id, const std::string& name) {
+    T r;
+    r.strId = id;
+    r.strName = name;
+    return r;
 }
 
-SHostInfoLib Host(const std::string& id, const std::string& name) {
-    SHostInfoLib h;
-    h.strId = id;
-    h.strName = name;
-    return h;
-}
-
-SVMInfoLib Vm(const std::string& id, const std::string& name) {
-    SVMInfoLib vm;
-    vm.strId = id;
-    vm.strName = name;
-    return vm;
-}
+SHostInfoLib Host(const std::string& id, const std::string& name) { return Named<SHostInfoLib>(id, name); }
+SVMInfoLib Vm(const std::string& id, const std::string& name) { return Named<SVMInfoLib>(id, name); }
 
 SDiskInfoLib Disk(const std::string& id) {
     SDiskInfoLib d;
@@ -49,12 +40,7 @@ SDiskInfoLib Disk(const std::string& id) {
     return d;
 }
 
-SNetworkInfoLib Network(const std::string& name) {
-    SNetworkInfoLib n;
-    n.strName = name;
-    n.strId = "net-" + name;
-    return n;
-}
+SNetworkInfoLib Network(const std::string& name) { return Named<SNetworkInfoLib>("net-" + name, name); }
 
 SKeyPairInfoLib Key(const std::string& name, const std::string& key = "ssh-rsa AAAA") {
     SKeyPairInfoLib k;
@@ -401,12 +387,12 @@ TEST(FacadeKeys, GetPublicKeyForKeyNameAnswersTheKeyTextOrSaysWhyNot) {
     std::string key = "unchanged";
 
     EXPECT_FALSE(f->GetPublicKeyForKeyName("", key));
-    EXPECT_TRUE(HasLine(log, 1, "Cannot fetch public key as an empty key name was provided"));
+    EXPECT_TRUE(log.ContainsAt(1, "Cannot fetch public key as an empty key name was provided"));
     EXPECT_TRUE(f.script.Calls().empty());
 
     for (const char* name : {"/Compute-d/u/blank", "/Compute-d/u/missing"}) {
         EXPECT_FALSE(f->GetPublicKeyForKeyName(name, key));
-        EXPECT_TRUE(HasLine(log, 1, std::string("Failed to fetch public key for key [") + name + "]")) << log.Text();
+        EXPECT_TRUE(log.ContainsAt(1, std::string("Failed to fetch public key for key [") + name + "]")) << log.Text();
     }
     f.script.Fail("GetKeyInfoForKeyName", "", 3);
     EXPECT_FALSE(f->GetPublicKeyForKeyName("/Compute-d/u/mine", key));
@@ -493,7 +479,7 @@ TEST(FacadeObjectStorage, EachCallFindsTheNamespaceFirst) {
         g.script.Fail("GetNamespaceForTenant", "\"not copied\"");
         LogCapture log;
         EXPECT_FALSE(c.call(*g.facade));
-        EXPECT_TRUE(HasLine(log, 0, "Could not obtain storage namespace for the tenant")) << log.Text();
+        EXPECT_TRUE(log.ContainsAt(0, "Could not obtain storage namespace for the tenant")) << log.Text();
         EXPECT_EQ(g->GetLastError(), "");
         EXPECT_EQ(g.script.Ops(), (Args{"GetNamespaceForTenant"}));
     }
@@ -557,7 +543,7 @@ TEST(FacadeImageImport, IsRefusedOnEveryTypeButTwo) {
         LogCapture log;
         bool completed = false;
         EXPECT_FALSE(f->IsImageImportOperationCompleted("img", completed, ""));
-        EXPECT_TRUE(HasLine(log, 0, "NOT IMPLEMENTED")) << log.Text();
+        EXPECT_TRUE(log.ContainsAt(0, "NOT IMPLEMENTED")) << log.Text();
         EXPECT_TRUE(f.script.Calls().empty());
     }
 }
