@@ -137,8 +137,8 @@ bool COracleCloudInfrastructureOperations::_SubmitLaunch(const mObject& body, SV
     oDebug.Debug(__PRETTY_FUNCTION__, "Successfully submitted request to create VM:[%s][%s]",
                  created.strName.c_str(), created.strId.c_str());
     // The instance exists from here on; the caller must be able to name it
-    // even when the wait below fails.
-    if (newId) *newId = created.strId;
+    // even when the wait below fails. A reply without an id names nothing.
+    if (newId && !created.strId.empty()) *newId = created.strId;
     std::string path;
     if (!_ResourcePath(__PRETTY_FUNCTION__, kInstances, created.strId, path)) return false;
     return WaitForObjectToReachEndState(path, created, "RUNNING", "TERMINATED");
@@ -158,14 +158,21 @@ bool COracleCloudInfrastructureOperations::DeployVM(SVMInfoLib& vm, const std::s
     vm.strImageId = image;
     if (!LaunchInstance(vm)) return false;
     bool allAttached = true;
-    for (const SDiskInfoLib& d : vm.vecDisks) {
+    for (SDiskInfoLib& d : vm.vecDisks) {
         if (d.bBootable) continue;
         SDiskInfoLib disk;
         disk.strName = d.strName;
         disk.strCompartmentId = vm.strUserAccount;
         disk.ullSizeInBytes = d.ullSizeInBytes;
         disk.strAvailabilityDomain = vm.strAvailabilityDomain;
-        if (!CreateVolume(disk, "")) return false;
+        const bool created = CreateVolume(disk, "");
+        // Each volume that exists is named in the caller's record, so that a
+        // failed deploy can be cleaned up.
+        if (!disk.strId.empty()) {
+            d.strId = disk.strId;
+            if (!disk.strFullName.empty()) d.strFullName = disk.strFullName;
+        }
+        if (!created) return false;
         // A failed attachment does not stop the others, but the deploy as a
         // whole then fails.
         bool limitExceeded = false;
@@ -193,7 +200,7 @@ bool COracleCloudInfrastructureOperations::DeployVMFromBootDisk(SVMInfoLib& vm, 
         body["createVnicDetails"] = vnicDetails;
     }
     SVMInfoLib created;
-    if (!_SubmitLaunch(body, created, nullptr)) return false;
+    if (!_SubmitLaunch(body, created, &vm.strId)) return false;
     vm = created;
     return true;
 }

@@ -82,11 +82,15 @@ bool COracleCloudInfrastructureOperations::CreateVolume(SDiskInfoLib& disk, cons
         return false;
     SDiskInfoLib created;
     if (!req.Parse(*pParser, reply, created, "Error while parsing json response")) return false;
-    if (!req.Segments({created.strId})) return false;
-    if (!WaitForObjectToReachEndState(kVolumes + created.strId, created, "AVAILABLE", "TERMINATED")) return false;
-    disk.strId = created.strId;
-    disk.strFullName = created.strId;
-    return true;
+    // The volume exists from here on: the caller learns its id whatever the
+    // wait then says.
+    if (!created.strId.empty()) {
+        disk.strId = created.strId;
+        disk.strFullName = created.strId;
+    }
+    std::string path;
+    if (!_ResourcePath(__PRETTY_FUNCTION__, kVolumes, created.strId, path)) return false;
+    return WaitForObjectToReachEndState(path, created, "AVAILABLE", "TERMINATED");
 }
 
 bool COracleCloudInfrastructureOperations::CreateVolumeFromSnapshot(const SSnapshotInfoLib& snapshot,
@@ -137,8 +141,17 @@ bool COracleCloudInfrastructureOperations::CreateVolumeAttachmentToInstance(cons
     }
     SStorageAttachmentInfoLib created;
     if (!req.Parse(*pParser, reply, created, "Error parsing response json")) return false;
-    if (!req.Segments({created.strId})) return false;
-    if (!WaitForObjectToReachEndState(kVolumeAttachments + created.strId, created, "ATTACHED", "")) return false;
+    // The attachment exists from here on: the caller can detach it whatever
+    // the wait or the second read then say.
+    if (!created.strId.empty()) {
+        attachment.strId = created.strId;
+        attachment.strName = created.strName;
+        attachment.strInstanceName = created.strInstanceName;
+        attachment.strVolumeName = created.strVolumeName;
+    }
+    std::string path;
+    if (!_ResourcePath(__PRETTY_FUNCTION__, kVolumeAttachments, created.strId, path)) return false;
+    if (!WaitForObjectToReachEndState(path, created, "ATTACHED", "")) return false;
     // The wait copies only the state; the iSCSI target comes with a fresh read.
     if (created.strAttachmentType == "iscsi" && !GetStorageAttachmentInfo(created.strId, created)) return false;
     attachment = created;
@@ -301,10 +314,12 @@ bool COracleCloudInfrastructureOperations::CreateDBInstance(SOracleDBInstanceInf
         return false;
     SOracleDBInstanceInfoLib created;
     if (!pParser->ParseObject(reply, created)) return false;
-    if (!req.Segments({created.strDatabaseId})) return false;
-    dbSystem.strDatabaseId = created.strDatabaseId;
+    if (!created.strDatabaseId.empty()) dbSystem.strDatabaseId = created.strDatabaseId;
+    // A reply without an id names no system to wait for.
+    std::string path;
+    if (!_ResourcePath(__PRETTY_FUNCTION__, kDbSystems, created.strDatabaseId, path)) return false;
     // The system exists once accepted; a slow provisioning does not undo that.
-    WaitForObjectToReachEndState(kDbSystems + created.strDatabaseId, dbSystem, "AVAILABLE", "");
+    WaitForObjectToReachEndState(path, dbSystem, "AVAILABLE", "");
     return true;
 }
 

@@ -349,7 +349,7 @@ TEST_F(OciOperationsE2E, VolumeIsCreatedAttachedDetachedAndDeleted) {
     EXPECT_EQ(Read(ORACLE_SERVICE_IAAS, "/20160918/volumes/" + disk.strId), "TERMINATED");
 }
 
-TEST_F(OciOperationsE2E, VolumeThatFailsInTheCloudIsNotReportedCreated) {
+TEST_F(OciOperationsE2E, VolumeThatFailsInTheCloudIsNotReportedCreatedButNamed) {
     OciLifecycleOptions o = fake->Options();
     o.volumeEndState = "TERMINATED";
     fake->SetOptions(o);
@@ -358,7 +358,10 @@ TEST_F(OciOperationsE2E, VolumeThatFailsInTheCloudIsNotReportedCreated) {
     disk.strAvailabilityDomain = kAd1;
     disk.ullSizeInBytes = 50 * kGB;
     EXPECT_FALSE(ops->CreateVolume(disk, seed.compartment));
-    EXPECT_EQ(disk.strId, "");
+    // The caller can still find what the cloud made.
+    ASSERT_FALSE(disk.strId.empty());
+    EXPECT_EQ(disk.strFullName, disk.strId);
+    EXPECT_EQ(Read(ORACLE_SERVICE_IAAS, "/20160918/volumes/" + disk.strId), "TERMINATED");
 
     // A size the service does not offer is refused with its message.
     disk.ullSizeInBytes = 10 * kGB;

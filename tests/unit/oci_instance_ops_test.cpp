@@ -424,13 +424,14 @@ TEST_F(OciInstanceOpsTest, DeployFromBootDiskReplacesTheRecord) {
     ASSERT_EQ(vm.vecVnics.size(), 1u);
     EXPECT_EQ(vm.vecVnics[0].strSubnetId, "sub-r");
 
-    // A failed wait leaves the caller's record alone.
+    // A failed wait leaves the caller's record alone but for the new id.
     conn.Replace(HTTP_REQ_GET, kPath, ScriptedReply::Ok(Instance("TERMINATED")));
     SVMInfoLib other;
     other.strName = "other";
     EXPECT_FALSE(ops->DeployVMFromBootDisk(other, "ocid1.bootvolume.oc1..bv"));
     EXPECT_EQ(other.strName, "other");
-    EXPECT_TRUE(other.strId.empty());
+    EXPECT_EQ(other.strId, kId);
+    EXPECT_TRUE(other.strLifecycleState.empty());
 }
 
 // ---- deploy from an image with extra disks ----

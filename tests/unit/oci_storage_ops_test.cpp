@@ -104,14 +104,15 @@ TEST_F(OciStorageOpsTest, CreateVolumeRoundsSizeUpAndChangesOnlyTheIds) {
     }
 }
 
-TEST_F(OciStorageOpsTest, CreateVolumeThatTerminatesLeavesTheDiskAlone) {
+TEST_F(OciStorageOpsTest, CreateVolumeThatTerminatesStillNamesTheVolume) {
     conn.On(HTTP_REQ_POST, "/20160918/volumes/", ScriptedReply::Ok(R"({"id":"v1","lifecycleState":"PROVISIONING"})"));
     conn.OnGet("/20160918/volumes/v1",
                ScriptedReply::Ok(R"({"id":"v1","displayName":"d","lifecycleState":"TERMINATED"})"));
     SDiskInfoLib disk;
     LogCapture log;
     EXPECT_FALSE(ops->CreateVolume(disk, "owner"));
-    EXPECT_EQ("", disk.strId);
+    EXPECT_EQ("v1", disk.strId);
+    EXPECT_EQ("", disk.strStatus);
     EXPECT_TRUE(log.Contains("went into invalid state[TERMINATED]"));
     EXPECT_EQ((std::vector<uint64_t>{30000}), clock.SleepsMs());
 }
@@ -614,12 +615,13 @@ TEST_F(OciStorageOpsTest, UnsafeIdentifiersAreRefusedBeforeAnyRequest) {
     }
     EXPECT_TRUE(conn.Requests().empty());
 
-    // An id from a reply goes into the wait path under the same rule.
+    // An id from a reply goes into the wait path under the same rule; the
+    // caller still learns it.
     conn.On(HTTP_REQ_POST, "/20160918/volumes/", ScriptedReply::Ok(R"({"id":"../../instances/x"})"));
     SDiskInfoLib disk;
     EXPECT_FALSE(ops->CreateVolume(disk, "owner"));
     EXPECT_EQ(1u, conn.Requests().size());
-    EXPECT_EQ("", disk.strId);
+    EXPECT_EQ("../../instances/x", disk.strId);
 }
 
 // ---- secrets and object contents in the log ----
