@@ -36,12 +36,6 @@ bool HasDotDotSegment(const std::string& value) {
     }
 }
 
-// Shown encoded so that a refused value cannot break the log line.
-std::string ForLog(const std::string& value) {
-    if (value.size() > 256) return JTString::PercentEncode(value.substr(0, 256)) + "...";
-    return JTString::PercentEncode(value);
-}
-
 bool Check(const Refusals& refusals, NameRule rule, const std::string& value, bool nonEmpty) {
     if (value.empty()) {
         if (!nonEmpty) return true;
@@ -57,7 +51,13 @@ bool Check(const Refusals& refusals, NameRule rule, const std::string& value, bo
 
 }  // namespace
 
+std::string ForLog(const std::string& value) {
+    if (value.size() > 256) return JTString::PercentEncode(value.substr(0, 256)) + "...";
+    return JTString::PercentEncode(value);
+}
+
 bool IsSafeName(const std::string& value, NameRule rule) {
+    if (rule == NameRule::kEncodedSegment) return value != "." && value != "..";
     const bool slashAllowed = rule != NameRule::kSegment;
     if (rule == NameRule::kSegment && (value == "." || value == "..")) return false;
     if (rule == NameRule::kClassicFullName && !value.empty() && value[0] != '/') return false;
@@ -76,7 +76,7 @@ bool Refusals::Refuse(const std::string& text) const {
 bool BuildPath(const Refusals& refusals, const std::string& prefix, const std::string& name, NameRule rule,
                std::string& path, const std::string& suffix) {
     if (!Check(refusals, rule, name, true)) return false;
-    path = prefix + name + suffix;
+    path = prefix + (rule == NameRule::kEncodedSegment ? QueryValue(name) : name) + suffix;
     return true;
 }
 

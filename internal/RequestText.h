@@ -28,6 +28,10 @@ enum class NameRule {
     kClassicName,
     // A Classic full name: a Classic name that begins with "/".
     kClassicFullName,
+    // An object-storage name (namespace, bucket, object): any bytes, which
+    // BuildPath percent-encodes into one segment; only "." and "..", dot
+    // segments on the wire, are refused.
+    kEncodedSegment,
 };
 
 // Whether the value may stand where the rule applies. The empty value passes
@@ -45,8 +49,9 @@ struct Refusals {
     bool Refuse(const std::string& text) const;
 };
 
-// prefix + name + suffix into path. Refuses (nothing written to path) a name
-// that is empty or breaks the rule.
+// prefix + name + suffix into path (the name percent-encoded under
+// kEncodedSegment). Refuses (nothing written to path) a name that is empty
+// or breaks the rule.
 OCSDK_EXPORT bool BuildPath(const Refusals& refusals, const std::string& prefix, const std::string& name,
                             NameRule rule, std::string& path, const std::string& suffix = std::string());
 
@@ -62,6 +67,10 @@ OCSDK_EXPORT std::string QueryValue(const std::string& value);
 // The value percent-encoded for a Classic query string: as QueryValue, with
 // "/", ":" and "@" kept too, so real Classic names go out byte for byte.
 OCSDK_EXPORT std::string ClassicQueryValue(const std::string& value);
+
+// The value as a log line may show it: percent-encoded, so that it cannot
+// break the line, and cut after 256 bytes.
+OCSDK_EXPORT std::string ForLog(const std::string& value);
 
 // Kept names of the OCI checks.
 OCSDK_EXPORT bool IsSafePathSegment(const std::string& value);

@@ -8,12 +8,22 @@ namespace OracleCloudSDKWrapper {
 
 using internal::CheckPathSegments;
 
+bool SetRegionOrRefuse(COracleCloudBaseConnection& connection, const std::string& region,
+                       const internal::Refusals& refusals) {
+    connection.setRegion(region);
+    if (connection.getRegion() == region) return true;
+    return refusals.Refuse("Refusing region [" + internal::ForLog(region) + "]: the connection does not take it");
+}
+
 CScopedRegionOverride::CScopedRegionOverride(COracleCloudBaseConnection* connection, const std::string& region,
-                                             const OtDebug& log, const char* func)
-    : pConnection(connection), oLog(log), pFunc(func), bSwitched(false) {
+                                             const internal::Refusals& refusals)
+    : pConnection(connection), oLog(refusals.log), pFunc(refusals.func), bSwitched(false), bOk(true) {
     if (region.empty() || region == pConnection->getRegion()) return;
     strSaved = pConnection->getRegion();
-    pConnection->setRegion(region);
+    if (!SetRegionOrRefuse(*pConnection, region, refusals)) {
+        bOk = false;
+        return;
+    }
     bSwitched = true;
     oLog.DebugLvl(pFunc, 2, "Region set to: %s", pConnection->getRegion().c_str());
 }
@@ -70,7 +80,8 @@ bool COracleCloudInfrastructureQueries::_connectAndRunQuery(const std::string& u
                                                             const EOracleServiceType& service,
                                                             const std::string& region, std::string& response) {
     pConnection->setService(service);
-    CScopedRegionOverride regionScope(pConnection, region, oDebug, __PRETTY_FUNCTION__);
+    CScopedRegionOverride regionScope(pConnection, region, {oDebug, __PRETTY_FUNCTION__, this});
+    if (!regionScope.Ok()) return false;
     if (pConnection->get(url, response, false, true)) return true;
     // An empty body means the request failed before the service answered
     // (signing, transport): the connection knows why.

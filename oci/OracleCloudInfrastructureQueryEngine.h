@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/OtDebug.h"
+#include "internal/RequestText.h"
 #include "json/NqJson.h"
 #include "json/json_spirit.h"
 #include "oci/OracleCloudInfrastructureQueries.h"
@@ -18,16 +19,25 @@
 
 namespace OracleCloudSDKWrapper {
 
+// Sets region on the connection. A region the connection does not take is
+// refused (Error line, last error): the call must then send nothing, or it
+// would answer from another region.
+bool SetRegionOrRefuse(COracleCloudBaseConnection& connection, const std::string& region,
+                       const internal::Refusals& refusals);
+
 // Sets a call's region on the connection and sets the previous one again
 // when the scope ends. An empty region, or the current one, changes nothing;
 // when the connection had no region, the new one stays after the call.
 class CScopedRegionOverride {
 public:
-    CScopedRegionOverride(COracleCloudBaseConnection* connection, const std::string& region, const OtDebug& log,
-                          const char* func);
+    CScopedRegionOverride(COracleCloudBaseConnection* connection, const std::string& region,
+                          const internal::Refusals& refusals);
     ~CScopedRegionOverride();
     CScopedRegionOverride(const CScopedRegionOverride&) = delete;
     CScopedRegionOverride& operator=(const CScopedRegionOverride&) = delete;
+
+    // False when the connection refused the region.
+    bool Ok() const { return bOk; }
 
 private:
     COracleCloudBaseConnection* pConnection;
@@ -35,6 +45,7 @@ private:
     const char* pFunc;
     std::string strSaved;
     bool bSwitched;
+    bool bOk;
 };
 
 namespace oci_detail {
@@ -84,7 +95,8 @@ bool COracleCloudInfrastructureQueries::_ReadAllPages(const char* func, const st
 template <typename T>
 bool COracleCloudInfrastructureQueries::_GetPaginatedList(const std::string& url, const EOracleServiceType& service,
                                                           const std::string& region, std::vector<T>& list) {
-    CScopedRegionOverride regionScope(pConnection, region, oDebug, __PRETTY_FUNCTION__);
+    CScopedRegionOverride regionScope(pConnection, region, {oDebug, __PRETTY_FUNCTION__, this});
+    if (!regionScope.Ok()) return false;
     pConnection->setService(service);
     return _ReadAllPages(
         __PRETTY_FUNCTION__, url, list,
@@ -98,7 +110,8 @@ template <typename T>
 bool COracleCloudInfrastructureQueries::_ExecuteSearchServiceQuery(const std::string& query,
                                                                    const std::string& region, std::vector<T>& list) {
     oDebug.DebugLvl(__PRETTY_FUNCTION__, 2, "Query: [%s]", query.c_str());
-    CScopedRegionOverride regionScope(pConnection, region, oDebug, __PRETTY_FUNCTION__);
+    CScopedRegionOverride regionScope(pConnection, region, {oDebug, __PRETTY_FUNCTION__, this});
+    if (!regionScope.Ok()) return false;
     pConnection->setService(ORACLE_SERVICE_QUERY);
     json_spirit::mObject request;
     request["type"] = "Structured";
@@ -120,7 +133,8 @@ bool COracleCloudInfrastructureQueries::_CheckIfResourceExists(const std::string
                                                                const std::string& region) {
     if (service != 0) pConnection->setService(service);
     // Deliberately not restored: callers rely on the region staying set.
-    if (!region.empty()) pConnection->setRegion(region);
+    if (!region.empty() && !SetRegionOrRefuse(*pConnection, region, {oDebug, __PRETTY_FUNCTION__, this}))
+        return false;
     std::string response;
     if (!pConnection->get(url, response, false, true)) {
         const int64_t status = pConnection->getLastHTTPErrorCode();

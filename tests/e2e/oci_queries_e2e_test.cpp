@@ -192,6 +192,44 @@ TEST_F(OciQueriesE2E, RegionOverrideReachesTheOtherRegionAndIsRestored) {
     ExpectAllVerified();
 }
 
+TEST_F(OciQueriesE2E, RegionTheConnectionRefusesSendsNothingAndFails) {
+    OciTenancyState state = OciTenancyState::Basic();
+    state.compartments.push_back(Compartment("c", "c", state.tenancy.id));
+    const std::string compartment = state.compartments[0].id;
+    state.instances.push_back(Instance("home", compartment));
+    Serve(std::move(state));
+
+    SVMInfoLib vm;
+    std::vector<SVMInfoLib> list;
+    std::vector<SNetworkInfoLib> networks;
+    bool exists = true;
+    const struct {
+        const char* name;
+        std::function<bool(const std::string&)> call;
+    } cases[] = {
+        {"single", [&](const std::string& r) { return queries->GetVMInfo("", OciId("instance", "home", "phx"), vm, 0, r); }},
+        {"paged", [&](const std::string& r) { return queries->GetVMInfoListForHost(list, compartment, "", 0, r); }},
+        {"search", [&](const std::string& r) { return queries->GetNetworkList(networks, compartment, "", r); }},
+        {"exists", [&](const std::string& r) { return queries->CheckIfDiskExists(OciId("volume", "v", "phx"), exists, r); }},
+    };
+    for (const auto& c : cases) {
+        for (const std::string region : {"evil.example.com", "uk-london-1/../x", "uk london 1"}) {
+            SCOPED_TRACE(std::string(c.name) + " " + region);
+            queries->SetLastError("");
+            EXPECT_FALSE(c.call(region));
+            EXPECT_EQ(cloud.RequestCount(), 0u);
+            EXPECT_EQ(conn->getRegion(), kHome);
+            EXPECT_NE(queries->GetLastError().find("Refusing region"), std::string::npos) << queries->GetLastError();
+        }
+    }
+    EXPECT_TRUE(list.empty());
+    EXPECT_TRUE(exists);
+    // The same calls in a region the connection takes reach the cloud.
+    ASSERT_TRUE(queries->GetVMInfoListForHost(list, compartment, "", 0, kHome));
+    EXPECT_EQ(list.size(), 1u);
+    ExpectAllVerified();
+}
+
 // ---- search ----
 
 TEST_F(OciQueriesE2E, NetworkSearchPagesThroughNetworksAndTheirSubnets) {

@@ -242,6 +242,47 @@ TEST_F(OciQueriesTest, RegionIsSwitchedForTheCallAndRestored) {
     }
 }
 
+// A connection that keeps its region when asked for one with a dot, as the
+// OCI connection keeps it for a region that is not a host-name label.
+class RegionCheckingConnection : public ScriptedConnection {
+public:
+    using ScriptedConnection::ScriptedConnection;
+    void setRegion(const std::string& value) override {
+        if (value.find('.') == std::string::npos) ScriptedConnection::setRegion(value);
+    }
+};
+
+TEST_F(OciQueriesTest, RegionTheConnectionRefusesFailsTheCallWithNothingSent) {
+    using Call = std::function<bool(COracleCloudInfrastructureQueries&, const std::string&)>;
+    const std::vector<std::pair<const char*, Call>> calls = {
+        {"single", [](auto& q, auto& region) { SVMInfoLib vm; return q.GetVMInfo("", "ocid1.i", vm, 0, region); }},
+        {"paged",
+         [](auto& q, auto& region) {
+             std::vector<SAvailabilityDomainInfoLib> ads;
+             return q.GetAvailabilityDomainList(ads, 0, kCompartment, region);
+         }},
+        {"search",
+         [](auto& q, auto& region) {
+             std::vector<SNetworkInfoLib> vcns;
+             return q.GetNetworkList(vcns, kCompartment, "", region);
+         }},
+        {"exists", [](auto& q, auto& region) { bool e = true; return q.CheckIfDiskExists("ocid1.v", e, region); }},
+    };
+    for (const auto& call : calls) {
+        SCOPED_TRACE(call.first);
+        RegionCheckingConnection connection(&parser);
+        COracleCloudInfrastructureQueries q(&connection, &parser);
+        connection.SetFallback([](const RecordedRequest&) { return ScriptedReply::Ok("[]"); });
+        LogCapture log;
+        EXPECT_FALSE(call.second(q, "evil.example.com"));
+        EXPECT_TRUE(connection.Requests().empty());
+        EXPECT_EQ(kHome, connection.getRegion());
+        EXPECT_EQ("Refusing region [evil.example.com]: the connection does not take it", q.GetLastError());
+        EXPECT_TRUE(log.Contains("Refusing region [evil.example.com]")) << log.Text();
+        EXPECT_FALSE(log.Contains("Region set to"));
+    }
+}
+
 // ---- single lookups: last error ----
 
 TEST_F(OciQueriesTest, FailedSingleLookupTakesMessageOrConnectionError) {
