@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/JTString.h"
 #include "host/OtDebug.h"
 #include "internal/RequestText.h"
 #include "json/NqJson.h"
@@ -62,11 +63,16 @@ bool COracleCloudInfrastructureQueries::_GetSingleObject(const std::string& url,
     return _connectAndRunQuery(url, service, region, response) && pParser->ParseObject(response, out);
 }
 
+// A listing longer than this is taken for a service that pages for ever.
+constexpr size_t kMaxListingPages = 100000;
+
 template <typename T, typename Fetch, typename Parse>
 bool COracleCloudInfrastructureQueries::_ReadAllPages(const char* func, const std::string& url, std::vector<T>& list,
                                                       Fetch fetch, Parse parse) {
+    const internal::Refusals refusals{oDebug, func, this};
     bool result = true;
     std::string token;
+    size_t pages = 0;
     // Emptied for every page but kept across pages, so that their buffers are reused.
     std::string response;
     std::vector<T> page;
@@ -87,7 +93,13 @@ bool COracleCloudInfrastructureQueries::_ReadAllPages(const char* func, const st
         }
         oDebug.DebugLvl(func, 2, "partial list size: [%d]", static_cast<int>(page.size()));
         list.insert(list.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
-        token = _GetNextPageTokenFromHeader(pConnection->getHttpResponseHeader("opc-next-page"));
+        std::string next = _GetNextPageTokenFromHeader(pConnection->getHttpResponseHeader("opc-next-page"));
+        // The same token again would fetch the same page again, for ever.
+        if (!next.empty() && next == token)
+            return refusals.Refuse("The service sent the same page token twice in a row: stopping the listing");
+        if (!next.empty() && ++pages >= kMaxListingPages)
+            return refusals.Refuse(JTString::Format("Stopping a listing after %zu pages", kMaxListingPages));
+        token.swap(next);
     } while (!token.empty());
     return result;
 }

@@ -117,6 +117,58 @@ TEST_F(OciQueriesTest, FailedThirdPageKeepsEarlierPagesAndSetsLastErrorByBody) {
     }
 }
 
+TEST_F(OciQueriesTest, RepeatedPageTokenStopsAndFailsTheListing) {
+    const std::string repeated = "The service sent the same page token twice in a row: stopping the listing";
+    struct Case {
+        const char* name;
+        bool search;
+        std::vector<std::string> tokens;  // the next-page token each page carries, "" for none
+        bool result;
+    };
+    const std::vector<Case> cases = {
+        {"second page repeats the first token", false, {"t1", "t1", ""}, false},
+        {"third page repeats the second token", false, {"t1", "t2", "t2", ""}, false},
+        {"an earlier token again, not in a row", false, {"t1", "t2", "t1", ""}, true},
+        {"search whose second page repeats its token", true, {"t1", "t1", ""}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedConnection connection(&parser);
+        COracleCloudInfrastructureQueries q(&connection, &parser);
+        for (size_t i = 0; i < c.tokens.size(); ++i) {
+            const std::string name = "p" + std::to_string(i);
+            const std::string headers = c.tokens[i].empty() ? "" : "opc-next-page: " + c.tokens[i] + "\r\n";
+            connection.Then(ScriptedReply::Ok(
+                c.search ? R"({"items":[{"identifier":")" + name + R"("}]})" : Regions({name.c_str()}), headers));
+        }
+        LogCapture log;
+        std::vector<SRegionInfoLib> regions;
+        std::vector<SNetworkInfoLib> networks;
+        const bool ok = c.search ? q.GetNetworkList(networks, kCompartment, "", "") : q.GetRegionInfoList(regions, 0);
+        EXPECT_EQ(c.result, ok);
+        // The pages read before the repeat stay in the list.
+        const size_t pages = c.result ? c.tokens.size() : c.tokens.size() - 1;
+        EXPECT_EQ(pages, connection.Requests().size());
+        EXPECT_EQ(pages, c.search ? networks.size() : regions.size());
+        EXPECT_EQ(c.result ? "" : repeated, q.GetLastError());
+        EXPECT_EQ(!c.result, log.Contains(repeated)) << log.Text();
+    }
+}
+
+TEST_F(OciQueriesTest, ListingStopsAndFailsAfterAHundredThousandPages) {
+    size_t sent = 0;
+    conn.SetFallback([&sent](const RecordedRequest&) {
+        return ScriptedReply::Ok("[]", "opc-next-page: t" + std::to_string(++sent) + "\r\n");
+    });
+    LogCapture log(0);
+    std::vector<SRegionInfoLib> regions;
+    EXPECT_FALSE(queries->GetRegionInfoList(regions, 0));
+    EXPECT_EQ(100000u, sent);
+    EXPECT_EQ("/20160918/regions?page=t99999", conn.Requests().back().path);
+    EXPECT_EQ("Stopping a listing after 100000 pages", queries->GetLastError());
+    EXPECT_TRUE(log.Contains("Stopping a listing after 100000 pages"));
+}
+
 // ---- search listing ----
 
 TEST_F(OciQueriesTest, SearchPostsTheSameStructuredBodyForEveryPage) {
