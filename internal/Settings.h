@@ -35,6 +35,8 @@ constexpr Number kClassicOperationWaitTime{"nOracleCloudOperationWaitTime", 5};
 constexpr Number kOciOperationTimeout{"nOCIOperationTimeout", 2400};
 constexpr Number kOciOperationWaitTime{"nOCIOperationWaitTime", 30};
 constexpr Number kOciPageLimit{"nOCIPageLimit", 0};
+// The largest page the OCI services serve; a larger setting is cut to it.
+constexpr uint32_t kOciPageLimitMax = 1000;
 // OCI retries on HTTP 429 and 500.
 constexpr Number kOciRetryInitialInterval{"nOCIRequestRetryInitialIntervalInSeconds", 2};
 constexpr Number kOciMaximumRetryCount{"nOCIMaximumRequestRetryCount", 6};

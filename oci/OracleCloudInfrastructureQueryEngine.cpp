@@ -3,6 +3,7 @@
 #include "host/JTString.h"
 #include "host/NQPlatformInfo.h"
 #include "internal/RequestText.h"
+#include "internal/Settings.h"
 
 namespace OracleCloudSDKWrapper {
 
@@ -38,7 +39,13 @@ COracleCloudInfrastructureQueries::COracleCloudInfrastructureQueries(COracleClou
                                                                      COracleCloudParser* parser)
     : COracleCloudBaseQueries(connection, parser), nPageLimit(0) {
     NQPlatformInfo config;
-    config.getNumber("Hostbay", "nOCIPageLimit", &nPageLimit);
+    nPageLimit = internal::settings::Read(config, internal::settings::kOciPageLimit);
+    if (nPageLimit > internal::settings::kOciPageLimitMax) {
+        oDebug.Error(__PRETTY_FUNCTION__, "%s %u is more than the largest page of %u: using %u",
+                     internal::settings::kOciPageLimit.key, nPageLimit, internal::settings::kOciPageLimitMax,
+                     internal::settings::kOciPageLimitMax);
+        nPageLimit = internal::settings::kOciPageLimitMax;
+    }
 }
 
 COracleCloudInfrastructureQueries::~COracleCloudInfrastructureQueries() = default;

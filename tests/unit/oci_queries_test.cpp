@@ -84,6 +84,37 @@ TEST_F(OciQueriesTest, PageUrlsFollowLimitAndHeaderToken) {
     }
 }
 
+TEST_F(OciQueriesTest, PageLimitAboveTheServicesLargestPageIsCut) {
+    struct Case {
+        const char* configured;  // null: absent
+        std::string url;
+        bool logged;
+    };
+    const std::vector<Case> cases = {
+        {nullptr, "/20160918/regions", false},
+        {"0", "/20160918/regions", false},
+        {"1", "/20160918/regions?limit=1", false},
+        {"1000", "/20160918/regions?limit=1000", false},
+        {"1001", "/20160918/regions?limit=1000", true},
+        {"4294967295", "/20160918/regions?limit=1000", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.configured ? c.configured : "absent");
+        ScopedConfig scoped;
+        if (c.configured) scoped.Set("Hostbay", "nOCIPageLimit", c.configured);
+        LogCapture log;
+        ScriptedConnection connection(&parser);
+        COracleCloudInfrastructureQueries q(&connection, &parser);
+        connection.Then(ScriptedReply::Ok("[]"));
+        std::vector<SRegionInfoLib> regions;
+        EXPECT_TRUE(q.GetRegionInfoList(regions, 0));
+        EXPECT_EQ(std::vector<std::string>{c.url}, connection.Paths());
+        EXPECT_EQ(c.logged, log.Contains(std::string("nOCIPageLimit ") + (c.configured ? c.configured : "") +
+                                         " is more than the largest page of 1000: using 1000"))
+            << log.Text();
+    }
+}
+
 // ---- paged listing failures ----
 
 TEST_F(OciQueriesTest, FailedThirdPageKeepsEarlierPagesAndSetsLastErrorByBody) {
