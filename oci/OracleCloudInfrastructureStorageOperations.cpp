@@ -41,8 +41,14 @@ unsigned long long WholeGBRoundedUp(uint64_t bytes) {
 }
 
 // Object names may hold any character; each name stays one path segment.
-std::string ObjectPath(const std::string& ns, const std::string& bucket, const std::string& object) {
-    return "/n/" + QueryValue(ns) + "/b/" + QueryValue(bucket) + "/o/" + QueryValue(object);
+bool ObjectPath(const internal::Refusals& refusals, const std::string& ns, const std::string& bucket,
+                const std::string& object, std::string& path) {
+    using internal::BuildPath;
+    const internal::NameRule rule = internal::NameRule::kEncodedSegment;
+    std::string nsPath, bucketPath;
+    return BuildPath(refusals, "/n/", ns, rule, nsPath, "/b/") &&
+           BuildPath(refusals, nsPath, bucket, rule, bucketPath, "/o/") &&
+           BuildPath(refusals, bucketPath, object, rule, path);
 }
 
 // A new volume of either kind from a backup; no size is sent and there is
@@ -367,9 +373,11 @@ bool COracleCloudInfrastructureOperations::DeleteImage(const std::string& imageI
 bool COracleCloudInfrastructureOperations::UploadToObjectStorage(const std::string& ns, const std::string& bucket,
                                                                  const std::string& object,
                                                                  const std::string& content) {
+    std::string path;
+    if (!ObjectPath({oDebug, __PRETTY_FUNCTION__, this}, ns, bucket, object, path)) return false;
     pConnection->setService(ORACLE_SERVICE_OBJECT_STORAGE);
     std::string reply;
-    if (pConnection->put(ObjectPath(ns, bucket, object), content, reply)) return true;
+    if (pConnection->put(path, content, reply)) return true;
     SetLastErrorFromResponse(reply);
     return false;
 }
@@ -377,8 +385,9 @@ bool COracleCloudInfrastructureOperations::UploadToObjectStorage(const std::stri
 bool COracleCloudInfrastructureOperations::DeleteStorageObject(const std::string& ns, const std::string& bucket,
                                                                const std::string& object) {
     const Request req{*this, *pConnection, oDebug, __PRETTY_FUNCTION__};
-    return req.Delete(ORACLE_SERVICE_OBJECT_STORAGE, ObjectPath(ns, bucket, object),
-                      "Failed to sent delete storage object request", true);
+    std::string path;
+    if (!ObjectPath({oDebug, __PRETTY_FUNCTION__, this}, ns, bucket, object, path)) return false;
+    return req.Delete(ORACLE_SERVICE_OBJECT_STORAGE, path, "Failed to sent delete storage object request", true);
 }
 
 }  // namespace OracleCloudSDKWrapper

@@ -548,6 +548,41 @@ TEST_F(OciStorageOpsTest, ObjectNamesArriveEncodedAsOnePathSegment) {
     }
 }
 
+// "." and ".." would be dot segments on the wire and name another resource.
+TEST_F(OciStorageOpsTest, DotAndEmptyObjectStorageNamesAreRefused) {
+    struct Case {
+        std::string ns, bucket, object;
+        std::string lastError;
+    };
+    const std::string dots = "]: not allowed in a request path";
+    const std::vector<Case> cases = {
+        {".", "b", "o", "Refusing identifier [." + dots},
+        {"..", "b", "o", "Refusing identifier [.." + dots},
+        {"ns", ".", "o", "Refusing identifier [." + dots},
+        {"ns", "..", "o", "Refusing identifier [.." + dots},
+        {"ns", "b", ".", "Refusing identifier [." + dots},
+        {"ns", "b", "..", "Refusing identifier [.." + dots},
+        {"ns", "b", "", "Refusing an empty identifier: the request would address a whole collection"},
+        {"", "b", "o", "Refusing an empty identifier: the request would address a whole collection"},
+    };
+    conn.SetFallback([](const RecordedRequest&) { return ScriptedReply::Ok(""); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ns + "/" + c.bucket + "/" + c.object);
+        ops->SetLastError("");
+        LogCapture log;
+        EXPECT_FALSE(ops->UploadToObjectStorage(c.ns, c.bucket, c.object, "data"));
+        EXPECT_EQ(c.lastError, ops->GetLastError());
+        ops->SetLastError("");
+        EXPECT_FALSE(ops->DeleteStorageObject(c.ns, c.bucket, c.object));
+        EXPECT_EQ(c.lastError, ops->GetLastError());
+        EXPECT_TRUE(log.Contains(c.lastError)) << log.Text();
+    }
+    EXPECT_TRUE(conn.Requests().empty());
+    // Dots inside a name are plain characters.
+    EXPECT_TRUE(ops->UploadToObjectStorage("ns", "b", "...", "data"));
+    EXPECT_EQ(Req("PUT", 7, "/n/ns/b/b/o/..."), Last().Describe());
+}
+
 TEST_F(OciStorageOpsTest, ObjectStorageFailuresKeepTheMessage) {
     conn.SetFallback([](const RecordedRequest&) {
         return ScriptedReply::Status(404, R"({"code":"BucketNotFound","message":"no bucket"})");

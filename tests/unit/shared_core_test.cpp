@@ -88,6 +88,22 @@ TEST(PathBuilderTest, BuildsOrRefusesWithLastError) {
     EXPECT_EQ(std::string::npos, log.Text().find("\r\nInjected"));
 }
 
+TEST(PathBuilderTest, EncodedSegmentTakesAnyNameButDotSegments) {
+    OtDebug debug;
+    COracleCloudErrorHandler holder;
+    const Refusals refusals{debug, "Op", &holder};
+    std::string path;
+    EXPECT_TRUE(BuildPath(refusals, "/o/", "a/../b?c#d e%", NameRule::kEncodedSegment, path));
+    EXPECT_EQ("/o/a%2F..%2Fb%3Fc%23d%20e%25", path);
+    EXPECT_TRUE(BuildPath(refusals, "/o/", "...", NameRule::kEncodedSegment, path));
+    EXPECT_EQ("/o/...", path);
+    for (const char* bad : {"", ".", ".."}) {
+        path = "untouched";
+        EXPECT_FALSE(BuildPath(refusals, "/o/", bad, NameRule::kEncodedSegment, path)) << bad;
+        EXPECT_EQ("untouched", path);
+    }
+}
+
 TEST(QueryValueTest, ClassicKeepsNameSeparators) {
     EXPECT_EQ("/Compute-a/jane.doe@example.com/vol_1:2", ClassicQueryValue("/Compute-a/jane.doe@example.com/vol_1:2"));
     EXPECT_EQ("a%20b%26c%3Dd%23%3F", ClassicQueryValue("a b&c=d#?"));
