@@ -90,12 +90,6 @@ std::string QueryValue(const std::string& value) { return JTString::PercentEncod
 
 std::string ClassicQueryValue(const std::string& value) { return JTString::PercentEncode(value, "/:@"); }
 
-bool IsSafePathSegment(const std::string& value) { return IsSafeName(value, NameRule::kSegment); }
-
-bool CheckPathSegments(const Refusals& refusals, std::initializer_list<std::string> values) {
-    return CheckNames(refusals, NameRule::kSegment, values);
-}
-
 bool IsSafeSearchLiteral(const std::string& value) { return value.find_first_of("'\"\\") == std::string::npos; }
 
 bool CheckSearchLiteral(const Refusals& refusals, const std::string& value) {

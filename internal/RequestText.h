@@ -72,20 +72,10 @@ OCSDK_EXPORT std::string ClassicQueryValue(const std::string& value);
 // break the line, and cut after 256 bytes.
 OCSDK_EXPORT std::string ForLog(const std::string& value);
 
-// Kept names of the OCI checks.
-OCSDK_EXPORT bool IsSafePathSegment(const std::string& value);
-OCSDK_EXPORT bool CheckPathSegments(const Refusals& refusals, std::initializer_list<std::string> values);
-inline bool CheckPathSegments(const OtDebug& log, const char* func, std::initializer_list<std::string> values) {
-    return CheckPathSegments(Refusals{log, func}, values);
-}
-
 // False when the value holds a quote or a backslash, so that it cannot end
 // the quoted literal of a search query.
 OCSDK_EXPORT bool IsSafeSearchLiteral(const std::string& value);
 OCSDK_EXPORT bool CheckSearchLiteral(const Refusals& refusals, const std::string& value);
-inline bool CheckSearchLiteral(const OtDebug& log, const char* func, const std::string& value) {
-    return CheckSearchLiteral(Refusals{log, func}, value);
-}
 
 // Values longer than this are refused before any request.
 constexpr size_t kMaxNameLength = 8192;

@@ -5,16 +5,12 @@
 #include "host/JTString.h"
 #include "internal/RequestText.h"
 #include "oci/OracleCloudInfrastructureQueries.h"
-#include "oci/OracleCloudInfrastructureQueryEngine.h"
+#include "oci/internal/OciPaths.h"
+#include "oci/internal/OracleCloudInfrastructureQueryEngine.h"
 
 namespace OracleCloudSDKWrapper {
 
-using internal::QueryValue;
-using internal::CheckPathSegments;
-
 namespace {
-
-const char* const kInstances = "/20160918/instances";
 
 bool comparatorSInstanceShapeinfoLibSort(const SInstanceShapeInfoLib& a, const SInstanceShapeInfoLib& b) {
     return a.strName < b.strName;
@@ -38,8 +34,10 @@ void CopyImageAsTemplate(const SImageInfoLib& image, SVMInfoLib& entry) {
 
 bool COracleCloudInfrastructureQueries::GetVMInfo(const std::string&, const std::string& id, SVMInfoLib& vm,
                                                   UINT64 mask, const std::string& region) {
-    if (!CheckPathSegments(oDebug, __PRETTY_FUNCTION__, {id})) return false;
-    if (!_GetSingleObject(std::string(kInstances) + "/" + id, ORACLE_SERVICE_IAAS, region, vm)) return false;
+    std::string path;
+    if (!internal::OciResourcePath({oDebug, __PRETTY_FUNCTION__, this}, internal::kOciInstances.prefix, id, path) ||
+        !_GetSingleObject(path, ORACLE_SERVICE_IAAS, region, vm))
+        return false;
     return _FillAdditionalVMDetails(vm, mask, region);
 }
 
@@ -141,8 +139,8 @@ bool COracleCloudInfrastructureQueries::GetVMInfoList(std::vector<SVMInfoLib>& l
 bool COracleCloudInfrastructureQueries::GetVMInfoListForHost(std::vector<SVMInfoLib>& list,
                                                              const std::string& hostId, const std::string&, UINT64,
                                                              const std::string& region) {
-    if (!_GetPaginatedList(std::string(kInstances) + "?compartmentId=" + QueryValue(hostId), ORACLE_SERVICE_IAAS,
-                           region, list))
+    if (!_GetPaginatedList(internal::OciInCompartment(internal::kOciInstances.path, hostId),
+                           ORACLE_SERVICE_IAAS, region, list))
         return false;
     _FilterDeletedItems(list, "TERMINATED");
     return true;
@@ -150,8 +148,10 @@ bool COracleCloudInfrastructureQueries::GetVMInfoListForHost(std::vector<SVMInfo
 
 // json receives the answer body, the error body on failure.
 bool COracleCloudInfrastructureQueries::GetInstanceConfigJson(const std::string& instance, std::string& json) {
-    if (!CheckPathSegments(oDebug, __PRETTY_FUNCTION__, {instance})) return false;
-    return _connectAndRunQuery(std::string(kInstances) + "/" + instance, ORACLE_SERVICE_IAAS, "", json);
+    std::string path;
+    return internal::OciResourcePath({oDebug, __PRETTY_FUNCTION__, this}, internal::kOciInstances.prefix, instance,
+                                     path) &&
+           _connectAndRunQuery(path, ORACLE_SERVICE_IAAS, "", json);
 }
 
 // The answer holds the initial password: it goes to the caller only.
@@ -159,10 +159,11 @@ bool COracleCloudInfrastructureQueries::GetWindowsInstanceInitialCredentials(con
                                                                              std::string& user,
                                                                              std::string& password,
                                                                              const std::string& region) {
-    if (!CheckPathSegments(oDebug, __PRETTY_FUNCTION__, {instanceId})) return false;
+    std::string path;
     SInstanceCredentialsInfoLib credentials;
-    if (!_GetSingleObject(std::string(kInstances) + "/" + instanceId + "/initialCredentials", ORACLE_SERVICE_IAAS,
-                          region, credentials))
+    if (!internal::OciResourcePath({oDebug, __PRETTY_FUNCTION__, this}, internal::kOciInstances.prefix, instanceId,
+                                   path, internal::kOciInitialCredentials) ||
+        !_GetSingleObject(path, ORACLE_SERVICE_IAAS, region, credentials))
         return false;
     user = credentials.strUserName;
     password = credentials.strPassword;
@@ -179,8 +180,8 @@ bool COracleCloudInfrastructureQueries::WaitForBoot(SVMInfoLib& vm, int, bool, c
 bool COracleCloudInfrastructureQueries::_GetImageList(std::vector<SImageInfoLib>& list, UINT64,
                                                       const std::string& compartment,
                                                       const std::string& displayName, const std::string& region) {
-    std::string url = "/20160918/images?compartmentId=" + QueryValue(compartment);
-    if (!displayName.empty()) url += "&displayName=" + QueryValue(displayName);
+    std::string url = internal::OciInCompartment(internal::kOciImages.path, compartment);
+    if (!displayName.empty()) url += "&displayName=" + internal::QueryValue(displayName);
     return _GetPaginatedList(url, ORACLE_SERVICE_IAAS, region, list);
 }
 
@@ -209,9 +210,11 @@ bool COracleCloudInfrastructureQueries::GetTemplateInfoList(std::vector<SVMInfoL
 // A deleted image leaves the record untouched.
 bool COracleCloudInfrastructureQueries::GetTemplateInfo(const std::string& id, SVMInfoLib& record,
                                                         const std::string& region) {
-    if (!CheckPathSegments(oDebug, __PRETTY_FUNCTION__, {id})) return false;
+    std::string path;
     SImageInfoLib image;
-    if (!_GetSingleObject("/20160918/images/" + id, ORACLE_SERVICE_IAAS, region, image)) return false;
+    if (!internal::OciResourcePath({oDebug, __PRETTY_FUNCTION__, this}, internal::kOciImages.prefix, id, path) ||
+        !_GetSingleObject(path, ORACLE_SERVICE_IAAS, region, image))
+        return false;
     if (image.strLifecycleState == "DELETED") {
         oDebug.Debug(__PRETTY_FUNCTION__, "The image [%s][%s] has been deleted.", image.strDisplayName.c_str(),
                      image.strId.c_str());
@@ -230,9 +233,9 @@ bool COracleCloudInfrastructureQueries::GetInstanceShapeListForImage(std::vector
                                                                      const std::string& image,
                                                                      const std::string& availabilityDomain,
                                                                      const std::string& region) {
-    std::string url = "/20160918/shapes?compartmentId=" + QueryValue(compartment);
-    if (!image.empty()) url += "&imageId=" + QueryValue(image);
-    if (!availabilityDomain.empty()) url += "&availabilityDomain=" + QueryValue(availabilityDomain);
+    std::string url = internal::OciInCompartment(internal::kOciShapes.path, compartment);
+    if (!image.empty()) url += "&imageId=" + internal::QueryValue(image);
+    if (!availabilityDomain.empty()) url += "&availabilityDomain=" + internal::QueryValue(availabilityDomain);
     if (!_GetPaginatedList(url, ORACLE_SERVICE_IAAS, region, list)) return false;
     std::sort(list.begin(), list.end(), comparatorSInstanceShapeinfoLibSort);
     list.erase(std::unique(list.begin(), list.end(), comparatorSInstanceShapeinfoLib), list.end());

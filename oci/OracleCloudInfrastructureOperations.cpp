@@ -1,19 +1,18 @@
+// Construction, the waits of every OCI operation, and the instance operations.
 #include "oci/OracleCloudInfrastructureOperations.h"
 
 #include "host/JTString.h"
 #include "host/NQPlatformInfo.h"
-#include "oci/OciOperationRequest.h"
-#include "internal/RequestText.h"
-#include "oci/OracleCloudInfrastructureWaits.h"
+#include "internal/Settings.h"
+#include "oci/internal/OciOperationRequest.h"
+#include "oci/internal/OciPaths.h"
+#include "oci/internal/OracleCloudInfrastructureWaits.h"
 #include "parsing/OracleCloudParser.h"
 #include "transport/OracleCloudBaseConnection.h"
 
 namespace OracleCloudSDKWrapper {
 
-using internal::CheckPathSegments;
-
 using json_spirit::mObject;
-using oci_ops::Request;
 
 // The waits of every OCI operation, in this library only.
 template bool COracleCloudInfrastructureOperations::WaitForObjectToReachEndState<SVMInfoLib>(
@@ -31,8 +30,6 @@ template bool COracleCloudInfrastructureOperations::WaitForAllItemsToBeDeleted<S
 
 namespace {
 
-const char kInstances[] = "/20160918/instances/";
-const char kVnicAttachments[] = "/20160918/vnicAttachments";
 const char kLaunchBodyNotFormed[] = "The Request json could not be formed for launching instance";
 
 // Flexible shapes carry their CPU and memory figures as strings.
@@ -75,25 +72,12 @@ bool AuthorizedKeyFromPuttyKey(const std::string& keyText, std::string& line) {
 COracleCloudInfrastructureOperations::COracleCloudInfrastructureOperations(COracleCloudBaseConnection* connection,
                                                                            COracleCloudParser* parser)
     : COracleCloudBaseOperations(connection, parser) {
-    nOperationTimeout = 2400;
-    nOperationWaitTime = 30;
     NQPlatformInfo config;
-    config.getNumber("Hostbay", "nOCIOperationTimeout", &nOperationTimeout);
-    config.getNumber("Hostbay", "nOCIOperationWaitTime", &nOperationWaitTime);
+    nOperationTimeout = internal::settings::Read(config, internal::settings::kOciOperationTimeout);
+    nOperationWaitTime = internal::settings::Read(config, internal::settings::kOciOperationWaitTime);
 }
 
 COracleCloudInfrastructureOperations::~COracleCloudInfrastructureOperations() = default;
-
-bool COracleCloudInfrastructureOperations::_ResourcePath(const char* func, const char* prefix, const std::string& id,
-                                                         std::string& path) const {
-    if (id.empty()) {
-        oDebug.Error(func, "Refusing an empty identifier for [%s]", prefix);
-        return false;
-    }
-    if (!CheckPathSegments(oDebug, func, {id})) return false;
-    path = prefix + id;
-    return true;
-}
 
 bool COracleCloudInfrastructureOperations::prepareInstanceJson(const SVMInfoLib& vm, mObject& body) {
     mObject sourceDetails;
@@ -130,9 +114,10 @@ bool COracleCloudInfrastructureOperations::prepareInstanceJson(const SVMInfoLib&
 
 bool COracleCloudInfrastructureOperations::_SubmitLaunch(const mObject& body, SVMInfoLib& created,
                                                          std::string* newId) {
-    const Request req{*this, *pConnection, oDebug, __PRETTY_FUNCTION__};
+    const internal::OciRequest req{*this, *pConnection, oDebug, __PRETTY_FUNCTION__};
     std::string response;
-    if (!req.PostJson(ORACLE_SERVICE_IAAS, kInstances, body, kLaunchBodyNotFormed, response)) return false;
+    if (!req.PostJson(ORACLE_SERVICE_IAAS, internal::kOciInstances.prefix, body, kLaunchBodyNotFormed, response))
+        return false;
     if (!req.Parse(*pParser, response, created, "Failed to parse response JSON")) return false;
     oDebug.Debug(__PRETTY_FUNCTION__, "Successfully submitted request to create VM:[%s][%s]",
                  created.strName.c_str(), created.strId.c_str());
@@ -140,7 +125,7 @@ bool COracleCloudInfrastructureOperations::_SubmitLaunch(const mObject& body, SV
     // even when the wait below fails. A reply without an id names nothing.
     if (newId && !created.strId.empty()) *newId = created.strId;
     std::string path;
-    if (!_ResourcePath(__PRETTY_FUNCTION__, kInstances, created.strId, path)) return false;
+    if (!req.Path(internal::kOciInstances.prefix, created.strId, path)) return false;
     return WaitForObjectToReachEndState(path, created, "RUNNING", "TERMINATED");
 }
 
@@ -208,14 +193,15 @@ bool COracleCloudInfrastructureOperations::DeployVMFromBootDisk(SVMInfoLib& vm, 
 bool COracleCloudInfrastructureOperations::changeInstancePowerState(const std::string& instanceId,
                                                                     const std::string& action,
                                                                     const std::string& endState) {
-    const Request req{*this, *pConnection, oDebug, __PRETTY_FUNCTION__};
+    const internal::OciRequest req{*this, *pConnection, oDebug, __PRETTY_FUNCTION__};
     std::string path;
-    if (!_ResourcePath(__PRETTY_FUNCTION__, kInstances, instanceId, path)) return false;
+    if (!req.Path(internal::kOciInstances.prefix, instanceId, path, internal::kOciInstanceAction + action))
+        return false;
     std::string response;
-    if (!req.Post(ORACLE_SERVICE_IAAS, path + "?action=" + action, "", response)) return false;
+    if (!req.Post(ORACLE_SERVICE_IAAS, path, "", response)) return false;
     SVMInfoLib instance;
     if (!req.Parse(*pParser, response, instance, "Failed to parse response JSON")) return false;
-    if (!_ResourcePath(__PRETTY_FUNCTION__, kInstances, instance.strId, path)) return false;
+    if (!req.Path(internal::kOciInstances.prefix, instance.strId, path)) return false;
     return WaitForObjectToReachEndState(path, instance, endState, "");
 }
 
@@ -235,10 +221,11 @@ bool COracleCloudInfrastructureOperations::RebootInstance(const std::string& ins
 // "TERMINATED" still answers true while the instance can be read.
 bool COracleCloudInfrastructureOperations::DeleteVM(const std::string&, const std::string& id, bool wait,
                                                     bool preserveBootVolume) {
-    const Request req{*this, *pConnection, oDebug, __PRETTY_FUNCTION__};
+    const internal::OciRequest req{*this, *pConnection, oDebug, __PRETTY_FUNCTION__};
     std::string path;
-    if (!_ResourcePath(__PRETTY_FUNCTION__, kInstances, id, path)) return false;
-    if (!req.Delete(ORACLE_SERVICE_IAAS, preserveBootVolume ? path + "?preserveBootVolume=true" : path)) return false;
+    if (!req.Path(internal::kOciInstances.prefix, id, path)) return false;
+    if (!req.Delete(ORACLE_SERVICE_IAAS, preserveBootVolume ? path + internal::kOciPreserveBootVolume : path))
+        return false;
     if (!wait) return true;
 
     std::string response;
@@ -257,15 +244,15 @@ bool COracleCloudInfrastructureOperations::AttachVnic(const SVMInfoLib& vm, cons
     vnicDetails["assignPublicIp"] = vnic.bAssignPublicIp;
     vnicDetails["subnetId"] = vnic.strSubnetId;
     body["createVnicDetails"] = vnicDetails;
-    const Request req{*this, *pConnection, oDebug, __PRETTY_FUNCTION__};
+    const internal::OciRequest req{*this, *pConnection, oDebug, __PRETTY_FUNCTION__};
     std::string response;
-    if (!req.PostJson(ORACLE_SERVICE_IAAS, kVnicAttachments, body,
+    if (!req.PostJson(ORACLE_SERVICE_IAAS, internal::kOciVnicAttachments.path, body,
                       "The Request json could not be formed for attaching vnic", response))
         return false;
     SVnicAttachmentInfoLib attachment;
     if (!req.Parse(*pParser, response, attachment, "Error while parsing json response")) return false;
     std::string path;
-    if (!_ResourcePath(__PRETTY_FUNCTION__, "/20160918/vnicAttachments/", attachment.strId, path)) return false;
+    if (!req.Path(internal::kOciVnicAttachments.prefix, attachment.strId, path)) return false;
     return WaitForObjectToReachEndState(path, attachment, "ATTACHED", "");
 }
 

@@ -94,9 +94,6 @@ public:
     bool WaitForAllItemsToBeDeleted(std::vector<std::string> paths, const std::string& deletedState);
 
 private:
-    // prefix followed by id; false (logged under func) when the id is empty
-    // or could change the request path.
-    bool _ResourcePath(const char* func, const char* prefix, const std::string& id, std::string& path) const;
     // Posts a launch body and waits for the new instance to run. created is
     // the instance as read from the reply; newId, when given, takes its id
     // as soon as the reply is read.

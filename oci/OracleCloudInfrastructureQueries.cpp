@@ -1,65 +1,84 @@
-// Identity, network, block storage, object storage and database lookups.
+// Construction, the connection check, and the identity, network, block
+// storage, object storage and database lookups.
 #include "oci/OracleCloudInfrastructureQueries.h"
 
 #include "host/JTString.h"
+#include "host/NQPlatformInfo.h"
 #include "internal/RequestText.h"
-#include "oci/OracleCloudInfrastructureQueryEngine.h"
+#include "internal/Settings.h"
+#include "oci/internal/OciPaths.h"
+#include "oci/internal/OracleCloudInfrastructureQueryEngine.h"
 
 namespace OracleCloudSDKWrapper {
 
-using internal::QueryValue;
-using internal::CheckPathSegments;
-using internal::CheckSearchLiteral;
-
 namespace {
 
-const char* const kApi = "/20160918";
-
-// Boot volumes and their backups live under their own collections.
-std::string VolumePath(const std::string& volume, const char* bootMarker) {
-    return std::string(kApi) + (volume.find(bootMarker) != std::string::npos ? "/bootVolumes/" : "/volumes/") +
-           volume;
-}
-
 // A database collection narrowed to a compartment and one parent resource.
-std::string DbChildListPath(const char* collection, const std::string& compartment, const char* parentKey,
-                            const std::string& parent) {
-    return std::string(kApi) + collection + "?compartmentId=" + QueryValue(compartment) + "&" + parentKey + "=" +
-           QueryValue(parent);
+std::string DbChildListPath(const internal::OciCollection& collection, const std::string& compartment,
+                            const char* parentKey, const std::string& parent) {
+    return internal::OciInCompartment(collection.path, compartment) + "&" + parentKey + "=" +
+           internal::QueryValue(parent);
 }
 
 }  // namespace
 
+COracleCloudInfrastructureQueries::COracleCloudInfrastructureQueries(COracleCloudBaseConnection* connection,
+                                                                     COracleCloudParser* parser)
+    : COracleCloudBaseQueries(connection, parser), nPageLimit(0) {
+    namespace settings = internal::settings;
+    NQPlatformInfo config;
+    nPageLimit = settings::Read(config, settings::kOciPageLimit);
+    if (nPageLimit > settings::kOciPageLimitMax) {
+        oDebug.Error(__PRETTY_FUNCTION__, "%s %u is more than the largest page of %u: using %u",
+                     settings::kOciPageLimit.key, nPageLimit, settings::kOciPageLimitMax, settings::kOciPageLimitMax);
+        nPageLimit = settings::kOciPageLimitMax;
+    }
+}
+
+COracleCloudInfrastructureQueries::~COracleCloudInfrastructureQueries() = default;
+
+bool COracleCloudInfrastructureQueries::CheckConnection() { return _GetTenancy(); }
+
+bool COracleCloudInfrastructureQueries::_GetTenancy() {
+    std::string path, response;
+    return internal::OciResourcePath({oDebug, __PRETTY_FUNCTION__, this}, internal::kOciTenancies.prefix,
+                                     pConnection->getIdentityDomain(), path) &&
+           _connectAndRunQuery(path, ORACLE_SERVICE_IDENTITY, "", response);
+}
+
 // Identity: tenancy, regions, availability domains, compartments, hosts and data centres.
 
 bool COracleCloudInfrastructureQueries::GetTenancy(const std::string& tenancyId, STenancyInfoLib& tenancy) {
-    if (!CheckPathSegments(oDebug, __PRETTY_FUNCTION__, {tenancyId})) return false;
-    return _GetSingleObject(std::string(kApi) + "/tenancies/" + tenancyId, ORACLE_SERVICE_IDENTITY, "", tenancy);
+    std::string path;
+    return internal::OciResourcePath({oDebug, __PRETTY_FUNCTION__, this}, internal::kOciTenancies.prefix, tenancyId,
+                                     path) &&
+           _GetSingleObject(path, ORACLE_SERVICE_IDENTITY, "", tenancy);
 }
 
 bool COracleCloudInfrastructureQueries::GetRegionInfoList(std::vector<SRegionInfoLib>& list, UINT64) {
-    return _GetPaginatedList(std::string(kApi) + "/regions", ORACLE_SERVICE_IDENTITY, "", list);
+    return _GetPaginatedList(internal::kOciRegions.path, ORACLE_SERVICE_IDENTITY, "", list);
 }
 
 bool COracleCloudInfrastructureQueries::GetSubscribedRegionInfoList(std::vector<SRegionInfoLib>& list, UINT64) {
-    const std::string tenancy = pConnection->getIdentityDomain();
-    if (!CheckPathSegments(oDebug, __PRETTY_FUNCTION__, {tenancy})) return false;
-    return _GetPaginatedList(std::string(kApi) + "/tenancies/" + tenancy + "/regionSubscriptions",
-                             ORACLE_SERVICE_IDENTITY, "", list);
+    std::string path;
+    return internal::OciResourcePath({oDebug, __PRETTY_FUNCTION__, this}, internal::kOciTenancies.prefix,
+                                     pConnection->getIdentityDomain(), path, internal::kOciRegionSubscriptions) &&
+           _GetPaginatedList(path, ORACLE_SERVICE_IDENTITY, "", list);
 }
 
 bool COracleCloudInfrastructureQueries::GetAvailabilityDomainList(std::vector<SAvailabilityDomainInfoLib>& list,
                                                                   UINT64, const std::string& compartment,
                                                                   const std::string& region) {
-    return _GetPaginatedList(std::string(kApi) + "/availabilityDomains?compartmentId=" + QueryValue(compartment),
+    return _GetPaginatedList(internal::OciInCompartment(internal::kOciAvailabilityDomains.path, compartment),
                              ORACLE_SERVICE_IDENTITY, region, list);
 }
 
 bool COracleCloudInfrastructureQueries::GetContainerInfo(const std::string&, const std::string& id,
                                                          SContainerInfoLib& container, UINT64,
                                                          const std::string& region) {
-    if (!CheckPathSegments(oDebug, __PRETTY_FUNCTION__, {id})) return false;
-    if (!_GetSingleObject(std::string(kApi) + "/compartments/" + id, ORACLE_SERVICE_IDENTITY, region, container))
+    std::string path;
+    if (!internal::OciResourcePath({oDebug, __PRETTY_FUNCTION__, this}, internal::kOciCompartments.prefix, id, path) ||
+        !_GetSingleObject(path, ORACLE_SERVICE_IDENTITY, region, container))
         return false;
     if (id.find(".tenancy.") != std::string::npos) container.strName += " (root)";
     return true;
@@ -70,7 +89,7 @@ bool COracleCloudInfrastructureQueries::GetContainerInfoList(std::vector<SContai
                                                              const std::string& parent, UINT64 mask,
                                                              const std::string& region) {
     const std::string listed = parent.empty() ? pConnection->getIdentityDomain() : parent;
-    if (!_GetPaginatedList(std::string(kApi) + "/compartments?compartmentId=" + QueryValue(listed),
+    if (!_GetPaginatedList(internal::OciInCompartment(internal::kOciCompartments.path, listed),
                            ORACLE_SERVICE_IDENTITY, region, list))
         return false;
     SContainerInfoLib root;
@@ -136,15 +155,16 @@ bool COracleCloudInfrastructureQueries::GetVnicAttachmentsInfoList(const std::st
                                                                    const std::string& instance,
                                                                    std::vector<SVnicAttachmentInfoLib>& list,
                                                                    const std::string& region) {
-    std::string url = std::string(kApi) + "/vnicAttachments?compartmentId=" + QueryValue(compartment);
-    if (!instance.empty()) url += "&instanceId=" + QueryValue(instance);
+    std::string url = internal::OciInCompartment(internal::kOciVnicAttachments.path, compartment);
+    if (!instance.empty()) url += "&instanceId=" + internal::QueryValue(instance);
     return _GetPaginatedList(url, ORACLE_SERVICE_IAAS, region, list);
 }
 
 bool COracleCloudInfrastructureQueries::GetVNicInfolib(const std::string& vnicId, SVNicInfoLib& vnic,
                                                        const std::string& region) {
-    if (!CheckPathSegments(oDebug, __PRETTY_FUNCTION__, {vnicId})) return false;
-    return _GetSingleObject(std::string(kApi) + "/vnics/" + vnicId, ORACLE_SERVICE_IAAS, region, vnic);
+    std::string path;
+    return internal::OciResourcePath({oDebug, __PRETTY_FUNCTION__, this}, internal::kOciVnics.prefix, vnicId, path) &&
+           _GetSingleObject(path, ORACLE_SERVICE_IAAS, region, vnic);
 }
 
 bool COracleCloudInfrastructureQueries::GetNetworkList(std::vector<SNetworkInfoLib>& list,
@@ -170,7 +190,7 @@ bool COracleCloudInfrastructureQueries::_GetSubnetList(std::vector<SSubnetInfoLi
                                                        const std::string& vcnId,
                                                        const std::string& availabilityDomain,
                                                        const std::string& region) {
-    if (!CheckSearchLiteral(oDebug, __PRETTY_FUNCTION__, vcnId)) return false;
+    if (!internal::CheckSearchLiteral({oDebug, __PRETTY_FUNCTION__, this}, vcnId)) return false;
     const std::string query = "query Subnet resources where vcnId = '" + vcnId + "'";
     if (!_ExecuteSearchServiceQuery(query, region, list)) return false;
     if (!availabilityDomain.empty()) {
@@ -189,36 +209,44 @@ bool COracleCloudInfrastructureQueries::_GetSubnetList(std::vector<SSubnetInfoLi
 
 bool COracleCloudInfrastructureQueries::GetDiskInfo(const std::string& volumeId, SDiskInfoLib& disk, UINT64,
                                                     const std::string& region) {
-    if (!CheckPathSegments(oDebug, __PRETTY_FUNCTION__, {volumeId})) return false;
-    return _GetSingleObject(VolumePath(volumeId, ".bootvolume."), ORACLE_SERVICE_IAAS, region, disk);
+    std::string path;
+    return internal::OciResourcePath({oDebug, __PRETTY_FUNCTION__, this},
+                                     internal::VolumesOf(volumeId, internal::kOciBootVolumeMark).prefix, volumeId,
+                                     path) &&
+           _GetSingleObject(path, ORACLE_SERVICE_IAAS, region, disk);
 }
 
 bool COracleCloudInfrastructureQueries::GetVolumeInfo(SDiskInfoLib& disk, UINT64) {
-    if (!CheckPathSegments(oDebug, __PRETTY_FUNCTION__, {disk.strId})) return false;
-    return _GetSingleObject(VolumePath(disk.strId, "bootvolume"), ORACLE_SERVICE_IAAS, "", disk);
+    std::string path;
+    return internal::OciResourcePath({oDebug, __PRETTY_FUNCTION__, this},
+                                     internal::VolumesOf(disk.strId, internal::kOciBootBackupMark).prefix, disk.strId,
+                                     path) &&
+           _GetSingleObject(path, ORACLE_SERVICE_IAAS, "", disk);
 }
 
 bool COracleCloudInfrastructureQueries::CheckIfDiskExists(const std::string& volume, bool& exists,
                                                           const std::string& region) {
-    if (!CheckPathSegments(oDebug, __PRETTY_FUNCTION__, {volume})) return false;
-    return _CheckIfResourceExists<SDiskInfoLib>(VolumePath(volume, ".bootvolume."), exists, ORACLE_SERVICE_IAAS,
-                                                region);
+    std::string path;
+    return internal::OciResourcePath({oDebug, __PRETTY_FUNCTION__, this},
+                                     internal::VolumesOf(volume, internal::kOciBootVolumeMark).prefix, volume, path) &&
+           _CheckIfResourceExists<SDiskInfoLib>(path, exists, ORACLE_SERVICE_IAAS, region);
 }
 
 bool COracleCloudInfrastructureQueries::GetSnapshotInfoForSnapshotName(const std::string& snapshot,
                                                                        SSnapshotInfoLib& info) {
-    if (!CheckPathSegments(oDebug, __PRETTY_FUNCTION__, {snapshot})) return false;
-    const char* collection =
-        snapshot.find("bootvolume") != std::string::npos ? "/bootVolumeBackups/" : "/volumeBackups/";
-    return _GetSingleObject(std::string(kApi) + collection + snapshot, ORACLE_SERVICE_IAAS, "", info);
+    std::string path;
+    return internal::OciResourcePath({oDebug, __PRETTY_FUNCTION__, this},
+                                     internal::VolumeBackupsOf(snapshot, internal::kOciBootBackupMark).prefix,
+                                     snapshot, path) &&
+           _GetSingleObject(path, ORACLE_SERVICE_IAAS, "", info);
 }
 
 bool COracleCloudInfrastructureQueries::GetStorageAttachmentInfo(const std::string& compartment,
                                                                  const std::string& instance,
                                                                  std::vector<SStorageAttachmentInfoLib>& list,
                                                                  UINT64, const std::string& region) {
-    std::string url = std::string(kApi) + "/volumeAttachments?compartmentId=" + QueryValue(compartment);
-    if (!instance.empty()) url += "&instanceId=" + QueryValue(instance);
+    std::string url = internal::OciInCompartment(internal::kOciVolumeAttachments.path, compartment);
+    if (!instance.empty()) url += "&instanceId=" + internal::QueryValue(instance);
     return _GetPaginatedList(url, ORACLE_SERVICE_IAAS, region, list);
 }
 
@@ -227,9 +255,10 @@ bool COracleCloudInfrastructureQueries::GetBootVolumeAttachmentForInstance(const
                                                                            const std::string& compartment,
                                                                            SStorageAttachmentInfoLib& attachment,
                                                                            const std::string& region) {
-    const std::string url = std::string(kApi) + "/bootVolumeAttachments/?availabilityDomain=" +
-                            QueryValue(availabilityDomain) + "&compartmentId=" + QueryValue(compartment) +
-                            "&instanceId=" + QueryValue(instance);
+    const std::string url = std::string(internal::kOciBootVolumeAttachments.prefix) +
+                            "?availabilityDomain=" + internal::QueryValue(availabilityDomain) +
+                            "&compartmentId=" + internal::QueryValue(compartment) +
+                            "&instanceId=" + internal::QueryValue(instance);
     std::vector<SStorageAttachmentInfoLib> list;
     if (!_GetPaginatedList(url, ORACLE_SERVICE_IAAS, region, list)) return false;
     if (list.empty()) {
@@ -252,8 +281,9 @@ bool COracleCloudInfrastructureQueries::GetStorageAttachmentForDiskAndInstance(c
         oDebug.Error(__PRETTY_FUNCTION__, "Could not get instance information");
         return false;
     }
-    const std::string url = std::string(kApi) + "/volumeAttachments/?compartmentId=" + QueryValue(vm.strUserAccount) +
-                            "&volumeId=" + QueryValue(volume) + "&instanceId=" + QueryValue(instance);
+    const std::string url = internal::OciInCompartment(internal::kOciVolumeAttachments.prefix, vm.strUserAccount) +
+                            "&volumeId=" + internal::QueryValue(volume) +
+                            "&instanceId=" + internal::QueryValue(instance);
     std::vector<SStorageAttachmentInfoLib> list;
     if (!_GetPaginatedList(url, ORACLE_SERVICE_IAAS, region, list)) return false;
     if (list.empty()) {
@@ -278,7 +308,7 @@ bool COracleCloudInfrastructureQueries::GetNamespaceForTenant(std::string& ns) {
         return true;
     }
     std::string response;
-    if (!_connectAndRunQuery("/n", ORACLE_SERVICE_OBJECT_STORAGE, "", response)) return false;
+    if (!_connectAndRunQuery(internal::kOciNamespace, ORACLE_SERVICE_OBJECT_STORAGE, "", response)) return false;
     if (response.size() < 3) {
         oDebug.Debug(__PRETTY_FUNCTION__, "Empty namespace returned for tenant");
         return false;
@@ -297,52 +327,55 @@ bool COracleCloudInfrastructureQueries::GetBucketListForCompartment(std::vector<
         oDebug.Debug(__PRETTY_FUNCTION__, "Failed to get tenant namespace");
         return false;
     }
-    if (!CheckPathSegments(oDebug, __PRETTY_FUNCTION__, {ns})) return false;
-    return _GetPaginatedList("/n/" + ns + "/b/?compartmentId=" + QueryValue(compartment),
-                             ORACLE_SERVICE_OBJECT_STORAGE, region, list);
+    std::string path;
+    return internal::OciResourcePath({oDebug, __PRETTY_FUNCTION__, this}, internal::kOciNamespacePrefix, ns, path,
+                                     internal::OciInCompartment(internal::kOciBucketPrefix, compartment)) &&
+           _GetPaginatedList(path, ORACLE_SERVICE_OBJECT_STORAGE, region, list);
 }
 
 // Database. The filter arguments are sent also when empty.
 
 bool COracleCloudInfrastructureQueries::GetDbSystemList(std::vector<SOCIDbSystemInfoLib>& list,
                                                         const std::string& compartment) {
-    return _GetPaginatedList(std::string(kApi) + "/dbSystems?compartmentId=" + QueryValue(compartment),
+    return _GetPaginatedList(internal::OciInCompartment(internal::kOciDbSystems.path, compartment),
                              ORACLE_SERVICE_DATABASE, "", list);
 }
 
 bool COracleCloudInfrastructureQueries::GetDatabaseList(std::vector<SOCIDatabaseInfoLib>& list,
                                                         const std::string& compartment, const std::string& dbHome) {
-    return _GetPaginatedList(DbChildListPath("/databases", compartment, "dbHomeId", dbHome), ORACLE_SERVICE_DATABASE,
-                             "", list);
+    return _GetPaginatedList(DbChildListPath(internal::kOciDatabases, compartment, "dbHomeId", dbHome),
+                             ORACLE_SERVICE_DATABASE, "", list);
 }
 
 bool COracleCloudInfrastructureQueries::GetDbBackupList(std::vector<SOCIDbBackupInfoLib>& list,
                                                         const std::string& compartment,
                                                         const std::string& database) {
-    return _GetPaginatedList(DbChildListPath("/backups", compartment, "databaseId", database),
+    return _GetPaginatedList(DbChildListPath(internal::kOciDbBackups, compartment, "databaseId", database),
                              ORACLE_SERVICE_DATABASE, "", list);
 }
 
 bool COracleCloudInfrastructureQueries::GetDbHomeList(std::vector<SOCIDbHomeInfoLib>& list,
                                                       const std::string& compartment, const std::string& dbSystem) {
-    return _GetPaginatedList(DbChildListPath("/dbHomes", compartment, "dbSystemId", dbSystem),
+    return _GetPaginatedList(DbChildListPath(internal::kOciDbHomes, compartment, "dbSystemId", dbSystem),
                              ORACLE_SERVICE_DATABASE, "", list);
 }
 
 bool COracleCloudInfrastructureQueries::GetDbNodeList(std::vector<SOCIDbNodeInfoLib>& list,
                                                       const std::string& compartment, const std::string& dbSystem) {
-    return _GetPaginatedList(DbChildListPath("/dbNodes", compartment, "dbSystemId", dbSystem),
+    return _GetPaginatedList(DbChildListPath(internal::kOciDbNodes, compartment, "dbSystemId", dbSystem),
                              ORACLE_SERVICE_DATABASE, "", list);
 }
 
 bool COracleCloudInfrastructureQueries::GetDatabaseInfo(SOCIDatabaseInfoLib& database, const std::string& id) {
-    if (!CheckPathSegments(oDebug, __PRETTY_FUNCTION__, {id})) return false;
-    return _GetSingleObject(std::string(kApi) + "/databases/" + id, ORACLE_SERVICE_DATABASE, "", database);
+    std::string path;
+    return internal::OciResourcePath({oDebug, __PRETTY_FUNCTION__, this}, internal::kOciDatabases.prefix, id, path) &&
+           _GetSingleObject(path, ORACLE_SERVICE_DATABASE, "", database);
 }
 
 bool COracleCloudInfrastructureQueries::GetDbBackupInfo(SOCIDbBackupInfoLib& backup, const std::string& id) {
-    if (!CheckPathSegments(oDebug, __PRETTY_FUNCTION__, {id})) return false;
-    return _GetSingleObject(std::string(kApi) + "/backups/" + id, ORACLE_SERVICE_DATABASE, "", backup);
+    std::string path;
+    return internal::OciResourcePath({oDebug, __PRETTY_FUNCTION__, this}, internal::kOciDbBackups.prefix, id, path) &&
+           _GetSingleObject(path, ORACLE_SERVICE_DATABASE, "", backup);
 }
 
 }  // namespace OracleCloudSDKWrapper

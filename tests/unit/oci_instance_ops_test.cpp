@@ -387,7 +387,7 @@ TEST_F(OciInstanceOpsTest, LaunchFailures) {
         {"instance terminated while starting", ScriptedReply::Ok(Instance("PROVISIONING")), {"TERMINATED"}, kId,
          "before", "went into invalid state[TERMINATED]", 2},
         {"identifier that is not one path segment", ScriptedReply::Ok(Instance("PROVISIONING", "../other")), {},
-         "../other", "before", "Refusing identifier", 1},
+         "../other", "Refusing identifier [..%2Fother]: not allowed in a request path", "Refusing identifier", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

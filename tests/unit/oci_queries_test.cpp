@@ -11,7 +11,8 @@
 #include "internal/RequestText.h"
 #include "support/OciQueriesFixture.h"
 
-using OracleCloudSDKWrapper::internal::IsSafePathSegment;
+using OracleCloudSDKWrapper::internal::IsSafeName;
+using OracleCloudSDKWrapper::internal::NameRule;
 using OracleCloudSDKWrapper::internal::QueryValue;
 using OracleCloudSDKWrapper::internal::IsSafeSearchLiteral;
 
@@ -503,10 +504,10 @@ TEST_F(OciQueriesTest, AttachmentOfDiskAndInstancePicksLastNotDetached) {
 
 TEST(OciRequestTextTest, PathSegmentsSearchLiteralsAndQueryValues) {
     for (const char* ok : {"", "ocid1.instance.oc1.phx.abc", "ocid1.tenancy.oc1..aaaa", "my-name_1~x", "a:b@c"})
-        EXPECT_TRUE(IsSafePathSegment(ok)) << ok;
+        EXPECT_TRUE(IsSafeName(ok, NameRule::kSegment)) << ok;
     for (const char* bad : {"a/b", "a?b", "a#b", "a%2F", "a\\b", "a b", "a\tb", "a\r\nb", "a\x7f", ".", ".."})
-        EXPECT_FALSE(IsSafePathSegment(bad)) << bad;
-    EXPECT_FALSE(IsSafePathSegment(std::string("a\0b", 3)));
+        EXPECT_FALSE(IsSafeName(bad, NameRule::kSegment)) << bad;
+    EXPECT_FALSE(IsSafeName(std::string("a\0b", 3), NameRule::kSegment));
 
     EXPECT_TRUE(IsSafeSearchLiteral("ocid1.vcn.oc1.phx.abc"));
     for (const char* bad : {"v' || 'x", "v\"", "v\\"}) EXPECT_FALSE(IsSafeSearchLiteral(bad)) << bad;

@@ -454,7 +454,7 @@ TEST_F(OciStorageOpsTest, BackupThenDeleteItAndNothingToDeleteAfterARestore) {
     const size_t sent = conn.Requests().size();
     EXPECT_FALSE(ops->DeleteDBBackup(db, options, response));
     EXPECT_EQ(sent, conn.Requests().size());
-    EXPECT_EQ("\"no such backup\"", ops->GetLastError());
+    EXPECT_EQ("Refusing an empty identifier: the request would address a whole collection", ops->GetLastError());
 }
 
 TEST_F(OciStorageOpsTest, CreateDBSystemSendsTheNestedBodyAndAnswersTrueAfterItsWait) {

@@ -1,32 +1,37 @@
 #pragma once
 
 // The request steps that the OCI operations share, each logged under the
-// calling operation's name. Included by the library's own sources only.
+// calling operation's name, with the operation's last-error holder.
 
-#include <initializer_list>
 #include <string>
 
 #include "host/OtDebug.h"
 #include "interfaces/OracleCloudBaseOperations.h"
+#include "internal/RequestText.h"
 #include "json/NqJson.h"
 #include "json/json_spirit.h"
-#include "internal/RequestText.h"
+#include "oci/internal/OciPaths.h"
 #include "parsing/OracleCloudParser.h"
 #include "transport/OracleCloudBaseConnection.h"
 
 namespace OracleCloudSDKWrapper {
+namespace internal {
 
-using internal::CheckPathSegments;
-
-namespace oci_ops {
-
-struct Request {
+struct OciRequest {
     COracleCloudBaseOperations& ops;
     COracleCloudBaseConnection& conn;
     const OtDebug& log;
     const char* func;
 
-    bool Segments(std::initializer_list<std::string> ids) const { return CheckPathSegments(log, func, ids); }
+    // Refusals set the operation's last error.
+    Refusals Refusing() const { return Refusals{log, func, &ops}; }
+
+    // prefix, the id as one path segment, suffix; an empty or unsafe id is
+    // refused and nothing may be sent.
+    bool Path(const std::string& prefix, const std::string& id, std::string& path,
+              const std::string& suffix = std::string()) const {
+        return OciResourcePath(Refusing(), prefix, id, path, suffix);
+    }
 
     // The text of body; an empty text means nothing was formed and nothing
     // may be sent.
@@ -72,6 +77,5 @@ struct Request {
     }
 };
 
-}  // namespace oci_ops
-
+}  // namespace internal
 }  // namespace OracleCloudSDKWrapper

@@ -1,8 +1,7 @@
 #pragma once
 
 // Request engine of the OCI queries: the region override and the member
-// templates of COracleCloudInfrastructureQueries. Included by the library's
-// own sources only.
+// templates of COracleCloudInfrastructureQueries.
 
 #include <algorithm>
 #include <iterator>
@@ -11,20 +10,23 @@
 
 #include "host/JTString.h"
 #include "host/OtDebug.h"
+#include "internal/PollLoop.h"
 #include "internal/RequestText.h"
 #include "json/NqJson.h"
 #include "json/json_spirit.h"
 #include "oci/OracleCloudInfrastructureQueries.h"
+#include "oci/internal/OciPaths.h"
 #include "parsing/OracleCloudParser.h"
 #include "transport/OracleCloudBaseConnection.h"
 
 namespace OracleCloudSDKWrapper {
+namespace internal {
 
 // Sets region on the connection. A region the connection does not take is
 // refused (Error line, last error): the call must then send nothing, or it
 // would answer from another region.
 bool SetRegionOrRefuse(COracleCloudBaseConnection& connection, const std::string& region,
-                       const internal::Refusals& refusals);
+                       const Refusals& refusals);
 
 // Sets a call's region on the connection and sets the previous one again
 // when the scope ends. An empty region, or the current one, changes nothing;
@@ -32,7 +34,7 @@ bool SetRegionOrRefuse(COracleCloudBaseConnection& connection, const std::string
 class CScopedRegionOverride {
 public:
     CScopedRegionOverride(COracleCloudBaseConnection* connection, const std::string& region,
-                          const internal::Refusals& refusals);
+                          const Refusals& refusals);
     ~CScopedRegionOverride();
     CScopedRegionOverride(const CScopedRegionOverride&) = delete;
     CScopedRegionOverride& operator=(const CScopedRegionOverride&) = delete;
@@ -49,12 +51,10 @@ private:
     bool bOk;
 };
 
-namespace oci_detail {
+// A listing longer than this is taken for a service that pages for ever.
+constexpr size_t kMaxListingPages = 100000;
 
-// The state text that the existence test reads of a resource record.
-inline const std::string& ResourceState(const SDiskInfoLib& disk) { return disk.strStatus; }
-
-}  // namespace oci_detail
+}  // namespace internal
 
 template <typename T>
 bool COracleCloudInfrastructureQueries::_GetSingleObject(const std::string& url, const EOracleServiceType& service,
@@ -62,9 +62,6 @@ bool COracleCloudInfrastructureQueries::_GetSingleObject(const std::string& url,
     std::string response;
     return _connectAndRunQuery(url, service, region, response) && pParser->ParseObject(response, out);
 }
-
-// A listing longer than this is taken for a service that pages for ever.
-constexpr size_t kMaxListingPages = 100000;
 
 template <typename T, typename Fetch, typename Parse>
 bool COracleCloudInfrastructureQueries::_ReadAllPages(const char* func, const std::string& url, std::vector<T>& list,
@@ -97,8 +94,8 @@ bool COracleCloudInfrastructureQueries::_ReadAllPages(const char* func, const st
         // The same token again would fetch the same page again, for ever.
         if (!next.empty() && next == token)
             return refusals.Refuse("The service sent the same page token twice in a row: stopping the listing");
-        if (!next.empty() && ++pages >= kMaxListingPages)
-            return refusals.Refuse(JTString::Format("Stopping a listing after %zu pages", kMaxListingPages));
+        if (!next.empty() && ++pages >= internal::kMaxListingPages)
+            return refusals.Refuse(JTString::Format("Stopping a listing after %zu pages", internal::kMaxListingPages));
         token.swap(next);
     } while (!token.empty());
     return result;
@@ -107,7 +104,7 @@ bool COracleCloudInfrastructureQueries::_ReadAllPages(const char* func, const st
 template <typename T>
 bool COracleCloudInfrastructureQueries::_GetPaginatedList(const std::string& url, const EOracleServiceType& service,
                                                           const std::string& region, std::vector<T>& list) {
-    CScopedRegionOverride regionScope(pConnection, region, {oDebug, __PRETTY_FUNCTION__, this});
+    internal::CScopedRegionOverride regionScope(pConnection, region, {oDebug, __PRETTY_FUNCTION__, this});
     if (!regionScope.Ok()) return false;
     pConnection->setService(service);
     return _ReadAllPages(
@@ -122,7 +119,7 @@ template <typename T>
 bool COracleCloudInfrastructureQueries::_ExecuteSearchServiceQuery(const std::string& query,
                                                                    const std::string& region, std::vector<T>& list) {
     oDebug.DebugLvl(__PRETTY_FUNCTION__, 2, "Query: [%s]", query.c_str());
-    CScopedRegionOverride regionScope(pConnection, region, {oDebug, __PRETTY_FUNCTION__, this});
+    internal::CScopedRegionOverride regionScope(pConnection, region, {oDebug, __PRETTY_FUNCTION__, this});
     if (!regionScope.Ok()) return false;
     pConnection->setService(ORACLE_SERVICE_QUERY);
     json_spirit::mObject request;
@@ -130,7 +127,7 @@ bool COracleCloudInfrastructureQueries::_ExecuteSearchServiceQuery(const std::st
     request["query"] = query;
     const std::string body = NqJson::Serialize(request);
     return _ReadAllPages(
-        __PRETTY_FUNCTION__, "/20180409/resources", list,
+        __PRETTY_FUNCTION__, internal::kOciSearch, list,
         [this, &body](const std::string& pageUrl, std::string& response) {
             return pConnection->post(pageUrl, body, response);
         },
@@ -145,7 +142,7 @@ bool COracleCloudInfrastructureQueries::_CheckIfResourceExists(const std::string
                                                                const std::string& region) {
     if (service != 0) pConnection->setService(service);
     // Deliberately not restored: callers rely on the region staying set.
-    if (!region.empty() && !SetRegionOrRefuse(*pConnection, region, {oDebug, __PRETTY_FUNCTION__, this}))
+    if (!region.empty() && !internal::SetRegionOrRefuse(*pConnection, region, {oDebug, __PRETTY_FUNCTION__, this}))
         return false;
     std::string response;
     if (!pConnection->get(url, response, false, true)) {
@@ -162,7 +159,7 @@ bool COracleCloudInfrastructureQueries::_CheckIfResourceExists(const std::string
         oDebug.Error(__PRETTY_FUNCTION__, "Error parsing the response JSON");
         return false;
     }
-    exists = oci_detail::ResourceState(record) != "TERMINATED";
+    exists = internal::StateTraits<T>::State(record) != "TERMINATED";
     return true;
 }
 

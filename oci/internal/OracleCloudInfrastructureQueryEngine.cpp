@@ -1,23 +1,19 @@
-#include "oci/OracleCloudInfrastructureQueryEngine.h"
+#include "oci/internal/OracleCloudInfrastructureQueryEngine.h"
 
 #include "host/JTString.h"
-#include "host/NQPlatformInfo.h"
-#include "internal/RequestText.h"
-#include "internal/Settings.h"
 
 namespace OracleCloudSDKWrapper {
 
-using internal::CheckPathSegments;
+namespace internal {
 
-bool SetRegionOrRefuse(COracleCloudBaseConnection& connection, const std::string& region,
-                       const internal::Refusals& refusals) {
+bool SetRegionOrRefuse(COracleCloudBaseConnection& connection, const std::string& region, const Refusals& refusals) {
     connection.setRegion(region);
     if (connection.getRegion() == region) return true;
-    return refusals.Refuse("Refusing region [" + internal::ForLog(region) + "]: the connection does not take it");
+    return refusals.Refuse("Refusing region [" + ForLog(region) + "]: the connection does not take it");
 }
 
 CScopedRegionOverride::CScopedRegionOverride(COracleCloudBaseConnection* connection, const std::string& region,
-                                             const internal::Refusals& refusals)
+                                             const Refusals& refusals)
     : pConnection(connection), oLog(refusals.log), pFunc(refusals.func), bSwitched(false), bOk(true) {
     if (region.empty() || region == pConnection->getRegion()) return;
     strSaved = pConnection->getRegion();
@@ -35,29 +31,7 @@ CScopedRegionOverride::~CScopedRegionOverride() {
     oLog.DebugLvl(pFunc, 2, "Region reset to: %s", pConnection->getRegion().c_str());
 }
 
-COracleCloudInfrastructureQueries::COracleCloudInfrastructureQueries(COracleCloudBaseConnection* connection,
-                                                                     COracleCloudParser* parser)
-    : COracleCloudBaseQueries(connection, parser), nPageLimit(0) {
-    NQPlatformInfo config;
-    nPageLimit = internal::settings::Read(config, internal::settings::kOciPageLimit);
-    if (nPageLimit > internal::settings::kOciPageLimitMax) {
-        oDebug.Error(__PRETTY_FUNCTION__, "%s %u is more than the largest page of %u: using %u",
-                     internal::settings::kOciPageLimit.key, nPageLimit, internal::settings::kOciPageLimitMax,
-                     internal::settings::kOciPageLimitMax);
-        nPageLimit = internal::settings::kOciPageLimitMax;
-    }
-}
-
-COracleCloudInfrastructureQueries::~COracleCloudInfrastructureQueries() = default;
-
-bool COracleCloudInfrastructureQueries::CheckConnection() { return _GetTenancy(); }
-
-bool COracleCloudInfrastructureQueries::_GetTenancy() {
-    const std::string tenancy = pConnection->getIdentityDomain();
-    if (!CheckPathSegments(oDebug, __PRETTY_FUNCTION__, {tenancy})) return false;
-    std::string response;
-    return _connectAndRunQuery("/20160918/tenancies/" + tenancy, ORACLE_SERVICE_IDENTITY, "", response);
-}
+}  // namespace internal
 
 std::string COracleCloudInfrastructureQueries::_GetNextPageTokenFromHeader(const std::string& header) {
     const size_t colon = header.find(':');
@@ -87,7 +61,7 @@ bool COracleCloudInfrastructureQueries::_connectAndRunQuery(const std::string& u
                                                             const EOracleServiceType& service,
                                                             const std::string& region, std::string& response) {
     pConnection->setService(service);
-    CScopedRegionOverride regionScope(pConnection, region, {oDebug, __PRETTY_FUNCTION__, this});
+    internal::CScopedRegionOverride regionScope(pConnection, region, {oDebug, __PRETTY_FUNCTION__, this});
     if (!regionScope.Ok()) return false;
     if (pConnection->get(url, response, false, true)) return true;
     // An empty body means the request failed before the service answered
