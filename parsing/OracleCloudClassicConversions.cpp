@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "host/JTString.h"
-#include "parsing/OracleCloudClamp.h"
+#include "internal/Clamp.h"
 #include "parsing/OracleCloudParser.h"
 
 using json_spirit::mArray;
@@ -226,7 +226,7 @@ bool COracleCloudParser::Convert(const mObject& obj, SInstanceShapeInfoLib& rec)
     rec.strName = GetRSubStrFromLastSlash(GetStringValue(obj, "name"));
     if (rec.strName.empty()) rec.strName = GetRSubStrFromLastSlash(GetStringValue(obj, "uri"));
     rec.strUri = GetStringValue(obj, "uri");
-    rec.nCpus = ClampCast<int32_t>(GetFloatValue(obj, "cpus"));
+    rec.nCpus = internal::ClampCast<int32_t>(GetFloatValue(obj, "cpus"));
     rec.nRamInMB = GetIntValue(obj, "ram");
     rec.nIo = GetIntValue(obj, "io");
     return true;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "json/NqJson.h"
-#include "parsing/OracleCloudClamp.h"
+#include "internal/Clamp.h"
 
 using json_spirit::mObject;
 
@@ -308,10 +308,10 @@ bool COracleCloudInfrastructureParser::Convert(const mObject& obj, SVMInfoLib& r
     ReadFields(*this, obj, rec, kInstanceLeadFields);
 
     if (const mObject* shapeConfig = NqJson::FindObject(obj, "shapeConfig")) {
-        rec.nOcpus = ClampCast<int32_t>(NqJson::GetFloatValue(*shapeConfig, "ocpus"));
+        rec.nOcpus = internal::ClampCast<int32_t>(NqJson::GetFloatValue(*shapeConfig, "ocpus"));
         // Megabytes are 32-bit figures; they saturate where they would wrap.
-        uint32_t memoryInGBs = ClampCast<uint32_t>(NqJson::GetFloatValue(*shapeConfig, "memoryInGBs"));
-        rec.ullMemoryInMB = ClampCast<uint32_t>(static_cast<uint64_t>(memoryInGBs) * 1024u);
+        uint32_t memoryInGBs = internal::ClampCast<uint32_t>(NqJson::GetFloatValue(*shapeConfig, "memoryInGBs"));
+        rec.ullMemoryInMB = internal::ClampCast<uint32_t>(static_cast<uint64_t>(memoryInGBs) * 1024u);
     }
 
     // Only the top-level image id; the nested source details are not read.
@@ -339,7 +339,7 @@ bool COracleCloudInfrastructureParser::Convert(const mObject& obj, SInstanceShap
     rec.strName = NqJson::GetStringValue(obj, "shape");
     rec.strUri = NqJson::GetStringValue(obj, "shape");
     rec.nCpus = getNumCPUFromOCIShape(rec.strName);
-    rec.nRamInMB = ClampCast<int32_t>(static_cast<int64_t>(getMemoryInGBsFromOCIShape(rec.strName)) * 1024);
+    rec.nRamInMB = internal::ClampCast<int32_t>(static_cast<int64_t>(getMemoryInGBsFromOCIShape(rec.strName)) * 1024);
     return true;
 }
 

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "parsing/OracleCloudClamp.h"
+#include "internal/Clamp.h"
 #include "parsing/OracleCloudInfrastructureParser.h"
 
-using OracleCloudSDKWrapper::ClampCast;
+using OracleCloudSDKWrapper::internal::ClampCast;
 
 namespace {
 

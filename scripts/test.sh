@@ -19,6 +19,17 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 
 rm -rf build/stage build/consumer
 cmake --install build --prefix "$ROOT/build/stage"
+# Only public headers are installed, and each one compiles against the
+# installed ones alone: none pulls in a header that stayed behind.
+STAGE_INC="$ROOT/build/stage/include/OracleCloudSDKWrapper"
+if find "$STAGE_INC" -path '*internal*' | grep .; then
+  echo "internal headers installed" >&2
+  exit 1
+fi
+for header in $(cd "$STAGE_INC" && find . -name '*.h' | sort); do
+  echo "#include \"${header#./}\"" | g++ -std=c++17 -fsyntax-only -I"$STAGE_INC" -x c++ - \
+    || { echo "installed header ${header#./} does not compile on its own" >&2; exit 1; }
+done
 cmake -S tests/consumer -B build/consumer -DCMAKE_PREFIX_PATH="$ROOT/build/stage"
 cmake --build build/consumer -j"$JOBS"
 LD_LIBRARY_PATH="$ROOT/build/stage/lib" build/consumer/consumer

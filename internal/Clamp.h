@@ -9,6 +9,7 @@
 #include <type_traits>
 
 namespace OracleCloudSDKWrapper {
+namespace internal {
 
 // Reals are truncated toward zero; NaN gives 0; out-of-range values give
 // the nearest bound of To.
@@ -37,4 +38,5 @@ To ClampCast(From value) {
     }
 }
 
+}  // namespace internal
 }  // namespace OracleCloudSDKWrapper
