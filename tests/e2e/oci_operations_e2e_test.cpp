@@ -1,6 +1,4 @@
-// The OCI operations end to end: the real connection over HTTPS on loopback
-// to the stateful fake tenancy with its mutating routes, every request's
-// signature verified, every wait on the virtual clock.
+// The OCI operations end to end over HTTPS against the stateful fake tenancy, every signature verified.
 #include <gtest/gtest.h>
 
 #include <memory>

@@ -1,6 +1,4 @@
-// The OCI queries end to end: the real connection over HTTPS on loopback to
-// a stateful fake tenancy behind the service host names, every request's
-// signature verified.
+// The OCI queries end to end over HTTPS against the stateful fake tenancy, every signature verified.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -167,6 +167,12 @@ TEST(OciCreatedIdsTest, TheIdReachesTheCallerWhateverFollows) {
              c.OnGet(attachments + kAttachment, ScriptedReply::Ok(AttachmentReply("ATTACHED", "paravirtualized")));
          },
          DeployWithDisks, false, "boot| v1|v1 v2|v2 ", 8},
+        // An id that cannot go into the wait's path still reaches the caller.
+        {"volume whose id is not one path segment",
+         [&](ScriptedConnection& c) {
+             c.On(HTTP_REQ_POST, volumes, ScriptedReply::Ok(Reply("../../instances/x", "PROVISIONING")));
+         },
+         Volume, false, "../../instances/x ../../instances/x", 1},
         // Replies that name nothing leave the caller's ids alone.
         {"launch reply without an id",
          [](ScriptedConnection& c) {

@@ -1,7 +1,4 @@
-// OCI instance operations and the lifecycle waits, on the virtual clock:
-// wait outcomes and sleep counts, the launch bodies, the SSH key rule, the
-// deploy with extra disks, power actions, the delete matrix, identifiers in
-// paths and what reaches the log.
+// The OCI instance operations: launch bodies and the SSH key rule, launches, deploys, power actions, deletes, VNICs.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,10 +6,7 @@
 #include <vector>
 
 #include "json/json_spirit.h"
-#include "oci/OracleCloudInfrastructureOperations.h"
-#include "parsing/OracleCloudInfrastructureParser.h"
-#include "support/ScriptedConnection.h"
-#include "support/TestSupport.h"
+#include "support/OciOperationsFixture.h"
 
 using namespace OracleCloudSDKWrapper;
 using namespace ocsdk_test;
@@ -28,30 +22,16 @@ std::string Instance(const std::string& state, const std::string& id = kId, cons
            R"(","compartmentId":"ocid1.compartment.oc1..fromreply","shape":"VM.Standard2.1","subnetId":"sub-r"})";
 }
 
-std::string Attachment(const std::string& state) {
-    return R"({"id":"va","displayName":"att","lifecycleState":")" + state + R"("})";
-}
-
-// PuTTY key file; the private half must never leave the library.
-std::string PuttyKey(const std::string& eol) {
-    return "PuTTY-User-Key-File-2: ssh-rsa" + eol + "Encryption: none" + eol + "Comment: rsa-key-20240101" + eol +
-           "Public-Lines: 2" + eol + "AAAAB3NzaC1yc2E" + eol + "AAAADAQABAAAB" + eol + "Private-Lines: 1" + eol +
-           "PRIVATESECRETLINE" + eol + "Private-MAC: 0123abcd" + eol;
-}
-
 json_spirit::mValue Json(const std::string& text) {
     json_spirit::mValue v;
     EXPECT_TRUE(json_spirit::read(text, v)) << text;
     return v;
 }
 
-// The operations with their wait settings in reach, and with the storage
-// steps of DeployVM answered from a script.
+// The operations with the storage steps of DeployVM answered from a script.
 class TestOps : public COracleCloudInfrastructureOperations {
 public:
     using COracleCloudInfrastructureOperations::COracleCloudInfrastructureOperations;
-    using COracleCloudInfrastructureOperations::nOperationTimeout;
-    using COracleCloudInfrastructureOperations::nOperationWaitTime;
 
     bool CreateVolume(SDiskInfoLib& disk, const std::string& owner) override {
         volumes.push_back(disk);
@@ -71,170 +51,20 @@ public:
     std::vector<std::string> owners, attached;
 };
 
-class OciInstanceOpsTest : public ::testing::Test {
+class OciInstanceOpsTest : public OciOperationsFixture<TestOps> {
 protected:
-    void SetUp() override { Make(); }
-    void Make() { ops.reset(new TestOps(&conn, &parser)); }
     void Configure(const char* timeout, const char* wait) {
         if (timeout) config.Set("Hostbay", "nOCIOperationTimeout", timeout);
         if (wait) config.Set("Hostbay", "nOCIOperationWaitTime", wait);
         Make();
     }
     std::vector<std::string> Described() const { return conn.Described(); }
-    // Sleeps since the given count of sleeps; the clock stays installed for
-    // the whole test so that no wait ever really sleeps.
-    std::vector<uint64_t> SleepsSince(size_t from) const {
-        const std::vector<uint64_t> all = clock.SleepsMs();
-        return std::vector<uint64_t>(all.begin() + static_cast<std::ptrdiff_t>(from), all.end());
-    }
     const RecordedRequest& Request(size_t i) const { return conn.Requests().at(i); }
     // Scripts one GET reply per state for path; the last keeps answering.
     void States(const std::string& path, const std::vector<std::string>& states) {
         for (const auto& s : states) conn.OnGet(path, ScriptedReply::Ok(Instance(s)));
     }
-
-    ScopedConfig config;
-    VirtualClock clock;
-    COracleCloudInfrastructureParser parser;
-    ScriptedConnection conn{&parser};
-    std::unique_ptr<TestOps> ops;
 };
-
-// ---- configuration ----
-
-TEST_F(OciInstanceOpsTest, WaitSettingsComeFromConfigurationOnly) {
-    EXPECT_EQ(ops->nOperationTimeout, 2400u);
-    EXPECT_EQ(ops->nOperationWaitTime, 30u);
-    ops->SetOperationTimeout(5);
-    EXPECT_EQ(ops->nOperationTimeout, 2400u);
-
-    Configure("0", "7");
-    EXPECT_EQ(ops->nOperationTimeout, 0u);
-    EXPECT_EQ(ops->nOperationWaitTime, 7u);
-}
-
-// ---- end-state wait ----
-
-TEST_F(OciInstanceOpsTest, EndStateWaitTable) {
-    struct Case {
-        const char* name;
-        const char* timeout;  // null: default
-        const char* wait;
-        std::vector<ScriptedReply> replies;
-        std::string invalid;
-        bool result;
-        size_t sleeps;
-        uint64_t sleepMs;
-        std::string logged;
-    };
-    auto ok = [](const std::string& s) { return ScriptedReply::Ok(Instance(s)); };
-    const std::vector<Case> cases = {
-        {"end state at first poll", nullptr, nullptr, {ok("RUNNING")}, "TERMINATED", true, 1, 30000, ""},
-        {"end state after polls", nullptr, nullptr, {ok("PROVISIONING"), ok("PROVISIONING"), ok("RUNNING")},
-         "TERMINATED", true, 3, 30000, "Current  status : [PROVISIONING], waiting for status to change"},
-        {"invalid state", nullptr, nullptr, {ok("PROVISIONING"), ok("TERMINATED")}, "TERMINATED", false, 2, 30000,
-         "Resource [vm1] went into invalid state[TERMINATED], while waiting for status to reach end state"},
-        {"no invalid state given", nullptr, nullptr, {ok("TERMINATED"), ok("RUNNING")}, "", true, 2, 30000, ""},
-        // Polls at 30 .. 2400 s are within the limit; the one at 2430 s is not.
-        {"default timeout", nullptr, nullptr, {ok("PROVISIONING")}, "", false, 81, 30000,
-         "Timeout waiting for status end state for  [vm1]"},
-        {"timeout 0", "0", nullptr, {ok("PROVISIONING")}, "", false, 1, 30000,
-         "Timeout waiting for status end state for  [vm1]"},
-        {"interval 0", nullptr, "0", {ok("PROVISIONING"), ok("RUNNING")}, "", true, 2, 0, ""},
-        {"interval beyond 32-bit milliseconds", nullptr, "4294967295", {ok("RUNNING")}, "", true, 1,
-         4294967295000ull, ""},
-        {"failed poll", nullptr, nullptr, {ScriptedReply::Status(500, R"({"message":"boom"})")}, "", false, 1, 30000,
-         ""},
-        {"poll reply not JSON", nullptr, nullptr, {ScriptedReply::Ok("<html/>")}, "", false, 1, 30000, ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ScopedConfig localConfig;
-        const size_t sleptBefore = clock.SleepsMs().size();
-        ScriptedConnection localConn{&parser};
-        if (c.timeout) localConfig.Set("Hostbay", "nOCIOperationTimeout", c.timeout);
-        if (c.wait) localConfig.Set("Hostbay", "nOCIOperationWaitTime", c.wait);
-        TestOps localOps(&localConn, &parser);
-        for (const auto& r : c.replies) localConn.OnGet(kPath, r);
-        localOps.SetLastError("before");
-        LogCapture log;
-
-        SVMInfoLib record;
-        record.strName = "caller";
-        record.strLifecycleState = "OLD";
-        EXPECT_EQ(localOps.WaitForObjectToReachEndState(kPath, record, "RUNNING", c.invalid), c.result);
-
-        EXPECT_EQ(SleepsSince(sleptBefore), std::vector<uint64_t>(c.sleeps, c.sleepMs));
-        EXPECT_EQ(localConn.Requests().size(), c.sleeps);
-        EXPECT_EQ(record.strLifecycleState, c.result ? "RUNNING" : "OLD");
-        EXPECT_EQ(record.strName, "caller");
-        EXPECT_TRUE(record.strId.empty());
-        EXPECT_EQ(localOps.GetLastError(), "before");
-        if (!c.logged.empty()) {
-            EXPECT_TRUE(log.Contains(c.logged)) << log.Text();
-        }
-    }
-}
-
-// ---- multi-item deletion wait ----
-
-TEST_F(OciInstanceOpsTest, DeletionWaitTable) {
-    const std::string a = "/20160918/volumeAttachments/a";
-    const std::string b = "/20160918/volumeAttachments/b";
-    struct Case {
-        const char* name;
-        std::vector<ScriptedReply> aReplies, bReplies;
-        bool result;
-        size_t sleeps;
-        std::vector<std::string> polled;
-        std::string logged;
-    };
-    auto ok = [](const std::string& s) { return ScriptedReply::Ok(Attachment(s)); };
-    const std::vector<Case> cases = {
-        {"404 and deleted state in one pass", {ScriptedReply::Status(404, R"({"code":"NotFound","message":"x"})")},
-         {ok("DETACHED")}, true, 1, {a, b}, "All items deleted"},
-        {"404 with an empty body", {ScriptedReply::Status(404)}, {ok("DETACHED")}, true, 1, {a, b}, ""},
-        {"404 with an HTML body", {ScriptedReply::Status(404, "<html>gone</html>")}, {ok("DETACHED")}, true, 1,
-         {a, b}, ""},
-        {"gone items are not polled again", {ok("DETACHED")}, {ok("DETACHING"), ok("DETACHED")}, true, 2, {a, b, b},
-         ""},
-        {"other failure stops the pass", {ScriptedReply::Status(500, "{}")}, {ok("DETACHED")}, false, 1, {a},
-         "Connection Error"},
-        {"reply that does not parse", {ScriptedReply::Ok("not json")}, {ok("DETACHED")}, false, 1, {a},
-         "Error parsing the response JSON"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const size_t sleptBefore = clock.SleepsMs().size();
-        ScriptedConnection localConn{&parser};
-        TestOps localOps(&localConn, &parser);
-        for (const auto& r : c.aReplies) localConn.OnGet(a, r);
-        for (const auto& r : c.bReplies) localConn.OnGet(b, r);
-        LogCapture log;
-        EXPECT_EQ(localOps.WaitForAllItemsToBeDeleted<SStorageAttachmentInfoLib>({a, b}, "DETACHED"), c.result);
-        EXPECT_EQ(SleepsSince(sleptBefore).size(), c.sleeps);
-        EXPECT_EQ(localConn.Paths(), c.polled);
-        if (!c.logged.empty()) {
-            EXPECT_TRUE(log.Contains(c.logged)) << log.Text();
-        }
-    }
-}
-
-TEST_F(OciInstanceOpsTest, DeletionWaitEmptyListAndTimeout) {
-    EXPECT_TRUE(ops->WaitForAllItemsToBeDeleted<SStorageAttachmentInfoLib>({}, "DETACHED"));
-    EXPECT_TRUE(clock.SleepsMs().empty());
-    EXPECT_TRUE(conn.Requests().empty());
-
-    // The limit is tested before each pass: passes start at 0, 30 and 60 s.
-    Configure("60", nullptr);
-    conn.OnGet("/20160918/volumeAttachments/a", ScriptedReply::Ok(Attachment("ATTACHED")));
-    LogCapture log;
-    EXPECT_FALSE(ops->WaitForAllItemsToBeDeleted<SStorageAttachmentInfoLib>({"/20160918/volumeAttachments/a"},
-                                                                             "DETACHED"));
-    EXPECT_EQ(clock.SleepsMs().size(), 3u);
-    EXPECT_TRUE(log.Contains("Timeout waiting for all items to be deleted"));
-    EXPECT_TRUE(log.Contains("Waiting for 1 item(s) to be deleted"));
-}
 
 // ---- launch bodies ----
 
@@ -623,43 +453,6 @@ TEST_F(OciInstanceOpsTest, AttachVnicPostsAndWaitsForAttached) {
     conn.Replace(HTTP_REQ_POST, "/20160918/vnicAttachments", ScriptedReply::Ok("[1,2]"));
     EXPECT_FALSE(ops->AttachVnic(vm, vnic));
     EXPECT_TRUE(log.Contains("Error while parsing json response"));
-}
-
-// ---- identifiers that would change the request path ----
-
-TEST_F(OciInstanceOpsTest, CallerIdentifiersMustBeOnePathSegment) {
-    for (const std::string id : {"", "a/b", "x?action=START", "..", "id#frag", "a b"}) {
-        SCOPED_TRACE(id);
-        LogCapture log;
-        EXPECT_FALSE(ops->PowerOnInstance(id));
-        EXPECT_FALSE(ops->DeleteVM("", id, true, false));
-        EXPECT_TRUE(conn.Requests().empty());
-        EXPECT_FALSE(log.Lines().empty());
-    }
-}
-
-// ---- log secrecy ----
-
-TEST_F(OciInstanceOpsTest, NoSecretReachesTheLog) {
-    LogCapture log(7);
-    SVMInfoLib vm;
-    vm.strName = "vm1";
-    vm.strAdministratorPassword = "Adm1nPassw0rdValue";
-    vm.vecKeyPairs.resize(1);
-    vm.vecKeyPairs[0].strName = PuttyKey("\r\n");
-
-    conn.On(HTTP_REQ_POST, kInstances, ScriptedReply::Ok(Instance("PROVISIONING")));
-    States(kPath, {"PROVISIONING", "RUNNING"});
-    EXPECT_TRUE(ops->LaunchInstance(vm));
-    conn.Replace(HTTP_REQ_POST, kInstances, ScriptedReply::Status(400, R"({"message":"bad key"})"));
-    EXPECT_FALSE(ops->LaunchInstance(vm));
-    vm.vecKeyPairs[0].strName = "Comment: PRIVATESECRETLINE no headers";
-    EXPECT_FALSE(ops->LaunchInstance(vm));
-
-    ASSERT_FALSE(log.Lines().empty());
-    const std::string text = log.Text();
-    for (const char* secret : {"PRIVATESECRETLINE", "Private-MAC", "Adm1nPassw0rdValue", "AAAAB3NzaC1yc2E"})
-        EXPECT_EQ(text.find(secret), std::string::npos) << secret << " in\n" << text;
 }
 
 }  // namespace

@@ -1,6 +1,4 @@
-// OCI query catalogue: the request each operation sends, the instance
-// detail fill by mask, listings across compartments, compartments with
-// their root, templates, shapes and the object-storage namespace.
+// The OCI query catalogue: each request sent, the instance detail fill, compartments, templates, shapes, namespace.
 #include <gtest/gtest.h>
 
 #include <functional>

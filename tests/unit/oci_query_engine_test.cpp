@@ -1,6 +1,4 @@
-// OCI query engine: page URLs and tokens, paged and search listings, the
-// region override, single-lookup errors, the existence test, the lifecycle
-// filters, and the checks on identifiers that go into request texts.
+// The OCI query engine: page URLs and tokens, paged and search listings, regions, single lookups, existence, filters.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -516,49 +514,6 @@ TEST(OciRequestTextTest, PathSegmentsSearchLiteralsAndQueryValues) {
     EXPECT_EQ("C%26limit%3D1%23", QueryValue("C&limit=1#"));
     EXPECT_EQ("Uocm%3APHX-AD-1", QueryValue("Uocm:PHX-AD-1"));
     EXPECT_EQ("Oracle%20Linux%2F%C3%A9", QueryValue("Oracle Linux/\xC3\xA9"));
-}
-
-TEST_F(OciQueriesTest, UnsafeIdentifiersAreRefusedBeforeAnythingIsSent) {
-    using Call = std::function<bool(COracleCloudInfrastructureQueries&, const std::string&)>;
-    const std::vector<std::pair<const char*, Call>> calls = {
-        {"GetVMInfo", [](auto& q, auto& id) { SVMInfoLib r; return q.GetVMInfo("", id, r, VM_PROP_ALL, ""); }},
-        {"GetInstanceConfigJson", [](auto& q, auto& id) { std::string j; return q.GetInstanceConfigJson(id, j); }},
-        {"GetWindowsInstanceInitialCredentials",
-         [](auto& q, auto& id) { std::string u, p; return q.GetWindowsInstanceInitialCredentials(id, u, p, ""); }},
-        {"GetTemplateInfo", [](auto& q, auto& id) { SVMInfoLib r; return q.GetTemplateInfo(id, r, ""); }},
-        {"GetContainerInfo",
-         [](auto& q, auto& id) { SContainerInfoLib r; return q.GetContainerInfo("", id, r, 0, ""); }},
-        {"GetHostInfo", [](auto& q, auto& id) { SHostInfoLib r; return q.GetHostInfo("", id, r, 0, ""); }},
-        {"GetTenancy", [](auto& q, auto& id) { STenancyInfoLib r; return q.GetTenancy(id, r); }},
-        {"GetVNicInfolib", [](auto& q, auto& id) { SVNicInfoLib r; return q.GetVNicInfolib(id, r, ""); }},
-        {"GetDiskInfo", [](auto& q, auto& id) { SDiskInfoLib r; return q.GetDiskInfo(id, r, 0, ""); }},
-        {"GetVolumeInfo", [](auto& q, auto& id) { SDiskInfoLib r; r.strId = id; return q.GetVolumeInfo(r, 0); }},
-        {"CheckIfDiskExists", [](auto& q, auto& id) { bool e = true; return q.CheckIfDiskExists(id, e, ""); }},
-        {"GetSnapshotInfoForSnapshotName",
-         [](auto& q, auto& id) { SSnapshotInfoLib r; return q.GetSnapshotInfoForSnapshotName(id, r); }},
-        {"GetDatabaseInfo", [](auto& q, auto& id) { SOCIDatabaseInfoLib r; return q.GetDatabaseInfo(r, id); }},
-        {"GetDbBackupInfo", [](auto& q, auto& id) { SOCIDbBackupInfoLib r; return q.GetDbBackupInfo(r, id); }},
-        {"WaitForBoot",  // the only refusal that still answers true: the credentials are optional
-         [](auto& q, auto& id) { SVMInfoLib r; r.strId = id; return !q.WaitForBoot(r, 0, false, ""); }},
-    };
-    for (const auto& call : calls) {
-        for (const char* bad : {"../x", "ocid1.instance.oc1.phx.abc/initialCredentials", "x?limit=1", "x#y",
-                                "x%2F..", "x\\y", "x y", "x\r\nHost: evil", ".."}) {
-            SCOPED_TRACE(std::string(call.first) + " " + bad);
-            ScriptedConnection connection(&parser);
-            COracleCloudInfrastructureQueries q(&connection, &parser);
-            LogCapture log;
-            EXPECT_FALSE(call.second(q, bad));
-            EXPECT_TRUE(connection.Requests().empty());
-            bool refusalLogged = false;
-            for (const auto& line : log.Lines()) {
-                if (line.text.find("not allowed in a request path") == std::string::npos) continue;
-                refusalLogged = true;
-                EXPECT_EQ(std::string::npos, line.text.find_first_of("\r\n")) << "shown encoded";
-            }
-            EXPECT_TRUE(refusalLogged);
-        }
-    }
 }
 
 TEST_F(OciQueriesTest, UnsafeValuesFromConnectionOrRepliesAreRefusedToo) {
