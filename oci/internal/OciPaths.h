@@ -53,6 +53,7 @@ constexpr char kOciInitialCredentials[] = "/initialCredentials";
 constexpr char kOciInstanceAction[] = "?action=";
 constexpr char kOciPreserveBootVolume[] = "?preserveBootVolume=true";
 constexpr char kOciRestoreAction[] = "/actions/restore/";
+constexpr char kOciBackupDeletion[] = "/";  // a backup's deletion path ends in "/"
 
 // The search service's one resource.
 constexpr char kOciSearch[] = "/20180409/resources";

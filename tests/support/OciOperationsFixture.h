@@ -41,6 +41,12 @@ protected:
     void SetUp() override { Make(); }
     // New operations over the connection: they read the configuration when made.
     void Make() { ops.reset(new Ops(&conn, &parser)); }
+    // The wait settings, then new operations that read them; null keeps a key absent.
+    void Configure(const char* timeout, const char* wait) {
+        if (timeout) config.Set("Hostbay", "nOCIOperationTimeout", timeout);
+        if (wait) config.Set("Hostbay", "nOCIOperationWaitTime", wait);
+        Make();
+    }
 
     // A request as RecordedRequest::Describe shows it, in the home region.
     static std::string Req(const char* method, int service, const std::string& path) {

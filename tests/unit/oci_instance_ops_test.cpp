@@ -53,11 +53,6 @@ public:
 
 class OciInstanceOpsTest : public OciOperationsFixture<TestOps> {
 protected:
-    void Configure(const char* timeout, const char* wait) {
-        if (timeout) config.Set("Hostbay", "nOCIOperationTimeout", timeout);
-        if (wait) config.Set("Hostbay", "nOCIOperationWaitTime", wait);
-        Make();
-    }
     std::vector<std::string> Described() const { return conn.Described(); }
     const RecordedRequest& Request(size_t i) const { return conn.Requests().at(i); }
     // Scripts one GET reply per state for path; the last keeps answering.

@@ -30,14 +30,7 @@ public:
     using COracleCloudInfrastructureOperations::nOperationWaitTime;
 };
 
-class OciWaitsTest : public OciOperationsFixture<TestOps> {
-protected:
-    void Configure(const char* timeout, const char* wait) {
-        if (timeout) config.Set("Hostbay", "nOCIOperationTimeout", timeout);
-        if (wait) config.Set("Hostbay", "nOCIOperationWaitTime", wait);
-        Make();
-    }
-};
+class OciWaitsTest : public OciOperationsFixture<TestOps> {};
 
 // ---- configuration ----
 
