@@ -24,6 +24,7 @@ public:
     // Instances.
     // The image goes into vm.strImageId first. Extra non-bootable disks are
     // created and attached after the launch; false when any of them failed.
+    // Each volume made is named in its element of vm.vecDisks.
     bool DeployVM(SVMInfoLib& vm, const std::string& image) override;
     // name is not used on OCI.
     bool DeleteVM(const std::string& name, const std::string& id, bool wait, bool preserveBootVolume) override;
@@ -33,11 +34,14 @@ public:
     // the wait for "RUNNING" then fails.
     bool LaunchInstance(SVMInfoLib& vm) override;
     bool RebootInstance(const std::string& instance) override;
-    // On success the whole record becomes the new instance.
+    // vm.strId takes the new id as soon as the launch is accepted; on success
+    // the whole record becomes the new instance.
     bool DeployVMFromBootDisk(SVMInfoLib& vm, const std::string& bootVolume) override;
     bool AttachVnic(const SVMInfoLib& vm, const SVNicInfoLib& vnic) override;
 
-    // Volumes, attachments and volume backups.
+    // Volumes, attachments and volume backups. A new volume's or
+    // attachment's id reaches the caller's record as soon as the reply is
+    // read, also when the wait then fails.
     bool CreateVolumeAttachmentToInstance(const SDiskInfoLib& disk, const SVMInfoLib& vm, bool& limitExceeded,
                                           SStorageAttachmentInfoLib& attachment) override;
     bool CreateVolume(SDiskInfoLib& disk, const std::string& owner) override;
@@ -49,7 +53,8 @@ public:
     bool DeleteStorageAttachment(const SStorageAttachmentInfoLib& attachment, bool wait) override;
     bool AreAllAttachmentsDeleted(const std::vector<std::string>& attachments) override;
 
-    // Database systems and database backups.
+    // Database systems and database backups. db.strDatabaseId takes the new
+    // id once the reply is read; the wait's outcome does not change the answer.
     bool CreateDBInstance(SOracleDBInstanceInfoLib& db) override;
     bool DeleteDBInstance(const SOracleDBInstanceInfoLib& db) override;
     using COracleCloudBaseOperations::BackupDBInstance;

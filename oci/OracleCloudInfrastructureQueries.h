@@ -16,7 +16,8 @@ namespace OracleCloudSDKWrapper {
 // so a derived class that overrides one changes the combined ones too.
 class OCSDK_EXPORT COracleCloudInfrastructureQueries : public COracleCloudBaseQueries {
 public:
-    // Neither pointer is owned. The page size comes from "nOCIPageLimit".
+    // Neither pointer is owned. The page size comes from "nOCIPageLimit",
+    // at most 1000.
     COracleCloudInfrastructureQueries(COracleCloudBaseConnection* connection, COracleCloudParser* parser);
     ~COracleCloudInfrastructureQueries() override;
 
@@ -70,7 +71,8 @@ public:
     bool GetBootVolumeAttachmentForInstance(const std::string& instance, const std::string& availabilityDomain,
                                             const std::string& compartment, SStorageAttachmentInfoLib& attachment,
                                             const std::string& region) override;
-    // A given region stays set on the connection afterwards.
+    // A given region stays set on the connection afterwards. A region the
+    // connection refuses fails this and every other query, with nothing sent.
     bool CheckIfDiskExists(const std::string& volume, bool& exists, const std::string& region) override;
     bool GetBucketListForCompartment(std::vector<SStorageBucketInfoLib>& list, const std::string& compartment,
                                      UINT64 mask, const std::string& region) override;
