@@ -38,9 +38,10 @@ TEST_P(FacadeConstruction, TwoBuildsOciAndEveryOtherValueClassicWithoutSendingAn
     EXPECT_TRUE(facade.GetLastError().empty());
 
     // The Classic queries keep the base answer; the OCI ones read the
-    // tenancy, which the unconnected connection refuses before sending.
+    // tenancy, whose id an unconnected connection does not have: the path
+    // is refused before anything is sent.
     EXPECT_EQ(facade.CheckConnection(), !c.oci);
-    EXPECT_EQ(log.Contains("Connect module has to be called"), c.oci) << log.Text();
+    EXPECT_EQ(log.Contains("Refusing an empty identifier"), c.oci) << log.Text();
 
     // Only the OCI queries know the storage namespace.
     log.Clear();
