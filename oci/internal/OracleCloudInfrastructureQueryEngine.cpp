@@ -64,9 +64,9 @@ bool COracleCloudInfrastructureQueries::_connectAndRunQuery(const std::string& u
     internal::CScopedRegionOverride regionScope(pConnection, region, {oDebug, __PRETTY_FUNCTION__, this});
     if (!regionScope.Ok()) return false;
     if (pConnection->get(url, response, false, true)) return true;
-    // An empty body means the request failed before the service answered
-    // (signing, transport): the connection knows why.
-    if (response.empty())
+    // A request the service never answered (refused, signing, transport)
+    // leaves the reason with the connection; so does an answer without a body.
+    if (!pConnection->getLastRequestOutcome().Answered() || response.empty())
         SetLastError(pConnection->GetLastError());
     else
         SetLastErrorFromResponse(response);
