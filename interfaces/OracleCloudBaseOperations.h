@@ -93,6 +93,10 @@ public:
     // The connection's account path and identity domain.
     std::string getUser();
     std::string getDomain();
+    // The limits of this object's wait loops, for callers that wait on what
+    // an operation started.
+    uint32_t GetOperationTimeout() const { return nOperationTimeout; }
+    uint32_t GetOperationWaitTime() const { return nOperationWaitTime; }
 
 protected:
     OtDebug oDebug;

@@ -245,6 +245,7 @@ bool ScriptedQueries::GetStorageAttachmentInfo(const std::string& compartment, c
 bool ScriptedQueries::GetVolumeInfo(SDiskInfoLib& disk, UINT64 mask) {
     if (!Answer("GetVolumeInfo", {R(disk), N(mask)})) return false;
     if (const auto* found = Find(volumes, disk.strId)) disk = *found;
+    if (onVolume) onVolume(disk);
     return true;
 }
 
@@ -442,7 +443,11 @@ bool ScriptedQueries::GetResourceNamesFromURITraversal(const std::string& root, 
 
 ScriptedOperations::ScriptedOperations(ComponentScript& s, COracleCloudBaseConnection* connection,
                                        COracleCloudParser* parser)
-    : COracleCloudBaseOperations(connection, parser), script(s) {}
+    : COracleCloudBaseOperations(connection, parser), script(s) {
+    // The Classic defaults, so that waits over these operations end.
+    nOperationTimeout = 900;
+    nOperationWaitTime = 5;
+}
 
 ScriptedOperations::~ScriptedOperations() { script.destroyed.push_back("operations"); }
 
@@ -643,6 +648,7 @@ bool ScriptedOperations::DeleteDBBackup(SOCIDatabaseInfoLib& database, const SPa
 void ScriptedOperations::SetOperationTimeout(unsigned int seconds) {
     script.Answer(*this, "SetOperationTimeout", {std::to_string(seconds)});
     operationTimeout = seconds;
+    nOperationTimeout = seconds;
 }
 
 bool ScriptedOperations::UploadToObjectStorage(const std::string& ns, const std::string& bucket,

@@ -98,6 +98,8 @@ public:
     std::map<std::string, std::vector<OracleCloudSDKWrapper::SStorageAttachmentInfoLib>> attachmentsFor;  // by instance
     std::map<std::string, OracleCloudSDKWrapper::SStorageAttachmentInfoLib> bootAttachmentFor;  // by instance
     std::map<std::string, OracleCloudSDKWrapper::SDiskInfoLib> volumes;                          // by strId
+    // Applied to the record after a successful GetVolumeInfo.
+    std::function<void(OracleCloudSDKWrapper::SDiskInfoLib&)> onVolume;
     std::map<std::string, OracleCloudSDKWrapper::SSnapshotInfoLib> snapshots;                     // by name
     std::set<std::string> existingDisks;
     std::map<std::string, std::string> orchestrationFor;  // by instance path + "|" + kind
