@@ -485,6 +485,7 @@ bool ScriptedOperations::CreateVolume(SDiskInfoLib& disk, const std::string& own
 
 bool ScriptedOperations::CreateSnapshotForVolume(const std::string& volume, const std::string& description,
                                                  const std::string& name, SSnapshotInfoLib& snapshot) {
+    snapshotCollocated.push_back(snapshot.bCollocated);
     if (!Answer("CreateSnapshotForVolume", {volume, description, name})) return false;
     snapshot = createdSnapshot;
     return true;

@@ -261,6 +261,8 @@ public:
     std::function<void(OracleCloudSDKWrapper::SDiskInfoLib&)> onDisk;  // CreateVolume
     std::function<void(OracleCloudSDKWrapper::SOrchestrationInfoLib&)> onOrchestration;
     std::function<void(OracleCloudSDKWrapper::SOracleDBInstanceInfoLib&)> onDB;  // CreateDBInstance
+    // bCollocated of each record given to CreateSnapshotForVolume.
+    std::vector<bool> snapshotCollocated;
     // Names of attachments that AreAllAttachmentsDeleted still reports present.
     std::set<std::string> remainingAttachments;
     unsigned int operationTimeout = 0;  // the last SetOperationTimeout
