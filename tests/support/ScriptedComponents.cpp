@@ -175,8 +175,10 @@ bool ScriptedQueries::GetStorageAttachmentForDiskAndInstance(const std::string& 
                                                              const std::string& region) {
     if (!Answer("GetStorageAttachmentForDiskAndInstance", {volume, instance, region})) return false;
     const auto* found = Find(attachmentForDiskAndInstance, volume + "|" + instance);
+    // As the OCI query: no attachment answers false with the flag set.
     notAttached = found == nullptr;
-    if (found != nullptr) a = *found;
+    if (found == nullptr) return false;
+    a = *found;
     return true;
 }
 

@@ -93,7 +93,7 @@ public:
     std::vector<OracleCloudSDKWrapper::SStorageBucketInfoLib> buckets;
     std::string storageNamespace;
     std::map<std::string, OracleCloudSDKWrapper::SStorageAttachmentInfoLib> attachmentForDisk;  // by volume
-    // By volume + "|" + instance; a missing key reports notAttached.
+    // By volume + "|" + instance; a missing key answers false with notAttached set.
     std::map<std::string, OracleCloudSDKWrapper::SStorageAttachmentInfoLib> attachmentForDiskAndInstance;
     std::map<std::string, std::vector<OracleCloudSDKWrapper::SStorageAttachmentInfoLib>> attachmentsFor;  // by instance
     std::map<std::string, OracleCloudSDKWrapper::SStorageAttachmentInfoLib> bootAttachmentFor;  // by instance

@@ -24,14 +24,6 @@ const EOracleCloudType kClassic = ORACLE_CLOUD_TYPE_CLASSIC;
 const EOracleCloudType kOci = ORACLE_CLOUD_TYPE_INFRASTRUCTURE;
 const EOracleCloudType kOtherClassic = static_cast<EOracleCloudType>(3);
 
-// The lines of one level, one per line.
-std::string LinesAt(const LogCapture& log, int level) {
-    std::string out;
-    for (const auto& line : log.Lines())
-        if (line.level == level) out += line.text + "\n";
-    return out;
-}
-
 SDiskInfoLib Disk(const std::string& id, const std::string& status) {
     SDiskInfoLib d;
     d.strId = id;
@@ -63,8 +55,8 @@ TEST(FacadeSnapshots, EmptyVolumeIsRefusedAndAFailureIsNotCopied) {
     std::string snapshot = "untouched";
     EXPECT_FALSE(f->CreateVolumeSnapshot("", "d", "n", snapshot));
     EXPECT_FALSE(f->CreateIntegritySnapshot("", "d", "n", snapshot));
-    EXPECT_THAT(LinesAt(log, 0), HasSubstr("Cannot create snapshot as Volume uri was empty"));
-    EXPECT_THAT(LinesAt(log, 0), HasSubstr("Cannot create integrity snapshot as Volume uri was empty"));
+    EXPECT_TRUE(log.ContainsAt(0, "Cannot create snapshot as Volume uri was empty")) << log.Text();
+    EXPECT_TRUE(log.ContainsAt(0, "Cannot create integrity snapshot as Volume uri was empty")) << log.Text();
     EXPECT_EQ(f.script.Count("CreateSnapshotForVolume"), 0u);
 
     f.script.Fail("CreateSnapshotForVolume", "\"quota\"");
@@ -85,7 +77,7 @@ TEST(FacadeSnapshots, SnapshotStatusIsTheRecordsStatus) {
     LogCapture log;
     f.script.Fail("GetSnapshotInfoForSnapshotName");
     EXPECT_FALSE(f->GetSnapshotStatus("ocid1.volumebackup.oc1..b", status));
-    EXPECT_THAT(LinesAt(log, 0), HasSubstr("Cannot get snapshot details for [ocid1.volumebackup.oc1..b]"));
+    EXPECT_TRUE(log.ContainsAt(0, "Cannot get snapshot details for [ocid1.volumebackup.oc1..b]")) << log.Text();
 }
 
 // ---- Revert to an integrity snapshot ----
@@ -177,8 +169,8 @@ TEST(FacadeRevertGuards, EmptyArgumentsAreRefusedBeforeAnyCall) {
     EXPECT_FALSE(f->RevertToIntegritySnapshot("", "s", newVolume));
     EXPECT_FALSE(f->RevertToIntegritySnapshot("v", "", newVolume));
     EXPECT_TRUE(f.script.Calls().empty());
-    EXPECT_THAT(LinesAt(log, 0), HasSubstr("Cannot revert to integrity snapshot as Volume uri was empty"));
-    EXPECT_THAT(LinesAt(log, 0), HasSubstr("Cannot revert to integrity snapshot as snapshot uri was empty"));
+    EXPECT_TRUE(log.ContainsAt(0, "Cannot revert to integrity snapshot as Volume uri was empty")) << log.Text();
+    EXPECT_TRUE(log.ContainsAt(0, "Cannot revert to integrity snapshot as snapshot uri was empty")) << log.Text();
 }
 
 TEST(FacadeRevertGuards, OciWaitsForAvailableAndNamesTheCopyAfterTheWholeId) {
@@ -221,7 +213,7 @@ TEST(FacadeRevertGuards, TheWaitEndsAtTheOperationTimeout) {
     LogCapture log;
     EXPECT_FALSE(f->RevertToIntegritySnapshot(kVolume, kSnapshot, newVolume));
     EXPECT_LE(clock.TotalSleptMs(), 65000u);
-    EXPECT_THAT(LinesAt(log, 0), HasSubstr("Timeout waiting for volume [" + std::string(kNewVolume)));
+    EXPECT_TRUE(log.ContainsAt(0, "Timeout waiting for volume [" + std::string(kNewVolume))) << log.Text();
     EXPECT_EQ(f.script.Count("DeleteVolume"), 0u);
 }
 
@@ -250,11 +242,11 @@ TEST(FacadeVolumes, CreateFromSnapshotFailuresAreLoggedAndNotCopied) {
     std::string newVolume;
     f.script.Fail("GetSnapshotInfoForSnapshotName", "\"q\"", 1);
     EXPECT_FALSE(f->CreateVolumeFromSnapshot("b", "copy", newVolume));
-    EXPECT_THAT(LinesAt(log, 0), HasSubstr("Cannot find snapshot [b]"));
+    EXPECT_TRUE(log.ContainsAt(0, "Cannot find snapshot [b]")) << log.Text();
     f.queries->snapshots["b"].strVolume = "v";
     f.script.Fail("GetVolumeInfo", "\"q\"", 1);
     EXPECT_FALSE(f->CreateVolumeFromSnapshot("b", "copy", newVolume));
-    EXPECT_THAT(LinesAt(log, 0), HasSubstr("Cannot find volume [v]"));
+    EXPECT_TRUE(log.ContainsAt(0, "Cannot find volume [v]")) << log.Text();
     f.script.Fail("CreateVolumeFromSnapshot", "\"o\"");
     EXPECT_FALSE(f->CreateVolumeFromSnapshot("b", "copy", newVolume));
     EXPECT_EQ(f->GetLastError(), "");
@@ -269,8 +261,8 @@ TEST(FacadeVolumes, CreateVolumeChecksNameAndSizeAndDoesNotCopyAFailure) {
     disk.strName = "data";
     EXPECT_FALSE(f->CreateVolume(disk, ""));
     EXPECT_EQ(f.script.Count("CreateVolume"), 0u);
-    EXPECT_THAT(LinesAt(log, 0), HasSubstr("Cannot create volume with an empty name"));
-    EXPECT_THAT(LinesAt(log, 0), HasSubstr("Cannot create volume [data] with incorrect disk size [0]"));
+    EXPECT_TRUE(log.ContainsAt(0, "Cannot create volume with an empty name")) << log.Text();
+    EXPECT_TRUE(log.ContainsAt(0, "Cannot create volume [data] with incorrect disk size [0]")) << log.Text();
 
     disk.ullSizeInBytes = uint64_t(10) << 30;
     f.operations->onDisk = [](SDiskInfoLib& d) { d.strFullName = "/Compute-acme/jack/data"; };
@@ -280,7 +272,7 @@ TEST(FacadeVolumes, CreateVolumeChecksNameAndSizeAndDoesNotCopyAFailure) {
 
     f.script.Fail("CreateVolume", "\"quota\"");
     EXPECT_FALSE(f->CreateVolume(disk, ""));
-    EXPECT_THAT(LinesAt(log, 0), HasSubstr("Failed to create volume [data]"));
+    EXPECT_TRUE(log.ContainsAt(0, "Failed to create volume [data]")) << log.Text();
     EXPECT_EQ(f->GetLastError(), "");
 }
 
@@ -306,7 +298,7 @@ TEST(FacadeVolumes, StatusLooksUpByNameAndIdBootableAndDescriptionByNameOnly) {
     EXPECT_FALSE(f->GetVolumeStatus("/Compute-acme/jack/v", status));
     EXPECT_FALSE(f->ClearDescriptionForVolume("/Compute-acme/jack/v"));
     EXPECT_EQ(f.script.Count("ClearDescriptionForVolume"), 0u);
-    EXPECT_THAT(LinesAt(log, 0), HasSubstr("Cannot get volume details for [/Compute-acme/jack/v]"));
+    EXPECT_TRUE(log.ContainsAt(0, "Cannot get volume details for [/Compute-acme/jack/v]")) << log.Text();
 }
 
 // ---- Attach ----
@@ -336,7 +328,7 @@ TEST(FacadeAttach, ClassicAttachesAtTheLowestFreeIndex) {
               (Args{"", "/Compute-acme/jack/web/1", std::to_string(VM_PROP_VM_DISK_LIST), ""}));
     EXPECT_EQ(f.script.ArgsOf("CreateVolumeAttachmentToInstance")[0],
               (Args{"/Compute-acme/jack/data", "/Compute-acme/jack/web/1", "3"}));
-    EXPECT_THAT(LinesAt(log, 1), HasSubstr("Attaching volume [/Compute-acme/jack/data] at Index [3]."));
+    EXPECT_TRUE(log.ContainsAt(1, "Attaching volume [/Compute-acme/jack/data] at Index [3].")) << log.Text();
 }
 
 TEST(FacadeAttach, ClassicWithoutAFreeIndexSendsNoAttachRequest) {
@@ -347,13 +339,14 @@ TEST(FacadeAttach, ClassicWithoutAFreeIndexSendsNoAttachRequest) {
     EXPECT_FALSE(f->AttachVolume("/Compute-acme/jack/data", "/Compute-acme/jack/web/1", noFreeIndex));
     EXPECT_TRUE(noFreeIndex);
     EXPECT_EQ(f.script.Count("CreateVolumeAttachmentToInstance"), 0u);
-    EXPECT_THAT(LinesAt(log, 0), HasSubstr("No free index to attach volume."));
+    EXPECT_TRUE(log.ContainsAt(0, "No free index to attach volume.")) << log.Text();
 }
 
 TEST(FacadeAttach, OtherGenerationsNeverLookForAnIndex) {
     for (EOracleCloudType type : {kOci, kOtherClassic}) {
         SCOPED_TRACE(type);
         ScriptedFacade f(type);
+        f.queries->vms.push_back(Instance("inst"));
         f.queries->availableIndexPos = 0;
         bool noFreeIndex = true;
         EXPECT_TRUE(f->AttachVolume("vol", "inst", noFreeIndex));
@@ -387,7 +380,7 @@ TEST(FacadeAttach, FourArgumentFormIsOciOnlyAndReturnsTheAttachment) {
         SStorageAttachmentInfoLib attachment;
         EXPECT_FALSE(f->AttachVolume("vol", "inst", limit, attachment));
         EXPECT_TRUE(f.script.Calls().empty());
-        EXPECT_THAT(LinesAt(log, 0), HasSubstr("Not Implemented"));
+        EXPECT_TRUE(log.ContainsAt(0, "Not Implemented")) << log.Text();
     }
     ScriptedFacade f(kOci);
     f.operations->createdAttachment.strId = "ocid1.volumeattachment.oc1..a";
@@ -405,7 +398,7 @@ TEST(FacadeAttach, UnreadableInstanceOrEmptyInstanceSendsNothing) {
     bool flag = true;
     EXPECT_FALSE(f->AttachVolume("vol", "/Compute-acme/jack/web/1", flag));
     EXPECT_TRUE(flag);  // untouched
-    EXPECT_THAT(LinesAt(log, 0), HasSubstr("Failed to get Instance info."));
+    EXPECT_TRUE(log.ContainsAt(0, "Failed to get Instance info.")) << log.Text();
     EXPECT_EQ(f->GetLastError(), "");
 
     f.script.Clear();
@@ -433,10 +426,9 @@ TEST(FacadeDetach, ClassicDetachesWhatIsOnTheInstanceAndWaitsOnNames) {
     EXPECT_TRUE(f->DetachVolumes({"v1", "v2"}, web));
     EXPECT_EQ(f.script.ArgsOf("DeleteStorageAttachment"), (std::vector<Args>{{"att1", "false"}}));
     EXPECT_EQ(f.script.ArgsOf("AreAllAttachmentsDeleted"), (std::vector<Args>{{"/Compute-acme/jack/web/1/att1"}}));
-    const std::string errors = LinesAt(log, 0);
-    EXPECT_THAT(errors, HasSubstr("The volume [v2] is not attached to the instance [" + web));
-    EXPECT_THAT(errors, HasSubstr("Only 1/2 volumes could be put on detach request"));
-    EXPECT_THAT(LinesAt(log, 1), HasSubstr("Waiting for deletion of [1] attachments "));
+    EXPECT_TRUE(log.ContainsAt(0, "The volume [v2] is not attached to the instance [" + web)) << log.Text();
+    EXPECT_TRUE(log.ContainsAt(0, "Only 1/2 volumes could be put on detach request")) << log.Text();
+    EXPECT_TRUE(log.ContainsAt(1, "Waiting for deletion of [1] attachments ")) << log.Text();
 }
 
 TEST(FacadeDetach, OciSkipsAVolumeNotAttachedAndWaitsOnIds) {
@@ -447,8 +439,8 @@ TEST(FacadeDetach, OciSkipsAVolumeNotAttachedAndWaitsOnIds) {
     EXPECT_EQ(f.script.ArgsOf("GetStorageAttachmentForDiskAndInstance"),
               (std::vector<Args>{{"v1", "i", ""}, {"v2", "i", ""}}));
     EXPECT_EQ(f.script.ArgsOf("AreAllAttachmentsDeleted"), (std::vector<Args>{{"ocid1.volumeattachment.oc1..a1"}}));
-    EXPECT_THAT(LinesAt(log, 1), HasSubstr("Volume [v2] is not attached to instance[i]. Skipping detachment."));
-    EXPECT_THAT(LinesAt(log, 0), HasSubstr("Only 1/2 volumes could be put on detach request"));
+    EXPECT_TRUE(log.ContainsAt(1, "Volume [v2] is not attached to instance[i]. Skipping detachment.")) << log.Text();
+    EXPECT_TRUE(log.ContainsAt(0, "Only 1/2 volumes could be put on detach request")) << log.Text();
 }
 
 struct DetachFailureCase {
@@ -474,7 +466,7 @@ TEST_P(FacadeDetachFailures, OneVolumeFailingMakesTheAnswerFalse) {
     EXPECT_FALSE(f->DetachVolumes({"v1", "v2"}, "/a/u/w"));
     ASSERT_EQ(f.script.Count("AreAllAttachmentsDeleted"), 1u);
     EXPECT_EQ(f.script.ArgsOf("AreAllAttachmentsDeleted")[0].size(), c.awaited);
-    EXPECT_THAT(LinesAt(log, 0), HasSubstr(c.error));
+    EXPECT_TRUE(log.ContainsAt(0, c.error)) << log.Text();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -504,7 +496,7 @@ TEST(FacadeDetach, EmptyListWaitsForNothingAndEmptyInstanceSendsNothing) {
     LogCapture log;
     EXPECT_TRUE(f->DetachVolumes({}, "i"));
     EXPECT_EQ(f.script.ArgsOf("AreAllAttachmentsDeleted"), (std::vector<Args>{{}}));
-    EXPECT_THAT(LinesAt(log, 1), HasSubstr("Waiting for deletion of [0] attachments "));
+    EXPECT_TRUE(log.ContainsAt(1, "Waiting for deletion of [0] attachments ")) << log.Text();
 
     f.script.Clear();
     EXPECT_FALSE(f->DetachVolumes({"v1"}, ""));
@@ -523,11 +515,11 @@ TEST(FacadeDetach, SingleDetachWaitsAndTreatsNotAttachedAsDone) {
     LogCapture log;
     f.script.Fail("DeleteStorageAttachment", "\"conflict\"");
     EXPECT_FALSE(f->DetachVolume("v1", "i"));
-    EXPECT_THAT(LinesAt(log, 0), HasSubstr("Could not detach volume [v1] from [i]"));
+    EXPECT_TRUE(log.ContainsAt(0, "Could not detach volume [v1] from [i]")) << log.Text();
     EXPECT_EQ(f->GetLastError(), "");
     f.script.Fail("GetStorageAttachmentForDiskAndInstance");
     EXPECT_FALSE(f->DetachVolume("v1", "i"));
-    EXPECT_THAT(LinesAt(log, 0), HasSubstr("Failed to find storage attachment for volumeID: v1 instanceID: i"));
+    EXPECT_TRUE(log.ContainsAt(0, "Failed to find storage attachment for volumeID: v1 instanceID: i")) << log.Text();
 }
 
 }  // namespace
