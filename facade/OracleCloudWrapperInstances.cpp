@@ -29,6 +29,8 @@ bool HasIdIn(const std::vector<SDiskInfoLib>& disks, const std::string& id) {
 
 bool COracleCloudWrapper::DeleteVM(const std::string& name, const std::string& id, bool /*flag*/,
                                    bool preserveBootVolume) {
+    // Both generations look the instance up by its id alone.
+    if (!UsableName(*this, __PRETTY_FUNCTION__, id, strLastError)) return false;
     SVMInfoLib vm;
     if (!GetVMInfo(name, id, vm, VM_PROP_VM_DISK_LIST, std::string())) return false;
     if (!UsableName(*this, __PRETTY_FUNCTION__, vm.strFullName, strLastError)) return false;
