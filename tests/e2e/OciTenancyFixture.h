@@ -28,6 +28,14 @@ inline const fakecloud::TestKeyPair& SharedKey() {
     return *key;
 }
 
+// The resource of the state with that id; null when there is none.
+template <class T>
+const T* FindIn(const std::vector<T>& items, const std::string& id) {
+    for (const auto& r : items)
+        if (r.id == id) return &r;
+    return nullptr;
+}
+
 class OciTenancyFixture : public ::testing::Test {
 protected:
     static constexpr const char* kUser = "ocid1.user.oc1..aaaae2euser";

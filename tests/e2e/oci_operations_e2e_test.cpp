@@ -57,13 +57,6 @@ OciTenancyState SeededState(const Seed& seed) {
     return s;
 }
 
-template <class T>
-const T* FindIn(const std::vector<T>& items, const std::string& id) {
-    for (const auto& r : items)
-        if (r.id == id) return &r;
-    return nullptr;
-}
-
 class OciOperationsE2E : public OciTenancyFixture {
 protected:
     void SetUp() override {
