@@ -133,6 +133,8 @@ struct ValidateCase {
     const char* line;   // empty: no line expected
 };
 
+void PrintTo(const ValidateCase& c, std::ostream* os) { *os << c.name; }
+
 class FacadeValidateForRestore : public ::testing::TestWithParam<ValidateCase> {};
 
 TEST_P(FacadeValidateForRestore, ChecksInOrderAndSendsNothing) {

@@ -98,6 +98,8 @@ struct RevertCase {
     const char* lastError;  // a part of it
 };
 
+void PrintTo(const RevertCase& c, std::ostream* os) { *os << c.name; }
+
 class FacadeRevert : public ::testing::TestWithParam<RevertCase> {};
 
 TEST_P(FacadeRevert, DeletesTheOldVolumeOnlyOnceItsOwnSnapshotsCopyIsUsable) {
@@ -105,6 +107,7 @@ TEST_P(FacadeRevert, DeletesTheOldVolumeOnlyOnceItsOwnSnapshotsCopyIsUsable) {
     VirtualClock clock;  // starts at 1700000000, the time in the new name
     ScriptedFacade f(kClassic);
     SSnapshotInfoLib snap;
+    snap.strName = kSnapshot;
     snap.strFullName = kSnapshot;
     snap.strVolume = kVolume;
     snap.strStatus = "completed";
@@ -451,6 +454,8 @@ struct DetachFailureCase {
     const char* error;
 };
 
+void PrintTo(const DetachFailureCase& c, std::ostream* os) { *os << c.name; }
+
 class FacadeDetachFailures : public ::testing::TestWithParam<DetachFailureCase> {};
 
 // The other volume is still detached and awaited, but the answer is false.
@@ -466,7 +471,9 @@ TEST_P(FacadeDetachFailures, OneVolumeFailingMakesTheAnswerFalse) {
     EXPECT_FALSE(f->DetachVolumes({"v1", "v2"}, "/a/u/w"));
     ASSERT_EQ(f.script.Count("AreAllAttachmentsDeleted"), 1u);
     EXPECT_EQ(f.script.ArgsOf("AreAllAttachmentsDeleted")[0].size(), c.awaited);
-    EXPECT_TRUE(log.ContainsAt(0, c.error)) << log.Text();
+    if (*c.error) {
+        EXPECT_TRUE(log.ContainsAt(0, c.error)) << log.Text();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
