@@ -21,19 +21,19 @@ using internal::UsableName;
 
 namespace {
 
-// Whatever name the operation wrote back is the caller's, even when a later
-// step of the operation failed: the resource may exist.
-void WriteBack(const std::string& name, std::string& out) {
-    if (!name.empty()) out = name;
+// The name the operation wrote back goes to the caller, also when a later
+// step of the operation failed: the resource may exist all the same.
+bool WriteBack(bool ok, const std::string& name, std::string& out) {
+    if (ok || !name.empty()) out = name;
+    return ok;
 }
 
 bool Snapshot(COracleCloudBaseOperations& operations, const std::string& volume, const std::string& description,
               const std::string& name, bool collocated, std::string& snapshot) {
     SSnapshotInfoLib record;
     record.bCollocated = collocated;
-    const bool ok = operations.CreateSnapshotForVolume(volume, description, name, record);
-    WriteBack(record.strFullName, snapshot);
-    return ok;
+    return WriteBack(operations.CreateSnapshotForVolume(volume, description, name, record), record.strFullName,
+                     snapshot);
 }
 
 bool FindSnapshot(COracleCloudBaseQueries& queries, const OtDebug& log, const char* func, const std::string& name,
@@ -70,9 +70,7 @@ bool VolumeFromSnapshot(COracleCloudBaseQueries& queries, COracleCloudBaseOperat
     created.strStorageProperty = source.strStorageProperty;
     created.strAvailabilityDomain = source.strAvailabilityDomain;
     created.strCompartmentId = source.strCompartmentId;
-    const bool ok = operations.CreateVolumeFromSnapshot(snapshot, created);
-    WriteBack(created.strFullName, newVolume);
-    return ok;
+    return WriteBack(operations.CreateVolumeFromSnapshot(snapshot, created), created.strFullName, newVolume);
 }
 
 // Polls the volume until it can be used, for as long as the operations wait
