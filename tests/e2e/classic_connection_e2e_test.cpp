@@ -27,6 +27,21 @@ protected:
         std::string caFile = dir.File("ca.pem");
         ASSERT_TRUE(TestCA::Shared().WriteCaPem(caFile));
         ConfigureClient(caFile, FakeClassicCloud::HostNames(), cloud.Port());
+        // What these tests ask of the cloud beyond the login: a listing, the
+        // writes of one volume, and the platform services' instance paths.
+        cloud.RouteCompute("GET", "/instance/",
+                           [](const RecordedRequest&, const Captures&) { return Reply::Json(200, R"({"result": []})"); });
+        cloud.RouteCompute("PUT", "/storage/volume/x",
+                           [](const RecordedRequest&, const Captures&) { return Reply::Json(200, "{}"); });
+        cloud.RouteCompute("DELETE", "/storage/volume/x", [](const RecordedRequest&, const Captures&) {
+            Reply r;
+            r.status = 204;
+            r.contentType.clear();
+            return r;
+        });
+        for (const char* prefix : {"/paas/service/dbcs/api/v1.1/instances/", "/paas/api/v1.1/instancemgmt/"})
+            cloud.RoutePaaS("*", prefix + cloud.account().identityDomain,
+                            [](const RecordedRequest&, const Captures&) { return Reply::Json(200, "{}"); });
     }
 
     bool ConnectCompute(const std::string& password) {
@@ -206,6 +221,32 @@ TEST_F(ClassicConnectionE2ETest, PlatformServiceWithWrongIdentityIsRefused) {
         if (c.user == cloud.account().user) {
             EXPECT_EQ(sent.Header("X-ID-TENANT-NAME"), "");
         }
+    }
+}
+
+// Nothing answers but the routes: an unknown path, and a platform-service
+// path without its identity-domain segment, get the service's 404.
+TEST_F(ClassicConnectionE2ETest, UnroutedRequestsAnswer404) {
+    ASSERT_TRUE(ConnectCompute(cloud.account().password));
+    std::string response;
+    EXPECT_FALSE(conn.get("storage/snapshot/", response));
+    EXPECT_EQ(conn.getLastHTTPErrorCode(), 404);
+    EXPECT_EQ(response, R"({"message": "Not found"})");
+    EXPECT_FALSE(conn.post("launchplan/", "{}", response));
+    EXPECT_EQ(conn.getLastHTTPErrorCode(), 404);
+
+    COracleCloudClassicConnection paas(&parser);
+    ASSERT_TRUE(paas.connect(FakeClassicCloud::PaasEndpoint(), cloud.PaasUser(), cloud.account().password,
+                             ORACLE_SERVICE_DATABASE_PAAS));
+    cloud.RoutePaaS("*", "/paas/service/dbcs/api/v1.1/instances/",
+                    [](const RecordedRequest&, const Captures&) { return Reply::Json(200, "{}"); });
+    const std::vector<std::string> paths = {"paas/service/dbcs/api/v1.1/instances/", "paas/api/v1.1/instancemgmt/",
+                                            "paas/service/dbcs/api/v1.1/other/" + cloud.account().identityDomain};
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(paas.get(path, response));
+        EXPECT_EQ(paas.getLastHTTPErrorCode(), 404);
+        EXPECT_EQ(response, R"({"message": "Not found"})");
     }
 }
 

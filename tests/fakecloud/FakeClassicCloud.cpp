@@ -52,8 +52,13 @@ bool cookieHeaderHolds(const std::string& header, const std::string& pair) {
     return false;
 }
 
-Reply refusal(int status, const std::string& message) {
-    return Reply::Json(status, "{\"message\": " + jsonString(message) + "}");
+Reply refusal(int status, const std::string& message) { return FakeClassicCloud::ClassicError(status, message); }
+
+// The platform-service prefix the path starts with; empty for none.
+std::string paasPrefixOf(const std::string& path) {
+    for (const char* prefix : kPaasPrefixes)
+        if (path.compare(0, std::string(prefix).size(), prefix) == 0) return prefix;
+    return std::string();
 }
 
 bool hasBodyMethod(const std::string& method) { return method == "POST" || method == "PUT" || method == "PATCH"; }
@@ -61,10 +66,34 @@ bool hasBodyMethod(const std::string& method) { return method == "POST" || metho
 }  // namespace
 
 FakeClassicCloud::FakeClassicCloud(const TestCA& ca, Account account) : FakeServer(ca), m_account(std::move(account)) {
-    RouteCompute("*", "/", [](const RecordedRequest&, const Captures&) { return Reply::Json(200, "{\"result\": []}"); });
-    for (const char* prefix : kPaasPrefixes)
-        RoutePaaS("*", prefix, [](const RecordedRequest&, const Captures&) { return Reply::Json(200, "{}"); });
+    Route("*", "/", [this](const RecordedRequest& r, const Captures& c) { return serve(r, c); });
     Route("*", "/authenticate/", [this](const RecordedRequest& r, const Captures&) { return login(r); });
+}
+
+Reply FakeClassicCloud::ClassicError(int status, const std::string& message) {
+    return Reply::Json(status, "{\"message\": " + jsonString(message) + "}");
+}
+
+Reply FakeClassicCloud::serve(const RecordedRequest& request, const Captures& captures) {
+    const bool paas = request.Header("Host") == kPaasHost;
+    Reply refused = paas ? checkPaaS(request) : checkCompute(request);
+    if (refused.status) return refused;
+    Handler handler;
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        handler = paas ? m_paasHandler : m_computeHandler;
+    }
+    return handler ? handler(request, captures) : refusal(404, "Not found");
+}
+
+void FakeClassicCloud::ServeCompute(Handler handler) {
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    m_computeHandler = std::move(handler);
+}
+
+void FakeClassicCloud::ServePaaS(Handler handler) {
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    m_paasHandler = std::move(handler);
 }
 
 std::vector<std::string> FakeClassicCloud::HostNames() { return {kComputeHost, kPaasHost}; }
@@ -96,7 +125,7 @@ void FakeClassicCloud::ExpireSessionOnce() {
 
 Reply FakeClassicCloud::login(const RecordedRequest& request) {
     if (request.method != "POST" || request.path != "/authenticate/" || request.Header("Host") != kComputeHost)
-        return NotFound();
+        return refusal(404, "Not found");
     if (request.Header("Content-Type") != kComputeType) return refusal(415, "Unsupported media type");
     if (request.body != ExpectedLoginBody()) return refusal(401, "Incorrect username or password");
     std::lock_guard<std::mutex> lock(m_stateMutex);
@@ -110,7 +139,7 @@ Reply FakeClassicCloud::login(const RecordedRequest& request) {
 }
 
 Reply FakeClassicCloud::checkCompute(const RecordedRequest& request) {
-    if (request.Header("Host") != kComputeHost) return NotFound();
+    if (request.Header("Host") != kComputeHost) return refusal(404, "Not found");
     {
         std::lock_guard<std::mutex> lock(m_stateMutex);
         if (m_token.empty() || !cookieHeaderHolds(request.Header("Cookie"), "nimbula=" + m_token))
@@ -130,15 +159,18 @@ Reply FakeClassicCloud::checkCompute(const RecordedRequest& request) {
     return pass;
 }
 
-Reply FakeClassicCloud::checkPaaS(const RecordedRequest& request, const std::string& prefix) const {
-    if (request.Header("Host") != kPaasHost) return NotFound();
+Reply FakeClassicCloud::checkPaaS(const RecordedRequest& request) const {
+    if (request.Header("Host") != kPaasHost) return refusal(404, "Not found");
     if (request.Header("Authorization") != "Basic " + base64(m_account.user + ":" + m_account.password) ||
         request.HeaderCount("X-ID-TENANT-NAME") != 1 || request.Header("X-ID-TENANT-NAME") != m_account.identityDomain)
         return refusal(401, "Unauthorized");
-    // The identity domain in the path must be the tenant's own.
-    std::string rest = prefix.empty() ? std::string() : request.path.substr(prefix.size());
-    if (!rest.empty() && rest.substr(0, rest.find('/')) != m_account.identityDomain)
-        return refusal(403, "Forbidden");
+    // Every resource lives below the identity domain: the path names it, and
+    // it must be the tenant's own.
+    const std::string prefix = paasPrefixOf(request.path);
+    const std::string rest = request.path.substr(prefix.size());
+    const std::string domain = rest.substr(0, rest.find('/'));
+    if (prefix.empty() || domain.empty()) return refusal(404, "Not found");
+    if (domain != m_account.identityDomain) return refusal(403, "Forbidden");
     if (request.Header("Accept") != "application/json") return refusal(406, "Not acceptable");
     if (hasBodyMethod(request.method) && request.Header("Content-Type") != "application/json")
         return refusal(415, "Unsupported media type");
@@ -155,11 +187,8 @@ void FakeClassicCloud::RouteCompute(const std::string& method, const std::string
 }
 
 void FakeClassicCloud::RoutePaaS(const std::string& method, const std::string& pathPrefix, Handler handler) {
-    std::string servicePrefix;
-    for (const char* prefix : kPaasPrefixes)
-        if (pathPrefix.compare(0, std::string(prefix).size(), prefix) == 0) servicePrefix = prefix;
-    Route(method, pathPrefix, [this, handler, servicePrefix](const RecordedRequest& r, const Captures& c) {
-        Reply refused = checkPaaS(r, servicePrefix);
+    Route(method, pathPrefix, [this, handler](const RecordedRequest& r, const Captures& c) {
+        Reply refused = checkPaaS(r);
         return refused.status ? refused : handler(r, c);
     });
 }

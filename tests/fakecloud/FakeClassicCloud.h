@@ -15,12 +15,17 @@ namespace fakecloud {
 // Compute request must carry that cookie (else 401 with the service's
 // invalid-token body) and a Compute Accept line.
 //
-// Platform services ("/paas/service/dbcs/api/v1.1/instances/...",
-// "/paas/api/v1.1/instancemgmt/..."): every request must carry the user's
-// Basic credentials and "X-ID-TENANT-NAME" with the identity domain.
+// Platform services ("/paas/service/dbcs/api/v1.1/instances/<domain>...",
+// "/paas/api/v1.1/instancemgmt/<domain>/..."): every request must carry the
+// user's Basic credentials and "X-ID-TENANT-NAME" with the identity domain,
+// and its path the identity-domain segment (404 without it, 403 for another
+// domain).
 //
-// Handlers added with RouteCompute and RoutePaaS run only after these checks
-// pass; one-off answers can still be queued with Enqueue.
+// Handlers added with RouteCompute and RoutePaaS, and the two service
+// handlers (ServeCompute, ServePaaS: what no route takes), run only after
+// these checks pass; nothing else is answered but 404 with the service's
+// error body. One-off answers can still be queued with Enqueue, before any
+// check.
 struct ClassicAccount {
     std::string identityDomain = "usoracle12345";
     std::string user = "jane.doe@example.com";
@@ -57,12 +62,20 @@ public:
 
     void RouteCompute(const std::string& method, const std::string& pathPrefix, Handler handler);
     void RoutePaaS(const std::string& method, const std::string& pathPrefix, Handler handler);
+    // What answers the checked requests that no route takes; an empty
+    // handler answers 404.
+    void ServeCompute(Handler handler);
+    void ServePaaS(Handler handler);
+
+    // The services' error body: {"message": <message>}.
+    static Reply ClassicError(int status, const std::string& message);
 
 private:
     Reply login(const RecordedRequest& request);
     // Status 0 when the request may go on, else the refusal.
     Reply checkCompute(const RecordedRequest& request);
-    Reply checkPaaS(const RecordedRequest& request, const std::string& prefix) const;
+    Reply checkPaaS(const RecordedRequest& request) const;
+    Reply serve(const RecordedRequest& request, const Captures& captures);
 
     Account m_account;
     mutable std::mutex m_stateMutex;
@@ -70,6 +83,7 @@ private:
     int m_logins = 0;
     int m_tokenSerial = 0;
     bool m_expireOnce = false;
+    Handler m_computeHandler, m_paasHandler;
 };
 
 }  // namespace fakecloud

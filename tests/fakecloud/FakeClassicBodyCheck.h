@@ -1,0 +1,65 @@
+#pragma once
+
+// Checks a JSON request body of the fake Classic tenancy against the members
+// the service takes, as the live service does: an unknown member, a member of
+// the wrong type or a missing required member is refused with the reason,
+// which the tenancy sends as 400 {"message": <reason>}.
+//
+//   const std::vector<BodyField> fields = {
+//       Required("name", BodyKind::Text),
+//       Optional("storage_attachments", BodyKind::Objects, {Required("index", BodyKind::Number)}),
+//   };
+//   rapidjson::Document body;
+//   std::string why = CheckJsonBody(request.body, fields, body);
+
+#include <rapidjson/document.h>
+
+#include <string>
+#include <vector>
+
+namespace fakecloud {
+namespace classic_support {
+
+enum class BodyKind {
+    Text,
+    Number,
+    NumberOrText,  // a JSON number, or a string holding one
+    Flag,
+    FlagOrText,  // a JSON boolean, or the string "true" or "false"
+    Object,      // checked against its own members
+    AnyObject,   // any members
+    Texts,       // a string or an array of strings
+    TextArray,   // an array of strings
+    Numbers,     // an array of numbers
+    Objects,     // an array of objects, each checked against the members
+};
+
+struct BodyField {
+    std::string name;
+    BodyKind kind;
+    bool required;
+    std::vector<BodyField> members;  // of an Object or of each element of Objects
+};
+
+BodyField Required(const std::string& name, BodyKind kind, std::vector<BodyField> members = {});
+BodyField Optional(const std::string& name, BodyKind kind, std::vector<BodyField> members = {});
+
+// Parses body into doc and checks it. Empty when the body is a JSON object
+// that satisfies the fields, else the reason. A null member counts as absent.
+std::string CheckJsonBody(const std::string& body, const std::vector<BodyField>& fields, rapidjson::Document& doc);
+// The same check of one object; `where` is put before member names in the reason.
+std::string CheckBodyMembers(const rapidjson::Value& object, const std::vector<BodyField>& fields,
+                             const std::string& where = "");
+
+// Members of a checked body. An absent or null member (or a non-object)
+// gives nullptr, "", the fallback or an empty list.
+const rapidjson::Value* BodyMember(const rapidjson::Value& object, const char* name);
+std::string BodyText(const rapidjson::Value& object, const char* name);
+double BodyNumber(const rapidjson::Value& object, const char* name, double fallback);  // NumberOrText too
+bool BodyFlag(const rapidjson::Value& object, const char* name, bool fallback);        // FlagOrText too
+std::vector<std::string> BodyTexts(const rapidjson::Value& object, const char* name);  // a string or an array
+
+bool IsFlagText(const std::string& text);
+
+}  // namespace classic_support
+}  // namespace fakecloud
