@@ -53,6 +53,35 @@ TEST(FakeBodyCheckTest, RefusesWhatTheServicesRefuse) {
     EXPECT_EQ(BodyMember(doc, "home"), nullptr);
 }
 
+// Arrays that must hold one kind of element; the elements of Objects are
+// checked against the members, and the reason names the element.
+TEST(FakeBodyCheckTest, ArraysOfOneKind) {
+    const std::vector<BodyField> fields = {
+        Optional("names", BodyKind::TextArray),
+        Optional("order", BodyKind::Numbers),
+        Optional("disks", BodyKind::Objects, {Required("index", BodyKind::Number), Optional("volume", BodyKind::Text)}),
+    };
+    struct Case {
+        const char* body;
+        const char* why;
+    } cases[] = {
+        {R"({"names": [], "order": [1, 2.5], "disks": []})", ""},
+        {R"({"names": ["a", "b"], "disks": [{"index": 1, "volume": "v"}, {"index": 2}]})", ""},
+        {R"({"names": "a"})", "names must be an array of strings"},
+        {R"({"names": ["a", 1]})", "names must be an array of strings"},
+        {R"({"order": ["1"]})", "order must be an array of numbers"},
+        {R"({"disks": {"index": 1}})", "disks must be an array of objects"},
+        {R"({"disks": [{"index": 1}, "v"]})", "disks must be an array of objects"},
+        {R"({"disks": [{"index": 1}, {"volume": "v"}]})", "Missing required member disks[1].index"},
+        {R"({"disks": [{"index": 1, "size": 2}]})", "Unknown member disks[0].size"},
+        {R"({"disks": [{"index": "1"}]})", "disks[0].index must be a number"},
+    };
+    for (const auto& c : cases) {
+        rapidjson::Document doc;
+        EXPECT_EQ(CheckJsonBody(c.body, fields, doc), c.why) << c.body;
+    }
+}
+
 TEST(FakeLifecycleTest, EachReadTakesOneScheduledState) {
     struct Case {
         std::vector<std::string> steps;

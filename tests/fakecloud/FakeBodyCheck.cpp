@@ -25,8 +25,19 @@ const char* kindName(BodyKind kind) {
     case BodyKind::Object:
     case BodyKind::AnyObject: return "an object";
     case BodyKind::Texts: return "a string or an array of strings";
+    case BodyKind::TextArray: return "an array of strings";
+    case BodyKind::Numbers: return "an array of numbers";
+    case BodyKind::Objects: return "an array of objects";
     }
     return "?";
+}
+
+template <class Test>
+bool allElements(const rapidjson::Value& v, Test test) {
+    if (!v.IsArray()) return false;
+    for (const auto& e : v.GetArray())
+        if (!test(e)) return false;
+    return true;
 }
 
 bool kindMatches(const rapidjson::Value& v, BodyKind kind) {
@@ -38,12 +49,10 @@ bool kindMatches(const rapidjson::Value& v, BodyKind kind) {
     case BodyKind::FlagOrText: return v.IsBool() || (v.IsString() && IsFlagText(v.GetString()));
     case BodyKind::Object:
     case BodyKind::AnyObject: return v.IsObject();
-    case BodyKind::Texts:
-        if (v.IsString()) return true;
-        if (!v.IsArray()) return false;
-        for (const auto& e : v.GetArray())
-            if (!e.IsString()) return false;
-        return true;
+    case BodyKind::Texts: return v.IsString() || kindMatches(v, BodyKind::TextArray);
+    case BodyKind::TextArray: return allElements(v, [](const rapidjson::Value& e) { return e.IsString(); });
+    case BodyKind::Numbers: return allElements(v, [](const rapidjson::Value& e) { return e.IsNumber(); });
+    case BodyKind::Objects: return allElements(v, [](const rapidjson::Value& e) { return e.IsObject(); });
     }
     return false;
 }
@@ -71,6 +80,14 @@ std::string CheckBodyMembers(const rapidjson::Value& object, const std::vector<B
         if (f->kind == BodyKind::Object) {
             std::string why = CheckBodyMembers(it->value, f->members, where + name + ".");
             if (!why.empty()) return why;
+        }
+        if (f->kind == BodyKind::Objects) {
+            const auto& elements = it->value.GetArray();
+            for (rapidjson::SizeType i = 0; i < elements.Size(); ++i) {
+                std::string why =
+                    CheckBodyMembers(elements[i], f->members, where + name + "[" + std::to_string(i) + "].");
+                if (!why.empty()) return why;
+            }
         }
     }
     for (const auto& f : fields)

@@ -31,13 +31,16 @@ enum class BodyKind {
     Object,      // checked against its own members
     AnyObject,   // tags and the like: any members
     Texts,       // a string or an array of strings
+    TextArray,   // an array of strings
+    Numbers,     // an array of numbers
+    Objects,     // an array of objects, each checked against the members
 };
 
 struct BodyField {
     std::string name;
     BodyKind kind;
     bool required;
-    std::vector<BodyField> members;  // of an Object
+    std::vector<BodyField> members;  // of an Object, or of each element of Objects
 };
 
 BodyField Required(const std::string& name, BodyKind kind, std::vector<BodyField> members = {});
@@ -46,7 +49,8 @@ BodyField Optional(const std::string& name, BodyKind kind, std::vector<BodyField
 // Parses body into doc and checks it against fields. Empty when the body is
 // a JSON object that satisfies them, else the reason: "The request body is
 // not a JSON object", "Unknown member dbHome.x", "shape must be a string",
-// "Missing required member dbHome.dbVersion". A null member counts as absent.
+// "Missing required member dbHome.dbVersion", "disks[1].index must be a
+// number". A null member counts as absent.
 std::string CheckJsonBody(const std::string& body, const std::vector<BodyField>& fields, rapidjson::Document& doc);
 // The same check of one object; `where` is put before member names in the reason.
 std::string CheckBodyMembers(const rapidjson::Value& object, const std::vector<BodyField>& fields,

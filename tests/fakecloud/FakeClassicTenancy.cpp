@@ -12,14 +12,14 @@
 #include <cstdio>
 #include <ctime>
 
-#include "fakecloud/FakeClassicLifecycle.h"
+#include "fakecloud/FakeLifecycle.h"
 #include "fakecloud/FakeClassicTenancyInternal.h"
 #include "fakecloud/FakeOciTenancyInternal.h"
 #include "host/Clock.h"
 
 namespace fakecloud {
 
-const char* const ClassicLifecycle::kGone = classic_support::kGone;
+const char* const ClassicLifecycle::kGone = kLifecycleGone;
 
 // ---- state ----
 
@@ -223,7 +223,7 @@ void Start(ClassicLifecycle& object, const std::string& state, const std::vector
            int pollsPerStep) {
     object.state = state;
     object.gone = false;
-    classic_support::ScheduleLifecycle(object.upcoming, state, steps, pollsPerStep);
+    ScheduleLifecycle(object.upcoming, state, steps, pollsPerStep);
 }
 
 void StartDeletion(ClassicLifecycle& object, const std::string& state, int deletePolls) {
@@ -234,7 +234,7 @@ void StartDeletion(ClassicLifecycle& object, const std::string& state, int delet
 
 bool Read(ClassicLifecycle& object) {
     if (object.gone) return false;
-    if (!classic_support::AdvanceLifecycle(object.state, object.upcoming)) object.gone = true;
+    if (!AdvanceLifecycle(object.state, object.upcoming)) object.gone = true;
     return !object.gone;
 }
 
@@ -276,9 +276,9 @@ std::vector<std::string> SplitPath(const std::string& path) {
     return out;
 }
 
-bool ReadBody(const Call& call, const std::vector<classic_support::BodyField>& fields, rapidjson::Document& doc,
+bool ReadBody(const Call& call, const std::vector<BodyField>& fields, rapidjson::Document& doc,
               Reply& refused) {
-    std::string why = classic_support::CheckJsonBody(call.request.body, fields, doc);
+    std::string why = CheckJsonBody(call.request.body, fields, doc);
     if (why.empty()) return true;
     refused = BadRequest(why);
     return false;
@@ -423,7 +423,7 @@ std::string FakeClassicTenancy::CanonicalJson(const std::string& text) {
 }
 
 void FakeClassicTenancy::Schedule(ClassicLifecycle& object, const std::vector<std::string>& steps, int pollsPerStep) {
-    classic_support::ScheduleLifecycle(object.upcoming, object.state, steps, pollsPerStep);
+    ScheduleLifecycle(object.upcoming, object.state, steps, pollsPerStep);
 }
 
 Reply FakeClassicTenancy::scriptedFailure(const std::string& operation) {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <set>
 
-#include "fakecloud/FakeClassicBodyCheck.h"
+#include "fakecloud/FakeBodyCheck.h"
 #include "fakecloud/FakeClassicTenancyInternal.h"
 
 namespace fakecloud {
@@ -16,7 +16,6 @@ namespace classic_internal {
 
 namespace {
 
-using namespace classic_support;
 
 const char kPlainType[] = "application/oracle-compute-v3+json";
 const char kDirectoryType[] = "application/oracle-compute-v3+directory+json";

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "fakecloud/FakeClassicBodyCheck.h"
+#include "fakecloud/FakeBodyCheck.h"
 #include "fakecloud/FakeClassicTenancy.h"
 #include "fakecloud/FakeOciTenancy.h"
 
@@ -47,7 +47,7 @@ Resolved ResolvePaaS(Call& call);
 
 // The request body checked against fields; false with the service's 400
 // when it does not fit them.
-bool ReadBody(const Call& call, const std::vector<classic_support::BodyField>& fields, rapidjson::Document& doc,
+bool ReadBody(const Call& call, const std::vector<BodyField>& fields, rapidjson::Document& doc,
               Reply& refused);
 
 // ---- replies ----

@@ -10,7 +10,7 @@
 #include <ctime>
 #include <regex>
 
-#include "fakecloud/FakeClassicBodyCheck.h"
+#include "fakecloud/FakeBodyCheck.h"
 #include "fakecloud/FakeClassicTenancyInternal.h"
 #include "host/Clock.h"
 
@@ -19,7 +19,6 @@ namespace classic_internal {
 
 namespace {
 
-using namespace classic_support;
 
 const std::string kDbcs = "/paas/service/dbcs/api/v1.1/instances/";
 const std::string kPsm = "/paas/api/v1.1/instancemgmt/";
