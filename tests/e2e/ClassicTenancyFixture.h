@@ -56,7 +56,7 @@ protected:
     }
 
     // Compute paths: "instance" + Name("web1") is "instance/Compute-<domain>/<user>/web1".
-    std::string Name(const std::string& relative) const { return tenancy->Snapshot().Name(relative); }
+    std::string Name(const std::string& relative) const { return cloud.ComputeUser() + "/" + relative; }
     std::string Account() const { return cloud.ComputeUser(); }
     std::string Domain() const { return cloud.account().identityDomain; }
 

@@ -1,19 +1,30 @@
-// Standalone fake OCI cloud for local runs, the example and the benchmark:
+// Standalone fake cloud for local runs, the examples and the benchmark:
 //   fakecloud <folder> <port> [compartments] [instances-per-compartment]
-// Serves a generated tenancy behind the real service host names, verifying
-// every request's signature: the read routes and the mutating ones
-// (launches, volumes, attachments, backups, databases, images, objects),
-// whose resources move one lifecycle state per read. Writes into the folder:
+//   fakecloud --classic <folder> <port> [users] [instances-per-user]
+// The first serves a generated OCI tenancy behind the real service host
+// names, verifying every request's signature: the read routes and the
+// mutating ones (launches, volumes, attachments, backups, databases, images,
+// objects), whose resources move one lifecycle state per read. Writes into
+// the folder:
 //   ca.pem                      the CA the client trusts
 //   oci_api_key.pem             the API signing key (private, mode 0600)
 //   oci_api_key_public.pem      its public half, registered with the cloud
 //   ocsdk.ini                   the library's configuration (OCSDK_CONFIG)
 //   account.ini                 what a caller passes to Connect
-// then prints "fakecloud ready port=<port> config=<path>" and serves until
-// SIGINT or SIGTERM. SIGUSR1 prints one "fakecloud stats ..." line.
+// With --classic it serves a generated Classic account instead: Compute
+// behind the login and session cookie, and the database, Java and MySQL
+// platform services behind the user's credentials. Writes ca.pem and
+// ocsdk.ini as above, and:
+//   classic_password            the account's password (mode 0600), new each run
+//   account.ini                 "cloud=classic", the Compute and platform
+//                               endpoints, the user text and the password file
+// Either way it then prints "fakecloud ready port=<port> config=<path>" and
+// serves until SIGINT or SIGTERM. SIGUSR1 prints one "fakecloud stats ..."
+// line.
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/rand.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +35,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -31,6 +43,8 @@
 #include <string>
 
 #include "fakecloud/ClientConfig.h"
+#include "fakecloud/FakeClassicCloud.h"
+#include "fakecloud/FakeClassicTenancy.h"
 #include "fakecloud/FakeOciCloud.h"
 #include "fakecloud/FakeOciTenancy.h"
 #include "fakecloud/FakeOciTenancyOps.h"
@@ -43,6 +57,8 @@ namespace {
 
 const int kDefaultCompartments = 3;
 const int kDefaultInstances = 5;
+const int kDefaultClassicUsers = 2;
+const int kDefaultClassicInstances = 3;
 const long kMaxInstances = 5000000;
 // Recorded requests are folded into the counters once this many pile up.
 const size_t kFoldThreshold = 10000;
@@ -50,8 +66,10 @@ const size_t kFoldThreshold = 10000;
 int usage() {
     std::fprintf(stderr,
                  "usage: fakecloud <folder> <port> [compartments] [instances-per-compartment]\n"
-                 "  port 0 takes any free port; defaults %d compartments x %d instances\n",
-                 kDefaultCompartments, kDefaultInstances);
+                 "       fakecloud --classic <folder> <port> [users] [instances-per-user]\n"
+                 "  port 0 takes any free port; defaults %d compartments x %d instances (OCI),\n"
+                 "  %d users x %d instances (Classic)\n",
+                 kDefaultCompartments, kDefaultInstances, kDefaultClassicUsers, kDefaultClassicInstances);
     return 2;
 }
 
@@ -110,24 +128,58 @@ struct Totals {
     size_t requests = 0;
     std::map<std::string, std::set<int>> connectionsPerHost;
 
-    void fold(FakeOciCloud& cloud, FakeOciTenancy& tenancy) {
+    // forget: drops what the tenancy keeps of the requests.
+    void fold(FakeServer& cloud, const std::function<void()>& forget) {
         std::vector<RecordedRequest> recorded = cloud.Requests();
         cloud.ClearRequests();
-        tenancy.Reset();
+        forget();
         requests += recorded.size();
         for (auto& entry : ConnectionsPerHost(recorded))
             connectionsPerHost[entry.first].insert(entry.second.begin(), entry.second.end());
     }
 
-    std::string line(const FakeOciCloud& cloud) const {
+    // extra: the cloud's own counters, " name=value" each.
+    std::string line(const FakeServer& cloud, const std::string& extra) const {
         std::string hosts;
         for (const auto& entry : connectionsPerHost)
             hosts += (hosts.empty() ? "" : ",") + entry.first + ":" + std::to_string(entry.second.size());
         return "fakecloud stats tls_connections=" + std::to_string(cloud.AcceptedTlsConnections()) +
-               " requests=" + std::to_string(requests) + " verified=" + std::to_string(cloud.VerifiedCount()) +
-               " rejected=" + std::to_string(cloud.Rejections().size()) + " hosts=" + hosts;
+               " requests=" + std::to_string(requests) + extra + " hosts=" + hosts;
     }
 };
+
+struct OutputFile {
+    std::string path;
+    std::string text;
+    mode_t mode;
+};
+
+bool writeFiles(const std::vector<OutputFile>& files) {
+    for (const auto& f : files) {
+        if (!writeFile(f.path, f.text, f.mode)) {
+            std::fprintf(stderr, "fakecloud: cannot write %s: %s\n", f.path.c_str(), std::strerror(errno));
+            return false;
+        }
+    }
+    return true;
+}
+
+// Serves until SIGINT or SIGTERM, folding the recorded requests now and then.
+void serveUntilStopped(FakeServer& cloud, const sigset_t& signals, const std::function<void()>& forget,
+                       const std::function<std::string()>& extra) {
+    Totals totals;
+    const struct timespec foldInterval = {10, 0};
+    for (;;) {
+        int sig = sigtimedwait(&signals, nullptr, &foldInterval);
+        if (sig == SIGINT || sig == SIGTERM) break;
+        if (sig == SIGUSR1) {
+            totals.fold(cloud, forget);
+            std::cout << totals.line(cloud, extra()) << std::endl;
+        } else if (cloud.RequestCount() > kFoldThreshold) {
+            totals.fold(cloud, forget);
+        }
+    }
+}
 
 std::string accountIni(const OciTenancyState& state, const std::string& user, const std::string& fingerprint,
                        const std::string& keyFile, const std::string& configFile) {
@@ -139,33 +191,31 @@ std::string accountIni(const OciTenancyState& state, const std::string& user, co
            "config=" + configFile + "\n";
 }
 
-}  // namespace
+std::string classicAccountIni(const ClassicAccount& account, const std::string& passwordFile,
+                              const std::string& configFile) {
+    const std::string user = account.identityDomain + "/" + account.user;
+    return "; Values to pass to Connect for the local fake Classic cloud.\n"
+           "[Account]\n"
+           "cloud=classic\n"
+           "server=" + FakeClassicCloud::ComputeEndpoint() + "\n"
+           "user=" + user + "\n"
+           "paasServer=" + FakeClassicCloud::PaasEndpoint() + "\n"
+           "paasUser=" + user + "\n"
+           "passwordFile=" + passwordFile + "\n"
+           "config=" + configFile + "\n";
+}
 
-int main(int argc, char** argv) {
-    if (argc < 3 || argc > 5) return usage();
-    long port = 0, compartments = kDefaultCompartments, instances = kDefaultInstances;
-    if (!parseNumber(argv[2], 0, 65535, port) || (argc > 3 && !parseNumber(argv[3], 0, kMaxInstances, compartments)) ||
-        (argc > 4 && !parseNumber(argv[4], 0, kMaxInstances, instances)))
-        return usage();
-    if (compartments * instances > kMaxInstances) {
-        std::fprintf(stderr, "fakecloud: at most %ld instances in all\n", kMaxInstances);
-        return 2;
-    }
+// A new password for each run, so none is built in.
+bool randomPassword(std::string& password) {
+    unsigned char bytes[18];
+    if (RAND_bytes(bytes, sizeof bytes) != 1) return false;
+    static const char kAlphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
+    password = "Fk1-";
+    for (unsigned char b : bytes) password += kAlphabet[b % (sizeof kAlphabet - 1)];
+    return true;
+}
 
-    // Blocked before any thread starts, so only sigtimedwait below receives them.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGUSR1);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-
-    std::error_code ec;
-    std::string folder = argv[1];
-    // The folder will hold a private key: a new one is for the owner alone.
-    if (std::filesystem::create_directories(folder, ec))
-        std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
-    folder = std::filesystem::absolute(folder).string();
+int serveOci(const std::string& folder, long port, long compartments, long instances, const sigset_t& signals) {
     const std::string caFile = folder + "/ca.pem", keyFile = folder + "/oci_api_key.pem",
                       publicKeyFile = folder + "/oci_api_key_public.pem", configFile = folder + "/ocsdk.ini",
                       accountFile = folder + "/account.ini";
@@ -189,38 +239,95 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "fakecloud: cannot listen on port %ld\n", port);
         return 1;
     }
-    const struct {
-        const std::string& path;
-        std::string text;
-        mode_t mode;
-    } files[] = {
-        {caFile, ca.CaPem(), 0644},
-        {keyFile, key.privatePem, 0600},
-        {publicKeyFile, key.publicPem, 0644},
-        {configFile, ClientConfigIni(caFile, cloud.HostNames(), cloud.Port()), 0644},
-        {accountFile, account, 0644},
-    };
-    for (const auto& f : files) {
-        if (!writeFile(f.path, f.text, f.mode)) {
-            std::fprintf(stderr, "fakecloud: cannot write %s: %s\n", f.path.c_str(), std::strerror(errno));
-            cloud.Stop();
-            return 1;
-        }
+    if (!writeFiles({
+            {caFile, ca.CaPem(), 0644},
+            {keyFile, key.privatePem, 0600},
+            {publicKeyFile, key.publicPem, 0644},
+            {configFile, ClientConfigIni(caFile, cloud.HostNames(), cloud.Port()), 0644},
+            {accountFile, account, 0644},
+        })) {
+        cloud.Stop();
+        return 1;
     }
     std::cout << "fakecloud ready port=" << cloud.Port() << " config=" << configFile << std::endl;
-
-    Totals totals;
-    const struct timespec foldInterval = {10, 0};
-    for (;;) {
-        int sig = sigtimedwait(&signals, nullptr, &foldInterval);
-        if (sig == SIGINT || sig == SIGTERM) break;
-        if (sig == SIGUSR1) {
-            totals.fold(cloud, tenancy);
-            std::cout << totals.line(cloud) << std::endl;
-        } else if (cloud.RequestCount() > kFoldThreshold) {
-            totals.fold(cloud, tenancy);
-        }
-    }
+    serveUntilStopped(
+        cloud, signals, [&tenancy] { tenancy.Reset(); },
+        [&cloud] {
+            return " verified=" + std::to_string(cloud.VerifiedCount()) +
+                   " rejected=" + std::to_string(cloud.Rejections().size());
+        });
     cloud.Stop();
     return 0;
+}
+
+int serveClassic(const std::string& folder, long port, long users, long instances, const sigset_t& signals) {
+    const std::string caFile = folder + "/ca.pem", configFile = folder + "/ocsdk.ini",
+                      passwordFile = folder + "/classic_password", accountFile = folder + "/account.ini";
+
+    ClassicAccount account;
+    if (!randomPassword(account.password)) {
+        std::fprintf(stderr, "fakecloud: cannot make a password\n");
+        return 1;
+    }
+    TestCA ca;
+    FakeClassicCloud cloud(ca, account);
+    FakeClassicTenancy tenancy(cloud, GenerateClassicTenancy(account, static_cast<int>(users), static_cast<int>(instances)));
+
+    if (!cloud.Start(static_cast<int>(port))) {
+        std::fprintf(stderr, "fakecloud: cannot listen on port %ld\n", port);
+        return 1;
+    }
+    if (!writeFiles({
+            {caFile, ca.CaPem(), 0644},
+            {passwordFile, account.password + "\n", 0600},
+            {configFile, ClientConfigIni(caFile, FakeClassicCloud::HostNames(), cloud.Port()), 0644},
+            {accountFile, classicAccountIni(account, passwordFile, configFile), 0644},
+        })) {
+        cloud.Stop();
+        return 1;
+    }
+    std::cout << "fakecloud ready port=" << cloud.Port() << " config=" << configFile << std::endl;
+    serveUntilStopped(
+        cloud, signals, [&tenancy] { tenancy.Reset(); },
+        [&cloud] { return " logins=" + std::to_string(cloud.Logins()); });
+    cloud.Stop();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool classic = argc > 1 && std::string(argv[1]) == "--classic";
+    if (classic) {
+        --argc;
+        ++argv;
+    }
+    if (argc < 3 || argc > 5) return usage();
+    long port = 0, groups = classic ? kDefaultClassicUsers : kDefaultCompartments,
+         instances = classic ? kDefaultClassicInstances : kDefaultInstances;
+    // A Classic account has its own user at least.
+    if (!parseNumber(argv[2], 0, 65535, port) || (argc > 3 && !parseNumber(argv[3], classic ? 1 : 0, kMaxInstances, groups)) ||
+        (argc > 4 && !parseNumber(argv[4], 0, kMaxInstances, instances)))
+        return usage();
+    if (groups * instances > kMaxInstances) {
+        std::fprintf(stderr, "fakecloud: at most %ld instances in all\n", kMaxInstances);
+        return 2;
+    }
+
+    // Blocked before any thread starts, so only sigtimedwait receives them.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    std::error_code ec;
+    std::string folder = argv[1];
+    // The folder will hold a private key or a password: a new one is for the owner alone.
+    if (std::filesystem::create_directories(folder, ec))
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
+    folder = std::filesystem::absolute(folder).string();
+    return classic ? serveClassic(folder, port, groups, instances, signals)
+                   : serveOci(folder, port, groups, instances, signals);
 }
