@@ -25,6 +25,23 @@
 // Objects move through their lifecycles as they are read: each GET that
 // shows an object moves it one step (pollsPerStep reads per step). A deleted
 // object reads deletePolls more times, then answers 404.
+//
+// Use:
+//   ClassicTenancyState s = ClassicTenancyState::Basic(cloud.account());
+//   ClassicVolume v;  v.name = s.Name("vol1");  s.volumes.push_back(v);  // seed
+//   FakeClassicTenancy tenancy(cloud, s);                                 // serve
+//   tenancy.FailRequest("GetStorageVolume", 2, 503, "Service unavailable");
+//   tenancy.SetOptions(...);         // polls per step; "error" end states
+//   tenancy.WithState([](ClassicTenancyState& s) { ...; return 0; });    // change
+//   tenancy.ServedOf("CreateStorageVolume")[0].json;  // what was sent, canonical
+//   tenancy.Count("GetStorageVolume"), tenancy.CountPath("GET", path), tenancy.Gets();
+// Operations are named after the collection: List<Singular>Names (directory
+// listing), List<Plural>, Get/Create/Update/Delete<Singular>, CreateLaunchPlan;
+// on the platform services ListDbInstances, CreateDbInstance, GetDbInstance,
+// ScaleDbInstance, DbInstancePower, DeleteDbInstance, ListDbComputeNodes,
+// BackupDbInstance, RestoreDbInstance, GetDbJob, ListSshCredentials,
+// List/Get<Java|MySQL>Instance(s), Backup/Restore<Java|MySQL>Instance,
+// Delete<Java|MySQL>Backup, GetPaasJob.
 
 #include <cstdint>
 #include <deque>
@@ -67,6 +84,8 @@ struct ClassicNic {
 // name: "/Compute-<domain>/<user>/<label>/<id>"; state "running", "starting",
 // "stopping", "shutdown", "error".
 struct ClassicInstance : ClassicObject {
+    ClassicInstance() { state = "running"; }
+
     std::string id;
     std::string label;
     std::string shape = "oc3";
@@ -90,6 +109,8 @@ struct ClassicInstance : ClassicObject {
 
 // A machine image, and the image list of the same name.
 struct ClassicImage : ClassicObject {
+    ClassicImage() { state = "available"; }
+
     std::string platform = "linux";
     int64_t sizeBytes = 12884901888;
     std::string description;
@@ -127,6 +148,8 @@ struct ClassicIpAssociation : ClassicObject {
 
 // status "Initializing", "Online", "Deleting", "error".
 struct ClassicVolume : ClassicObject {
+    ClassicVolume() { state = "Online"; }
+
     int64_t sizeBytes = 10737418240;
     std::vector<std::string> properties{"/oracle/public/storage/default"};
     std::string description;
@@ -138,6 +161,8 @@ struct ClassicVolume : ClassicObject {
 // name: "<volume full name>/<snapshot name>"; status "creating", "completed",
 // "deleting", "error".
 struct ClassicSnapshot : ClassicObject {
+    ClassicSnapshot() { state = "completed"; }
+
     std::string volume;
     int64_t sizeBytes = 10737418240;
     std::string description;
@@ -149,6 +174,8 @@ struct ClassicSnapshot : ClassicObject {
 // name: "<instance full name>/<id>"; state "attaching", "attached",
 // "detaching", "error".
 struct ClassicAttachment : ClassicObject {
+    ClassicAttachment() { state = "attached"; }
+
     int index = 1;
     std::string instanceName;
     std::string storageVolumeName;
@@ -163,6 +190,8 @@ struct ClassicOrchestrationObject {
 
 // status "activating", "active", "inactive", "error".
 struct ClassicOrchestration : ClassicObject {
+    ClassicOrchestration() { state = "active"; }
+
     std::string description;
     std::string desiredState = "active";
     std::vector<ClassicOrchestrationObject> objects;
@@ -170,6 +199,8 @@ struct ClassicOrchestration : ClassicObject {
 
 // state "queued", "processing", "complete", "error".
 struct ClassicRebootRequest : ClassicObject {
+    ClassicRebootRequest() { state = "complete"; }
+
     std::string instance;
     bool hard = false;
 };
@@ -192,6 +223,8 @@ struct ClassicDbNode {
 // state is the service's "status": "In Progress", "Running", "Maintenance",
 // "Stopped", "Terminating".
 struct ClassicDbInstance : ClassicLifecycle {
+    ClassicDbInstance() { state = "Running"; }
+
     std::string serviceName;
     std::string version = "12.2.0.1";
     std::string description;
@@ -221,6 +254,8 @@ struct ClassicDbInstance : ClassicLifecycle {
 // A job of the database service; state is "job_status": "InProgress",
 // "Succeeded", "Failed".
 struct ClassicDbJob : ClassicLifecycle {
+    ClassicDbJob() { state = "Succeeded"; }
+
     std::string id;
     std::string operation;  // "create", "backup", "recovery", "delete", "scale", "start", "stop", "restart"
     std::string serviceName;
@@ -250,6 +285,8 @@ struct ClassicPaasBackup {
 // A Java ("jaas") or MySQL ("MySQLCS") service instance; state is its
 // "state" ("READY").
 struct ClassicPaasService : ClassicLifecycle {
+    ClassicPaasService() { state = "READY"; }
+
     static constexpr const char* kJava = "jaas";
     static constexpr const char* kMySQL = "MySQLCS";
 
@@ -269,6 +306,8 @@ struct ClassicPaasService : ClassicLifecycle {
 // A backup, restore or backup deletion of a Java or MySQL service; state is
 // its "status": "IN_PROGRESS", "COMPLETED", "FAILED".
 struct ClassicPaasJob : ClassicLifecycle {
+    ClassicPaasJob() { state = "COMPLETED"; }
+
     std::string jobId;
     std::string operation;  // "backup", "restore", "deleteBackup"
     std::string kind;       // as ClassicPaasService::kind

@@ -701,6 +701,12 @@ Reply createLaunchPlan(Call& call, const std::string& container) {
     return computeReply(201, out.Text());
 }
 
+// A DELETE: the object reads in `state` a few more times, then answers 404.
+Reply deleteWithState(Call& call, ClassicObject& object, const char* state) {
+    if (!IsDeleting(object)) StartDeletion(object, state, call.options.deletePolls);
+    return NoContent();
+}
+
 Reply updateInstance(Call& call, ClassicObject& object) {
     auto& vm = static_cast<ClassicInstance&>(object);
     rapidjson::Document body;
@@ -720,10 +726,6 @@ Reply updateInstance(Call& call, ClassicObject& object) {
     return computeReply(200, instanceJson(call, vm));
 }
 
-Reply deleteInstance(Call& call, ClassicObject& object) {
-    if (!IsDeleting(object)) StartDeletion(object, "stopping", call.options.deletePolls);
-    return NoContent();
-}
 
 // ---- volumes, snapshots, attachments ----
 
@@ -811,8 +813,7 @@ Reply updateVolume(Call& call, ClassicObject& object) {
 Reply deleteVolume(Call& call, ClassicObject& object) {
     if (const ClassicAttachment* a = attachmentOfVolume(call, object.name))
         return Conflict("Storage volume " + object.name + " is attached to instance " + a->instanceName);
-    if (!IsDeleting(object)) StartDeletion(object, "Deleting", call.options.deletePolls);
-    return NoContent();
+    return deleteWithState(call, object, "Deleting");
 }
 
 Reply createSnapshot(Call& call, const std::string& container) {
@@ -850,11 +851,6 @@ Reply createSnapshot(Call& call, const std::string& container) {
     JsonOut out;
     writeSnapshot(call, out, call.state.snapshots.back());
     return computeReply(201, out.Text());
-}
-
-Reply deleteWithState(Call& call, ClassicObject& object, const char* state) {
-    if (!IsDeleting(object)) StartDeletion(object, state, call.options.deletePolls);
-    return NoContent();
 }
 
 Reply createAttachment(Call& call, const std::string& container) {
@@ -976,7 +972,7 @@ const std::vector<Collection>& collections() {
         };
         instances.read = [](Call& call, ClassicObject& x) { return readInstance(call, static_cast<ClassicInstance&>(x)); };
         instances.update = updateInstance;
-        instances.remove = deleteInstance;
+        instances.remove = [](Call& call, ClassicObject& x) { return deleteWithState(call, x, "stopping"); };
         t.push_back(instances);
 
         Collection images = collection("/machineimage", "MachineImage", "MachineImages", &ClassicTenancyState::images,
