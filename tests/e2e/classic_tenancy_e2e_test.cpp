@@ -77,12 +77,15 @@ protected:
         return names;
     }
 
+    // The records of a list reply under key ("" for a top-level array), by
+    // default of a Compute "result" list.
     template <class T>
-    std::vector<T> List(const std::string& path) {
+    std::vector<T> List(const std::string& path, const std::string& key = "result",
+                        OracleCloudSDKWrapper::COracleCloudClassicConnection* conn = nullptr) {
         std::string response;
         std::vector<T> out;
-        EXPECT_TRUE(compute->get(path, response)) << path << ": " << response;
-        EXPECT_TRUE(parser.ParseList(response, "result", out)) << response;
+        EXPECT_TRUE((conn ? conn : compute.get())->get(path, response)) << path << ": " << response;
+        EXPECT_TRUE(key.empty() ? parser.ParseList(response, out) : parser.ParseList(response, key, out)) << response;
         return out;
     }
 
@@ -493,34 +496,23 @@ protected:
 };
 
 TEST_F(ClassicPlatformE2ETest, PathsNeedTheIdentityDomainSegment) {
-    std::string response;
-    ASSERT_TRUE(paas->get(Db(), response)) << response;
-    std::vector<SOracleDBInstanceInfoLib> dbs;
-    ASSERT_TRUE(parser.ParseList(response, "services", dbs)) << response;
+    auto dbs = List<SOracleDBInstanceInfoLib>(Db(), "services", paas.get());
     ASSERT_EQ(dbs.size(), 1u);
     EXPECT_EQ(dbs[0].strServiceName, "db1");
     EXPECT_EQ(dbs[0].strStatus, "Running");
     EXPECT_EQ(dbs[0].strIdentityDomain, Domain());
-    ASSERT_TRUE(paas->get(Db("/"), response)) << response;  // one final "/" is ignored
+    EXPECT_EQ(List<SOracleDBInstanceInfoLib>(Db("/"), "services", paas.get()).size(), 1u);  // one final "/" is ignored
 
-    ASSERT_TRUE(paas->get(Psm("/services/jaas/instances/"), response)) << response;
-    std::vector<SJavaInstanceInfoLib> javas;
-    ASSERT_TRUE(parser.ParseList(response, "result", javas)) << response;
+    auto javas = List<SJavaInstanceInfoLib>(Psm("/services/jaas/instances/"), "result", paas.get());
     ASSERT_EQ(javas.size(), 1u);
     EXPECT_EQ(javas[0].strServiceName, "jcs1");
-    ASSERT_TRUE(paas->get(Psm("/services/MySQLCS/instances"), response)) << response;
-    std::vector<SMySQLInstanceInfoLib> mysqls;
-    ASSERT_TRUE(parser.ParseList(response, "result", mysqls)) << response;
+    auto mysqls = List<SMySQLInstanceInfoLib>(Psm("/services/MySQLCS/instances"), "result", paas.get());
     ASSERT_EQ(mysqls.size(), 1u);
     EXPECT_EQ(mysqls[0].strMysqlPort, "3306");
-    ASSERT_TRUE(paas->get(Psm("/services/dbaas/credentials/"), response)) << response;
-    std::vector<SOracleSSHKeyLib> keys;
-    ASSERT_TRUE(parser.ParseList(response, "items", keys)) << response;
+    auto keys = List<SOracleSSHKeyLib>(Psm("/services/dbaas/credentials/"), "items", paas.get());
     ASSERT_EQ(keys.size(), 1u);
     EXPECT_EQ(keys[0].strComputeKeyName, "db1-key");
-    ASSERT_TRUE(paas->get(Db("/db1/servers/"), response)) << response;
-    std::vector<SOracleDBComputeNodeLib> nodes;
-    ASSERT_TRUE(parser.ParseList(response, nodes)) << response;  // a top-level array
+    auto nodes = List<SOracleDBComputeNodeLib>(Db("/db1/servers/"), "", paas.get());  // a top-level array
     ASSERT_EQ(nodes.size(), 1u);
     EXPECT_EQ(nodes[0].nListenerPort, 1521);
 
@@ -543,6 +535,7 @@ TEST_F(ClassicPlatformE2ETest, PathsNeedTheIdentityDomainSegment) {
         EXPECT_EQ(refused.first, c.status);
     }
     // A known path with a method it does not take.
+    std::string response;
     EXPECT_FALSE(paas->put(Db("/db1/servers/"), "{}", response));
     EXPECT_EQ(paas->getLastHTTPErrorCode(), 405);
 }

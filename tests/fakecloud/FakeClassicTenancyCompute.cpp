@@ -98,6 +98,14 @@ T* findLive(std::vector<T>& items, const std::string& name) {
     return nullptr;
 }
 
+// The live object a body names, relative names taken in the container;
+// nullptr when there is none or it is being deleted. full takes the name.
+template <class T>
+T* named(std::vector<T>& items, const std::string& container, const std::string& value, std::string& full) {
+    T* x = resolveName(container, value, full) ? findLive(items, full) : nullptr;
+    return x && !IsDeleting(*x) ? x : nullptr;
+}
+
 ClassicAttachment* attachmentOfVolume(Call& call, const std::string& volume) {
     for (auto& a : call.state.attachments)
         if (!a.gone && a.storageVolumeName == volume) return &a;
@@ -404,6 +412,15 @@ void writeRebootRequest(const Call& call, JsonOut& out, const ClassicRebootReque
     (void)call;
 }
 
+// Adds a new object and answers 201 with it as the service shows it.
+template <class T, class Write>
+Reply created(Call& call, std::vector<T>& items, const T& object, Write write) {
+    items.push_back(object);
+    JsonOut out;
+    write(call, out, items.back());
+    return computeReply(201, out.Text());
+}
+
 // ---- lifecycles ----
 
 void dropInstance(Call& call, const ClassicInstance& vm) {
@@ -543,13 +560,13 @@ bool planNetworking(Call& call, const rapidjson::Value& networking, const std::s
         ClassicNic nic;
         for (const auto& s : BodyTexts(it->value, "seclists")) {
             std::string full;
-            if (!resolveName(container, s, full) || !findLive(call.state.secLists, full))
+            if (!named(call.state.secLists, container, s, full))
                 return refuse(refused, BadRequest("Security list " + s + " does not exist"));
             nic.seclists.push_back(full);
         }
         const std::string network = BodyText(it->value, "ipnetwork");
         if (!network.empty()) {
-            if (!resolveName(container, network, nic.ipnetwork) || !findLive(call.state.ipNetworks, nic.ipnetwork))
+            if (!named(call.state.ipNetworks, container, network, nic.ipnetwork))
                 return refuse(refused, BadRequest("IP network " + network + " does not exist"));
         }
         for (const auto& nat : BodyTexts(it->value, "nat")) {
@@ -600,14 +617,14 @@ bool planInstance(Call& call, const rapidjson::Value& spec, const std::string& c
     if (!shapeFound) return refuse(refused, BadRequest("Shape " + vm.shape + " does not exist"));
     const std::string imagelist = BodyText(spec, "imagelist");
     if (!imagelist.empty()) {
-        if (!resolveName(container, imagelist, vm.imagelist) || !findLive(call.state.images, vm.imagelist))
+        if (!named(call.state.images, container, imagelist, vm.imagelist))
             return refuse(refused, BadRequest("Image list " + imagelist + " does not exist"));
         vm.platform = findLive(call.state.images, vm.imagelist)->platform;
     }
     vm.label = BodyMember(spec, "label") ? BodyText(spec, "label") : lastSegment(full);
     for (const auto& key : BodyTexts(spec, "sshkeys")) {
         std::string keyName;
-        if (!resolveName(container, key, keyName) || !findLive(call.state.sshKeys, keyName))
+        if (!named(call.state.sshKeys, container, key, keyName))
             return refuse(refused, BadRequest("SSH key " + key + " does not exist"));
         vm.sshkeys.push_back(keyName);
     }
@@ -626,9 +643,8 @@ bool planInstance(Call& call, const rapidjson::Value& spec, const std::string& c
                 return refuse(refused, BadRequest("storage_attachments index must be from 1 to 10"));
             if (byIndex.count(static_cast<int>(index)))
                 return refuse(refused, BadRequest("storage_attachments index " + std::to_string(int(index)) + " is repeated"));
-            const ClassicVolume* v = resolveName(container, volume, volumeName) ? findLive(call.state.volumes, volumeName)
-                                                                                : nullptr;
-            if (!v || IsDeleting(*v)) return refuse(refused, BadRequest("Storage volume " + volume + " does not exist"));
+            const ClassicVolume* v = named(call.state.volumes, container, volume, volumeName);
+            if (!v) return refuse(refused, BadRequest("Storage volume " + volume + " does not exist"));
             if (v->state != "Online") return refuse(refused, Conflict("Storage volume " + volumeName + " is not Online"));
             if (attachmentOfVolume(call, volumeName))
                 return refuse(refused, Conflict("Storage volume " + volumeName + " is already attached"));
@@ -729,21 +745,20 @@ Reply updateInstance(Call& call, ClassicObject& object) {
 
 // ---- volumes, snapshots, attachments ----
 
+// A PUT takes the members of a POST but those naming a snapshot.
 const std::vector<BodyField>& volumeFields(bool update) {
-    static const std::vector<BodyField> create = {
-        Required("size", BodyKind::Text),        Required("properties", BodyKind::TextArray),
-        Required("name", BodyKind::Text),        Optional("description", BodyKind::Text),
-        Optional("bootable", BodyKind::Flag),    Optional("imagelist", BodyKind::Text),
-        Optional("imagelist_entry", BodyKind::Number), Optional("snapshot", BodyKind::Text),
-        Optional("snapshot_id", BodyKind::Text), Optional("snapshot_account", BodyKind::Text),
-        Optional("tags", BodyKind::TextArray),
-    };
     static const std::vector<BodyField> change = {
-        Required("size", BodyKind::Text),        Required("properties", BodyKind::TextArray),
-        Required("name", BodyKind::Text),        Optional("description", BodyKind::Text),
-        Optional("bootable", BodyKind::Flag),    Optional("imagelist", BodyKind::Text),
+        Required("size", BodyKind::Text),     Required("properties", BodyKind::TextArray),
+        Required("name", BodyKind::Text),     Optional("description", BodyKind::Text),
+        Optional("bootable", BodyKind::Flag), Optional("imagelist", BodyKind::Text),
         Optional("imagelist_entry", BodyKind::Number), Optional("tags", BodyKind::TextArray),
     };
+    static const std::vector<BodyField> create = [] {
+        std::vector<BodyField> fields = change;
+        for (const char* name : {"snapshot", "snapshot_id", "snapshot_account"})
+            fields.push_back(Optional(name, BodyKind::Text));
+        return fields;
+    }();
     return update ? change : create;
 }
 
@@ -771,23 +786,19 @@ Reply createVolume(Call& call, const std::string& container) {
     v.bootable = BodyFlag(body, "bootable", false);
     const std::string snapshot = BodyText(body, "snapshot");
     if (!snapshot.empty()) {
-        const ClassicSnapshot* s = resolveName(container, snapshot, v.snapshot) ? findLive(call.state.snapshots, v.snapshot)
-                                                                                : nullptr;
-        if (!s || IsDeleting(*s)) return BadRequest("Storage snapshot " + snapshot + " does not exist");
+        const ClassicSnapshot* s = named(call.state.snapshots, container, snapshot, v.snapshot);
+        if (!s) return BadRequest("Storage snapshot " + snapshot + " does not exist");
         if (s->state != "completed") return Conflict("Storage snapshot " + v.snapshot + " is not completed");
         if (v.sizeBytes < s->sizeBytes) return BadRequest("size must be at least the snapshot's size");
     }
     const std::string imagelist = BodyText(body, "imagelist");
     if (!imagelist.empty()) {
-        if (!resolveName(container, imagelist, v.imagelist) || !findLive(call.state.images, v.imagelist))
+        if (!named(call.state.images, container, imagelist, v.imagelist))
             return BadRequest("Image list " + imagelist + " does not exist");
         v.bootable = true;
     }
     Start(v, "Initializing", {call.options.volumeEndState}, call.options.pollsPerStep);
-    call.state.volumes.push_back(v);
-    JsonOut out;
-    writeVolume(call, out, call.state.volumes.back());
-    return computeReply(201, out.Text());
+    return created(call, call.state.volumes, v, writeVolume);
 }
 
 Reply updateVolume(Call& call, ClassicObject& object) {
@@ -827,8 +838,8 @@ Reply createSnapshot(Call& call, const std::string& container) {
     if (!ReadBody(call, fields, body, refused)) return refused;
     ClassicSnapshot s;
     const std::string volume = BodyText(body, "volume");
-    const ClassicVolume* v = resolveName(container, volume, s.volume) ? findLive(call.state.volumes, s.volume) : nullptr;
-    if (!v || IsDeleting(*v) || !ownName(call, s.volume)) return BadRequest("Storage volume " + volume + " does not exist");
+    const ClassicVolume* v = named(call.state.volumes, container, volume, s.volume);
+    if (!v || !ownName(call, s.volume)) return BadRequest("Storage volume " + volume + " does not exist");
     if (v->state != "Online") return Conflict("Storage volume " + s.volume + " is not Online");
     // A snapshot's name is its volume's, "/" and one more segment.
     const std::string name = BodyText(body, "name");
@@ -847,10 +858,7 @@ Reply createSnapshot(Call& call, const std::string& container) {
     s.snapshotId = call.NextNumber();
     s.startTimestamp = Timestamp();
     Start(s, "creating", {call.options.snapshotEndState}, call.options.pollsPerStep);
-    call.state.snapshots.push_back(s);
-    JsonOut out;
-    writeSnapshot(call, out, call.state.snapshots.back());
-    return computeReply(201, out.Text());
+    return created(call, call.state.snapshots, s, writeSnapshot);
 }
 
 Reply createAttachment(Call& call, const std::string& container) {
@@ -866,12 +874,10 @@ Reply createAttachment(Call& call, const std::string& container) {
     if (!integral(index) || index < 1 || index > kMaxAttachmentIndex) return BadRequest("index must be from 1 to 10");
     a.index = static_cast<int>(index);
     const std::string instance = BodyText(body, "instance_name"), volume = BodyText(body, "storage_volume_name");
-    const ClassicInstance* vm =
-        resolveName(container, instance, a.instanceName) ? findLive(call.state.instances, a.instanceName) : nullptr;
-    if (!vm || IsDeleting(*vm)) return BadRequest("Instance " + instance + " does not exist");
-    const ClassicVolume* v =
-        resolveName(container, volume, a.storageVolumeName) ? findLive(call.state.volumes, a.storageVolumeName) : nullptr;
-    if (!v || IsDeleting(*v)) return BadRequest("Storage volume " + volume + " does not exist");
+    const ClassicInstance* vm = named(call.state.instances, container, instance, a.instanceName);
+    if (!vm) return BadRequest("Instance " + instance + " does not exist");
+    const ClassicVolume* v = named(call.state.volumes, container, volume, a.storageVolumeName);
+    if (!v) return BadRequest("Storage volume " + volume + " does not exist");
     if (v->state != "Online") return Conflict("Storage volume " + a.storageVolumeName + " is not Online");
     if (const ClassicAttachment* other = attachmentOfVolume(call, a.storageVolumeName))
         return Conflict("Storage volume " + a.storageVolumeName + " is already attached to " + other->instanceName);
@@ -880,10 +886,7 @@ Reply createAttachment(Call& call, const std::string& container) {
             return Conflict("Index " + std::to_string(a.index) + " of instance " + a.instanceName + " is in use");
     a.name = a.instanceName + "/" + call.NextUuid();
     Start(a, "attaching", {call.options.attachmentEndState}, call.options.pollsPerStep);
-    call.state.attachments.push_back(a);
-    JsonOut out;
-    writeAttachment(call, out, call.state.attachments.back());
-    return computeReply(201, out.Text());
+    return created(call, call.state.attachments, a, writeAttachment);
 }
 
 // ---- orchestrations and reboots ----
@@ -930,10 +933,7 @@ Reply createOrchestration(Call& call, const std::string& container) {
     } else {
         Start(o, "inactive", {}, 1);
     }
-    call.state.orchestrations.push_back(o);
-    JsonOut out;
-    writeOrchestration(call, out, call.state.orchestrations.back());
-    return computeReply(201, out.Text());
+    return created(call, call.state.orchestrations, o, writeOrchestration);
 }
 
 Reply createRebootRequest(Call& call, const std::string& container) {
@@ -944,17 +944,13 @@ Reply createRebootRequest(Call& call, const std::string& container) {
     if (!ReadBody(call, fields, body, refused)) return refused;
     ClassicRebootRequest r;
     const std::string instance = BodyText(body, "instance");
-    const ClassicInstance* vm =
-        resolveName(container, instance, r.instance) ? findLive(call.state.instances, r.instance) : nullptr;
-    if (!vm || IsDeleting(*vm)) return BadRequest("Instance " + instance + " does not exist");
+    const ClassicInstance* vm = named(call.state.instances, container, instance, r.instance);
+    if (!vm) return BadRequest("Instance " + instance + " does not exist");
     if (vm->state != "running") return Conflict("Instance " + r.instance + " is not running");
     r.hard = BodyFlag(body, "hard", false);
     r.name = r.instance + "/" + call.NextUuid();
     Start(r, "queued", {"processing", call.options.rebootEndState}, call.options.pollsPerStep);
-    call.state.rebootRequests.push_back(r);
-    JsonOut out;
-    writeRebootRequest(call, out, call.state.rebootRequests.back());
-    return computeReply(201, out.Text());
+    return created(call, call.state.rebootRequests, r, writeRebootRequest);
 }
 
 // ---- the table ----
