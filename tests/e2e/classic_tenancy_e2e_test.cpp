@@ -503,9 +503,12 @@ TEST_F(ClassicPlatformE2ETest, PathsNeedTheIdentityDomainSegment) {
     EXPECT_EQ(dbs[0].strIdentityDomain, Domain());
     EXPECT_EQ(List<SOracleDBInstanceInfoLib>(Db("/"), "services", paas.get()).size(), 1u);  // one final "/" is ignored
 
-    auto javas = List<SJavaInstanceInfoLib>(Psm("/services/jaas/instances/"), "result", paas.get());
-    ASSERT_EQ(javas.size(), 1u);
-    EXPECT_EQ(javas[0].strServiceName, "jcs1");
+    // Under both keys the client reads, by its connection's service type.
+    for (const char* key : {"services", "result"}) {
+        auto javas = List<SJavaInstanceInfoLib>(Psm("/services/jaas/instances/"), key, paas.get());
+        ASSERT_EQ(javas.size(), 1u);
+        EXPECT_EQ(javas[0].strServiceName, "jcs1");
+    }
     auto mysqls = List<SMySQLInstanceInfoLib>(Psm("/services/MySQLCS/instances"), "result", paas.get());
     ASSERT_EQ(mysqls.size(), 1u);
     EXPECT_EQ(mysqls[0].strMysqlPort, "3306");

@@ -16,9 +16,11 @@
 // media type 406, an unsupported method 405, a refused body 400.
 //
 // Platform services: the database service below
-// "/paas/service/dbcs/api/v1.1/instances/<domain>", and the SSH credentials,
-// Java and MySQL services below "/paas/api/v1.1/instancemgmt/<domain>"; one
-// trailing "/" is ignored on every path. Backups, restores and deletions
+// "/paas/service/dbcs/api/v1.1/instances/<domain>" (listed under
+// "services", compute nodes as a top-level array), and the SSH credentials
+// ("items"), Java and MySQL services (under "services" and "result") below
+// "/paas/api/v1.1/instancemgmt/<domain>"; one trailing "/" is ignored on
+// every path. Backups, restores and deletions
 // answer 202 with an absolute "Location" of their job document (restores
 // also a "target_uri").
 //

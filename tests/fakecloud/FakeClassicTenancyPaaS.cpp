@@ -606,12 +606,21 @@ bool readPaasJob(Call& call, ClassicPaasJob& job) {
     return true;
 }
 
+// The instances under "services" and again under "result": the client
+// reads the first on a database-service connection and the second on the
+// two further platform-service types.
 Reply listServices(Call& call, const std::string& kind) {
-    JsonOut out;
-    out.Begin().BeginArray("result");
+    std::vector<ClassicPaasService*> listed;
     for (auto& s : call.state.paasServices)
-        if (s.kind == kind && Read(s)) writeService(call, out, s);
-    out.EndArray().End();
+        if (s.kind == kind && Read(s)) listed.push_back(&s);
+    JsonOut out;
+    out.Begin();
+    for (const char* key : {"services", "result"}) {
+        out.BeginArray(key);
+        for (const ClassicPaasService* s : listed) writeService(call, out, *s);
+        out.EndArray();
+    }
+    out.End();
     return json(200, out.Text());
 }
 
