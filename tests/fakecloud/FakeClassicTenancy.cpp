@@ -190,7 +190,7 @@ std::string FakeClassicTenancy::Call::NextUuid() {
 
 std::string FakeClassicTenancy::Call::NextNumber() { return std::to_string(10000 + ++serial); }
 
-// ---- shared helpers ----
+// ---- shared pieces ----
 
 namespace classic_internal {
 

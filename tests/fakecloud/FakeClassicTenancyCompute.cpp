@@ -602,39 +602,39 @@ bool planAttributes(const rapidjson::Value& attributes, ClassicInstance& vm, Rep
 
 // One instance of a launch plan or an orchestration, checked against the
 // tenancy; nothing is created yet.
-bool planInstance(Call& call, const rapidjson::Value& spec, const std::string& container, InstancePlan& plan,
+bool planInstance(Call& call, const rapidjson::Value& given, const std::string& container, InstancePlan& plan,
                   Reply& refused) {
-    std::string why = CheckBodyMembers(spec, instanceFields());
+    std::string why = CheckBodyMembers(given, instanceFields());
     if (!why.empty()) return refuse(refused, BadRequest(why));
     ClassicInstance& vm = plan.vm;
-    const std::string name = BodyText(spec, "name");
+    const std::string name = BodyText(given, "name");
     std::string full;
     if (!resolveName(container, name, full) || !ownName(call, full))
         return refuse(refused, BadRequest("Invalid instance name " + name));
-    vm.shape = BodyText(spec, "shape");
+    vm.shape = BodyText(given, "shape");
     bool shapeFound = false;
     for (const auto& s : call.state.shapes) shapeFound = shapeFound || (!s.gone && s.name == vm.shape);
     if (!shapeFound) return refuse(refused, BadRequest("Shape " + vm.shape + " does not exist"));
-    const std::string imagelist = BodyText(spec, "imagelist");
+    const std::string imagelist = BodyText(given, "imagelist");
     if (!imagelist.empty()) {
         if (!named(call.state.images, container, imagelist, vm.imagelist))
             return refuse(refused, BadRequest("Image list " + imagelist + " does not exist"));
         vm.platform = findLive(call.state.images, vm.imagelist)->platform;
     }
-    vm.label = BodyMember(spec, "label") ? BodyText(spec, "label") : lastSegment(full);
-    for (const auto& key : BodyTexts(spec, "sshkeys")) {
+    vm.label = BodyMember(given, "label") ? BodyText(given, "label") : lastSegment(full);
+    for (const auto& key : BodyTexts(given, "sshkeys")) {
         std::string keyName;
         if (!named(call.state.sshKeys, container, key, keyName))
             return refuse(refused, BadRequest("SSH key " + key + " does not exist"));
         vm.sshkeys.push_back(keyName);
     }
-    if (const rapidjson::Value* networking = BodyMember(spec, "networking"))
+    if (const rapidjson::Value* networking = BodyMember(given, "networking"))
         if (!planNetworking(call, *networking, container, vm, refused)) return false;
-    if (const rapidjson::Value* attributes = BodyMember(spec, "attributes"))
+    if (const rapidjson::Value* attributes = BodyMember(given, "attributes"))
         if (!planAttributes(*attributes, vm, refused)) return false;
 
     std::map<int, const ClassicVolume*> byIndex;
-    if (const rapidjson::Value* storage = BodyMember(spec, "storage_attachments")) {
+    if (const rapidjson::Value* storage = BodyMember(given, "storage_attachments")) {
         for (const auto& a : storage->GetArray()) {
             double index = BodyNumber(a, "index", 0);
             const std::string volume = BodyText(a, "volume");
@@ -653,7 +653,7 @@ bool planInstance(Call& call, const rapidjson::Value& spec, const std::string& c
             byIndex[static_cast<int>(index)] = v;
         }
     }
-    if (const rapidjson::Value* bootOrder = BodyMember(spec, "boot_order")) {
+    if (const rapidjson::Value* bootOrder = BodyMember(given, "boot_order")) {
         for (const auto& b : bootOrder->GetArray()) {
             double index = b.GetDouble();
             auto it = integral(index) ? byIndex.find(static_cast<int>(index)) : byIndex.end();

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the sources of the fake Classic tenancy share: the request being
-// served, the replies of the services, and name and text helpers. Not for
+// served, the replies of the services, and name and text routines. Not for
 // tests.
 
 #include <rapidjson/document.h>
