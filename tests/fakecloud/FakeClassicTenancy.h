@@ -410,7 +410,8 @@ struct ClassicServed {
 
 class FakeClassicTenancy {
 public:
-    // Serves the state on the cloud until destroyed.
+    // Serves the state on the cloud until destroyed; an empty state (no
+    // domain, no users) serves ClassicTenancyState::Basic(cloud.account()).
     explicit FakeClassicTenancy(FakeClassicCloud& cloud, ClassicTenancyState state = ClassicTenancyState(),
                                 ClassicLifecycleOptions options = ClassicLifecycleOptions());
     ~FakeClassicTenancy();
