@@ -1,5 +1,7 @@
 #include "classic/internal/ClassicPlatformServices.h"
 
+#include <initializer_list>
+
 namespace OracleCloudSDKWrapper {
 namespace internal {
 namespace classic {
@@ -17,8 +19,28 @@ void SetIfNotEmpty(mObject& body, const char* key, const std::string& value) {
     if (!value.empty()) body[key] = value;
 }
 
-void SetIfTrue(mObject& body, const char* key, bool flag) {
-    if (flag) body[key] = kTrue;
+using Options = SPaaSBackupRestoreOptionsLib;
+
+// One member of a backup or restore body: a text sent when not empty, or a
+// flag sent as "true" when set.
+struct OptionMember {
+    const char* key;
+    std::string Options::*text;
+    bool Options::*flag;
+};
+
+OptionMember Text(const char* key, std::string Options::*text) { return {key, text, nullptr}; }
+OptionMember Flag(const char* key, bool Options::*flag) { return {key, nullptr, flag}; }
+
+mObject OptionsBody(const Options& options, std::initializer_list<OptionMember> members) {
+    mObject body;
+    for (const OptionMember& m : members) {
+        if (m.text)
+            SetIfNotEmpty(body, m.key, options.*m.text);
+        else if (options.*m.flag)
+            body[m.key] = kTrue;
+    }
+    return body;
 }
 
 // The one element of "parameters" in a creation body.
@@ -111,13 +133,11 @@ mObject DatabasePowerBody(const std::string& operation, const SOracleDBInstanceI
     return body;
 }
 
-mObject DatabaseBackupBody(const SPaaSBackupRestoreOptionsLib& options) {
-    mObject body;
-    SetIfTrue(body, "keepForever", options.bKeepForever);
-    return body;
+mObject DatabaseBackupBody(const Options& options) {
+    return OptionsBody(options, {Flag("keepForever", &Options::bKeepForever)});
 }
 
-bool DatabaseRecoveryBody(const OtDebug& log, const char* func, const SPaaSBackupRestoreOptionsLib& options,
+bool DatabaseRecoveryBody(const OtDebug& log, const char* func, const Options& options,
                           mObject& body) {
     if (!options.strTag.empty())
         body["tag"] = options.strTag;
@@ -134,47 +154,31 @@ bool DatabaseRecoveryBody(const OtDebug& log, const char* func, const SPaaSBacku
     return true;
 }
 
-mObject JavaBackupBody(const SPaaSBackupRestoreOptionsLib& options) {
-    mObject body;
-    SetIfNotEmpty(body, "notes", options.strNotes);
-    SetIfTrue(body, "databaseIncluded", options.bDatabaseIncluded);
-    SetIfTrue(body, "full", options.bFull);
-    SetIfTrue(body, "keepForever", options.bKeepForever);
-    return body;
+mObject JavaBackupBody(const Options& options) {
+    return OptionsBody(options, {Text("notes", &Options::strNotes), Flag("databaseIncluded", &Options::bDatabaseIncluded),
+                                 Flag("full", &Options::bFull), Flag("keepForever", &Options::bKeepForever)});
 }
 
-mObject JavaRestoreBody(const SPaaSBackupRestoreOptionsLib& options) {
-    mObject body;
-    SetIfNotEmpty(body, "backupId", options.strBackupId);
-    SetIfNotEmpty(body, "notes", options.strNotes);
+mObject JavaRestoreBody(const Options& options) {
     // "forcScaleIn" is the service's own spelling.
-    SetIfTrue(body, "forcScaleIn", options.bForceScaleIn);
-    SetIfTrue(body, "pauseOTD", options.bPauseOTD);
-    SetIfTrue(body, "resetBinaries", options.bResetBinaries);
-    SetIfTrue(body, "restoreConfig", options.bRestoreConfig);
-    return body;
+    return OptionsBody(options, {Text("backupId", &Options::strBackupId), Text("notes", &Options::strNotes),
+                                 Flag("forcScaleIn", &Options::bForceScaleIn), Flag("pauseOTD", &Options::bPauseOTD),
+                                 Flag("resetBinaries", &Options::bResetBinaries),
+                                 Flag("restoreConfig", &Options::bRestoreConfig)});
 }
 
-mObject MySQLBackupBody(const SPaaSBackupRestoreOptionsLib& options) {
-    mObject body;
-    SetIfNotEmpty(body, "notes", options.strNotes);
-    SetIfTrue(body, "keepForever", options.bKeepForever);
-    return body;
+mObject MySQLBackupBody(const Options& options) {
+    return OptionsBody(options, {Text("notes", &Options::strNotes), Flag("keepForever", &Options::bKeepForever)});
 }
 
-mObject MySQLRestoreBody(const SPaaSBackupRestoreOptionsLib& options) {
-    mObject body;
-    SetIfNotEmpty(body, "notes", options.strNotes);
-    SetIfNotEmpty(body, "backupId", options.strBackupId);
-    SetIfNotEmpty(body, "restoreId", options.strRestoreId);
-    SetIfNotEmpty(body, "restoreType", options.strRestoreType);
-    return body;
+mObject MySQLRestoreBody(const Options& options) {
+    return OptionsBody(options, {Text("notes", &Options::strNotes), Text("backupId", &Options::strBackupId),
+                                 Text("restoreId", &Options::strRestoreId),
+                                 Text("restoreType", &Options::strRestoreType)});
 }
 
-mObject BackupDeletionBody(const SPaaSBackupRestoreOptionsLib& options) {
-    mObject body;
-    SetIfNotEmpty(body, "backupId", options.strBackupId);
-    return body;
+mObject BackupDeletionBody(const Options& options) {
+    return OptionsBody(options, {Text("backupId", &Options::strBackupId)});
 }
 
 }  // namespace classic

@@ -35,7 +35,9 @@ inline bool DatabasePath(const Refusals& refusals, const std::string& domain, co
 
 // The creation body of a database service instance. Without a storage user
 // the account's own user (accountUser after its last "/") and password
-// stand in. The body holds passwords and keys and is never logged.
+// stand in. The body holds passwords, a decryption key and a wallet: it
+// always carries "adminPassword", which keeps the whole text out of the
+// connection's request and failure lines, and is never logged here.
 json_spirit::mObject DatabaseCreationBody(const SOracleDBInstanceInfoLib& db, const std::string& accountUser,
                                           const std::string& accountPassword);
 json_spirit::mObject DatabaseScaleBody(const SOracleDBInstanceInfoLib& db);

@@ -9,7 +9,7 @@
 #include "classic/OracleCloudClassicOperations.h"
 #include "classic/internal/ClassicJobLocation.h"
 #include "parsing/OracleCloudParser.h"
-#include "support/JsonAssert.h"
+#include "support/RequestAsserts.h"
 #include "support/ScriptedConnection.h"
 #include "support/TestSupport.h"
 #include "transport/OracleCloudClassicConnection.h"
@@ -67,12 +67,7 @@ class ClassicPaaSOpsTest : public ::testing::Test {
 protected:
     void SetUp() override { ops.reset(new COracleCloudClassicOperations(&conn, &parser)); }
     const RecordedRequest& Last() const { return conn.Requests().back(); }
-    std::vector<std::string> Requests() const {
-        std::vector<std::string> out;
-        for (const RecordedRequest& r : conn.Requests())
-            out.push_back(std::string(NQLibCurl::GetHttpReqTypeString(r.method)) + " " + r.path);
-        return out;
-    }
+    std::vector<std::string> Requests() const { return MethodsAndPaths(conn); }
 
     ScopedConfig config;
     VirtualClock clock;
@@ -416,72 +411,47 @@ TEST_F(ClassicPaaSOpsTest, JavaAndMySQLPathsAndBodies) {
     SMySQLInstanceInfoLib mysql;
     mysql.strServiceName = "my1";
 
-    using Op = bool (*)(COracleCloudClassicOperations&, const SJavaInstanceInfoLib&, const SMySQLInstanceInfoLib&,
-                        const SPaaSBackupRestoreOptionsLib&, std::string&, std::string&);
+    using Ops = COracleCloudClassicOperations;
+    using Options = SPaaSBackupRestoreOptionsLib;
+    using JavaOp = bool (Ops::*)(const SJavaInstanceInfoLib&, const Options&, std::string&, std::string&);
+    using MySQLOp = bool (Ops::*)(const SMySQLInstanceInfoLib&, const Options&, std::string&, std::string&);
     struct Case {
-        const char* what;
-        Op op;
-        std::string path;
-        std::string fullBody, emptyBody;
+        JavaOp java;
+        MySQLOp mysql;
+        std::string path, fullBody;
     };
     const std::vector<Case> cases = {
-        {"java backup",
-         [](COracleCloudClassicOperations& o, const SJavaInstanceInfoLib& j, const SMySQLInstanceInfoLib&,
-            const SPaaSBackupRestoreOptionsLib& p, std::string& r, std::string& l) {
-             return o.BackupJavaInstance(j, p, r, l);
-         },
-         kJavaPath + "backups/", R"({"notes":"weekly","databaseIncluded":"true","full":"true","keepForever":"true"})",
-         "{}"},
-        {"java restore",
-         [](COracleCloudClassicOperations& o, const SJavaInstanceInfoLib& j, const SMySQLInstanceInfoLib&,
-            const SPaaSBackupRestoreOptionsLib& p, std::string& r, std::string& l) {
-             return o.RestoreJavaInstance(j, p, r, l);
-         },
-         kJavaPath + "restoredbackups/",
-         R"({"backupId":"b7","notes":"weekly","forcScaleIn":"true","pauseOTD":"true","resetBinaries":"true","restoreConfig":"true"})",
-         "{}"},
-        {"java backup deletion",
-         [](COracleCloudClassicOperations& o, const SJavaInstanceInfoLib& j, const SMySQLInstanceInfoLib&,
-            const SPaaSBackupRestoreOptionsLib& p, std::string& r, std::string& l) {
-             return o.DeleteJavaBackup(j, p, r, l);
-         },
-         kJavaPath + "deletedbackups/", R"({"backupId":"b7"})", "{}"},
-        {"mysql backup",
-         [](COracleCloudClassicOperations& o, const SJavaInstanceInfoLib&, const SMySQLInstanceInfoLib& m,
-            const SPaaSBackupRestoreOptionsLib& p, std::string& r, std::string& l) {
-             return o.BackupMySQLInstance(m, p, r, l);
-         },
-         kMySQLPath + "backups/", R"({"notes":"weekly","keepForever":"true"})", "{}"},
-        {"mysql restore",
-         [](COracleCloudClassicOperations& o, const SJavaInstanceInfoLib&, const SMySQLInstanceInfoLib& m,
-            const SPaaSBackupRestoreOptionsLib& p, std::string& r, std::string& l) {
-             return o.RestoreMySQLInstance(m, p, r, l);
-         },
-         kMySQLPath + "restoredbackups/",
-         R"({"notes":"weekly","backupId":"b7","restoreId":"r1","restoreType":"full"})", "{}"},
-        {"mysql backup deletion",
-         [](COracleCloudClassicOperations& o, const SJavaInstanceInfoLib&, const SMySQLInstanceInfoLib& m,
-            const SPaaSBackupRestoreOptionsLib& p, std::string& r, std::string& l) {
-             return o.DeleteMySQLBackup(m, p, r, l);
-         },
-         kMySQLPath + "deletedbackups/", R"({"backupId":"b7"})", "{}"},
+        {&Ops::BackupJavaInstance, nullptr, kJavaPath + "backups/",
+         R"({"notes":"weekly","databaseIncluded":"true","full":"true","keepForever":"true"})"},
+        {&Ops::RestoreJavaInstance, nullptr, kJavaPath + "restoredbackups/",
+         R"({"backupId":"b7","notes":"weekly","forcScaleIn":"true","pauseOTD":"true","resetBinaries":"true","restoreConfig":"true"})"},
+        {&Ops::DeleteJavaBackup, nullptr, kJavaPath + "deletedbackups/", R"({"backupId":"b7"})"},
+        {nullptr, &Ops::BackupMySQLInstance, kMySQLPath + "backups/", R"({"notes":"weekly","keepForever":"true"})"},
+        {nullptr, &Ops::RestoreMySQLInstance, kMySQLPath + "restoredbackups/",
+         R"({"notes":"weekly","backupId":"b7","restoreId":"r1","restoreType":"full"})"},
+        {nullptr, &Ops::DeleteMySQLBackup, kMySQLPath + "deletedbackups/", R"({"backupId":"b7"})"},
+    };
+    auto run = [&](const Case& c, const Options& options, std::string& job) {
+        std::string response;
+        return c.java ? (ops.get()->*c.java)(java, options, response, job)
+                      : (ops.get()->*c.mysql)(mysql, options, response, job);
     };
     const std::string javaJob = kServer + "/paas/api/v1.1/activitylog/dom/job/9";
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.path);
         const bool targetUri = c.path == kJavaPath + "restoredbackups/";
         conn.Replace(HTTP_REQ_POST, c.path,
                      targetUri ? ScriptedReply::Ok(R"({"target_uri":")" + javaJob + "\"}", "Location: " + kJob + "\r\n")
                                : Accepted(kJob, R"({"status":"accepted"})"));
-        std::string response, job;
-        ASSERT_TRUE(c.op(*ops, java, mysql, all, response, job));
+        std::string job;
+        ASSERT_TRUE(run(c, all, job));
         EXPECT_EQ(Last().path, c.path);
         EXPECT_TRUE(SameJson(c.fullBody, Last().body));
         // The Java restore reads its job from the reply, the others from
         // the header.
         EXPECT_EQ(job, targetUri ? javaJob : kJob);
-        ASSERT_TRUE(c.op(*ops, java, mysql, none, response, job));
-        EXPECT_TRUE(SameJson(c.emptyBody, Last().body));
+        ASSERT_TRUE(run(c, none, job));
+        EXPECT_TRUE(SameJson("{}", Last().body));
     }
 }
 

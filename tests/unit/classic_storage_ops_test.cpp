@@ -8,7 +8,7 @@
 
 #include "classic/OracleCloudClassicOperations.h"
 #include "parsing/OracleCloudParser.h"
-#include "support/JsonAssert.h"
+#include "support/RequestAsserts.h"
 #include "support/ScriptedConnection.h"
 #include "support/TestSupport.h"
 
@@ -41,12 +41,7 @@ protected:
         ops.reset(new COracleCloudClassicOperations(&conn, &parser));
     }
     const RecordedRequest& Last() const { return conn.Requests().back(); }
-    std::vector<std::string> Requests() const {
-        std::vector<std::string> out;
-        for (const RecordedRequest& r : conn.Requests())
-            out.push_back(std::string(NQLibCurl::GetHttpReqTypeString(r.method)) + " " + r.path);
-        return out;
-    }
+    std::vector<std::string> Requests() const { return MethodsAndPaths(conn); }
 
     ScopedConfig config;
     VirtualClock clock;
