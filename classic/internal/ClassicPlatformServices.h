@@ -9,10 +9,11 @@
 #include <string>
 
 #include "classic/internal/ClassicInstances.h"
-#include "classic/internal/ClassicJobLocation.h"
 #include "classic/internal/ClassicPaths.h"
+#include "classic/internal/ClassicReads.h"
 #include "classic/internal/ClassicRequests.h"
 #include "host/NqcCrypto.h"
+#include "internal/ResponseHeader.h"
 #include "json/NqJson.h"
 #include "json/json_spirit.h"
 #include "records/OracleCloudRecords.h"
@@ -107,11 +108,12 @@ bool DatabasePowerOp(const Call<C>& call, const std::string& operation, const SO
 }
 
 // jobLocation takes value when it is empty (the service named no job) or a
-// location on the connection's own server; anything else is refused.
+// job-status URL that the job-status queries would read, on the
+// connection's own server; anything else is refused.
 template <class C>
 bool SetJobLocation(const Call<C>& call, const std::string& value, std::string& jobLocation) {
     std::string path;
-    if (!value.empty() && !JobLocationPath(call.refusals(), call.connection.getServer(), value, path)) return false;
+    if (!value.empty() && !ClassicJobPath(call.refusals(), call.connection.getServer(), value, path)) return false;
     jobLocation = value;
     return true;
 }
