@@ -13,19 +13,11 @@
 #include "json/json_spirit.h"
 #include "oci/OracleCloudInfrastructureOperations.h"
 #include "parsing/OracleCloudInfrastructureParser.h"
+#include "support/RequestAsserts.h"
 #include "support/ScriptedConnection.h"
 #include "support/TestSupport.h"
 
 namespace ocsdk_test {
-
-// Equal as JSON values, whatever the member order and spacing.
-inline ::testing::AssertionResult SameJson(const std::string& expected, const std::string& actual) {
-    json_spirit::mValue e, a;
-    if (!json_spirit::read(expected, e)) return ::testing::AssertionFailure() << "bad expected JSON " << expected;
-    if (!json_spirit::read(actual, a)) return ::testing::AssertionFailure() << "not JSON: [" << actual << "]";
-    if (e == a) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "expected " << expected << "\n  actual " << actual;
-}
 
 // A key file in the PuTTY layout; its private half must never leave the
 // library.
