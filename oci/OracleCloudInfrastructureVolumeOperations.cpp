@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "host/JTString.h"
+#include "internal/Units.h"
 #include "oci/OracleCloudInfrastructureOperations.h"
 #include "oci/internal/OciOperationRequest.h"
 #include "oci/internal/OciPaths.h"
@@ -14,12 +15,6 @@ namespace OracleCloudSDKWrapper {
 using json_spirit::mObject;
 
 namespace {
-
-// Whole GB, rounded up so that no volume comes out smaller than asked.
-unsigned long long WholeGBRoundedUp(uint64_t bytes) {
-    const uint64_t kGB = uint64_t(1) << 30;
-    return static_cast<unsigned long long>(bytes / kGB + (bytes % kGB != 0 ? 1 : 0));
-}
 
 // A new volume of either kind from a backup; no size is sent and there is
 // no wait.
@@ -51,7 +46,7 @@ bool COracleCloudInfrastructureOperations::CreateVolume(SDiskInfoLib& disk, cons
     body["compartmentId"] = disk.strCompartmentId.empty() ? owner : disk.strCompartmentId;
     body["displayName"] = disk.strName;
     // The service takes the size as a text.
-    body["sizeInGBs"] = JTString::Format("%llu", WholeGBRoundedUp(disk.ullSizeInBytes));
+    body["sizeInGBs"] = JTString::Format("%llu", static_cast<unsigned long long>(internal::WholeGBRoundedUp(disk.ullSizeInBytes)));
     std::string reply;
     if (!req.PostJson(ORACLE_SERVICE_IAAS, internal::kOciVolumes.prefix, body,
                       "The Request json could not be formed for creating volume instance", reply))
