@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "examples/OciAccountFile.h"
+#include "examples/AccountFile.h"
 #include "host/JTString.h"
 #include "host/NQPlatformInfo.h"
 #include "oci/OracleCloudInfrastructureQueries.h"
@@ -227,11 +227,11 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 }
 
 // The library's listing: every compartment's instances, as a caller gets them.
-bool runLibrary(const SOciAccount& account, PhaseResult& result) {
+bool runLibrary(const SCloudAccount& account, PhaseResult& result) {
     const auto start = std::chrono::steady_clock::now();
     COracleCloudInfrastructureParser parser;
     COracleCloudInfrastructureConnection connection(&parser);
-    if (!connection.connect(account.tenancy, account.user, account.passPhrase, ORACLE_SERVICE_IAAS)) return false;
+    if (!connection.connect(account.server, account.user, account.secret, ORACLE_SERVICE_IAAS)) return false;
     COracleCloudInfrastructureQueries queries(&connection, &parser);
     std::vector<SVMInfoLib> instances;
     if (!queries.GetVMInfoList(instances, 0, "")) {
@@ -247,14 +247,14 @@ bool runLibrary(const SOciAccount& account, PhaseResult& result) {
 // nothing but the byte count and the next-page token.
 class BaselineClient {
 public:
-    BaselineClient(const SOciAccount& account, long pageLimit) : m_pageLimit(pageLimit) {
+    BaselineClient(const SCloudAccount& account, long pageLimit) : m_pageLimit(pageLimit) {
         std::vector<std::string> fields;
         JTString::Split(account.user, "|", fields);
         fields.resize(4);
-        m_keyId = account.tenancy + "/" + fields[0] + "/" + fields[1];
+        m_keyId = account.server + "/" + fields[0] + "/" + fields[1];
         m_keyFile = fields[2];
         m_region = fields[3].empty() ? "us-phoenix-1" : fields[3];
-        m_passPhrase = account.passPhrase;
+        m_passPhrase = account.secret;
 
         NQPlatformInfo config;
         std::string caFile, connectTo;
@@ -363,12 +363,12 @@ private:
 
 // The requests GetVMInfoList sends: the tenancy's child compartments, the
 // tenancy itself, then the instances of each compartment and of the tenancy.
-bool runBaseline(const SOciAccount& account, long pageLimit, const std::vector<std::string>& hostIds,
+bool runBaseline(const SCloudAccount& account, long pageLimit, const std::vector<std::string>& hostIds,
                  PhaseResult& result) {
     const auto start = std::chrono::steady_clock::now();
     BaselineClient client(account, pageLimit);
-    bool ok = client.GetAllPages("identity", std::string(kApiVersion) + "/compartments?compartmentId=" + account.tenancy) &&
-              client.Get("identity", std::string(kApiVersion) + "/compartments/" + account.tenancy);
+    bool ok = client.GetAllPages("identity", std::string(kApiVersion) + "/compartments?compartmentId=" + account.server) &&
+              client.Get("identity", std::string(kApiVersion) + "/compartments/" + account.server);
     for (size_t i = 0; ok && i < hostIds.size(); ++i)
         ok = client.GetAllPages("iaas", std::string(kApiVersion) + "/instances?compartmentId=" + hostIds[i]);
     result.seconds = secondsSince(start);
@@ -431,13 +431,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the fake cloud (%s) did not start\n", options.fakecloud.c_str());
         return 1;
     }
-    SOciAccount account;
-    std::string error;
-    if (!ReadOciAccountFile(folder + "/cloud/account.ini", account, error)) {
+    SCloudAccount account;
+    std::string error, warning;
+    if (!ReadAccount(folder + "/cloud/account.ini", account, error, warning)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    UseOciAccountConfig(account);
+    UseAccountConfig(account);
     NQPlatformInfo::SetValue("Hostbay", "nOCIPageLimit", std::to_string(options.pageLimit));
     curl_global_init(CURL_GLOBAL_DEFAULT);
 
@@ -448,7 +448,7 @@ int main(int argc, char** argv) {
         COracleCloudInfrastructureConnection connection(&parser);
         COracleCloudInfrastructureQueries queries(&connection, &parser);
         std::vector<SHostInfoLib> hosts;
-        if (!connection.connect(account.tenancy, account.user, account.passPhrase, ORACLE_SERVICE_IAAS) ||
+        if (!connection.connect(account.server, account.user, account.secret, ORACLE_SERVICE_IAAS) ||
             !queries.GetHostInfoList(hosts, "", 0, "")) {
             std::fprintf(stderr, "cannot list the compartments: %s\n", queries.GetLastError().c_str());
             return 1;

@@ -1,19 +1,33 @@
 #!/usr/bin/env bash
-# Builds the library, starts the local fake cloud on a temporary folder and
-# runs the list_instances example against it. Exits with the example's status.
-#   scripts/example.sh                      install packages, build into build/, run
-#   scripts/example.sh --run-only <build>   run what <build> already holds
+# Builds the library, starts the local fake cloud on a temporary folder, runs
+# the cloud_tour example against it and stops it. Exits with the example's
+# status.
+#   scripts/example.sh [--classic]                      install packages, build into build/, run
+#   scripts/example.sh [--classic] --run-only <build>   run what <build> already holds
+# The fake serves an OCI tenancy, or with --classic a Classic account.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+usage() {
+  echo "usage: $0 [--classic] [--run-only <build-dir>]" >&2
+  exit 2
+}
+
 build=build
-if [ "${1:-}" = "--run-only" ]; then
-  [ $# -eq 2 ] || { echo "usage: $0 [--run-only <build-dir>]" >&2; exit 2; }
-  build=$2
-else
+run_only=""
+cloud_flags=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --classic) cloud_flags=(--classic); shift ;;
+    --run-only) [ $# -ge 2 ] || usage; run_only=1; build=$2; shift 2 ;;
+    *) usage ;;
+  esac
+done
+
+if [ -z "$run_only" ]; then
   scripts/install-deps.sh
   cmake -S . -B "$build"
-  cmake --build "$build" -j"$(nproc)" --target fakecloud list_instances
+  cmake --build "$build" -j"$(nproc)" --target fakecloud cloud_tour
 fi
 
 work=$(mktemp -d)
@@ -27,7 +41,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-"$build/tests/fakecloud" "$work/cloud" 0 3 5 >"$work/fakecloud.out" 2>&1 &
+"$build/tests/fakecloud" "${cloud_flags[@]}" "$work/cloud" 0 3 5 >"$work/fakecloud.out" 2>&1 &
 server_pid=$!
 
 # Up to 30 seconds for the ready line.
@@ -47,6 +61,9 @@ if [ -z "$config" ]; then
   exit 1
 fi
 
+# The account file alone decides where the example goes: values from the
+# caller's environment would point it elsewhere.
 status=0
-OCSDK_CONFIG="$config" "$build/examples/list_instances" "$work/cloud/account.ini" || status=$?
+env -u OCSDK_CLOUD -u OCSDK_SERVER -u OCSDK_USER -u OCSDK_PASSWORD -u OCSDK_ACCOUNT_FILE OCSDK_CONFIG="$config" \
+  "$build/examples/cloud_tour" "$work/cloud/account.ini" || status=$?
 exit "$status"

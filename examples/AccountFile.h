@@ -1,0 +1,115 @@
+#pragma once
+
+// The values a program passes to COracleCloudWrapper::Connect, read from an
+// account file and from the environment. The file (the local fake cloud
+// writes one, account.ini):
+//   [Account]
+//   cloud=oci | classic      default: classic when the file names an endpoint
+//                            and no tenancy, oci otherwise
+//   tenancy=<tenancy OCID>                                   OCI
+//   endpoint=<REST endpoint URL of Compute Classic>          Classic
+//   user=<user OCID>|<key fingerprint>|<private-key file>[|<region>]   OCI
+//        <identity domain>/<user name>                                 Classic
+//   passPhrase=<pass phrase of the key; empty for a plain key>         OCI
+//   password=<password of the account>                                 Classic
+//   config=<the library's settings file, for OCSDK_CONFIG>
+// Each of these environment variables, when set, wins over the file:
+// OCSDK_CLOUD, OCSDK_SERVER (the tenancy or the endpoint), OCSDK_USER and
+// OCSDK_PASSWORD (the pass phrase or the password), so a secret need not be
+// written down. Without a file the values come from the environment alone.
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "records/OracleCloudConstants.h"
+
+struct SCloudAccount {
+    OracleCloudSDKWrapper::EOracleCloudType type = OracleCloudSDKWrapper::ORACLE_CLOUD_TYPE_INFRASTRUCTURE;
+    std::string server;  // OCI: the tenancy; Classic: the endpoint
+    std::string user;
+    std::string secret;  // OCI: the key's pass phrase; Classic: the password
+    std::string config;
+
+    bool IsOci() const { return type == OracleCloudSDKWrapper::ORACLE_CLOUD_TYPE_INFRASTRUCTURE; }
+    // The service Connect opens: OCI core services or Compute Classic.
+    OracleCloudSDKWrapper::EOracleServiceType Service() const {
+        return IsOci() ? OracleCloudSDKWrapper::ORACLE_SERVICE_IAAS
+                       : OracleCloudSDKWrapper::ORACLE_SERVICE_COMPUTE_CLASSIC;
+    }
+};
+
+inline std::string AccountTrim(const std::string& text) {
+    size_t begin = text.find_first_not_of(" \t\r\n"), end = text.find_last_not_of(" \t\r\n");
+    return begin == std::string::npos ? std::string() : text.substr(begin, end - begin + 1);
+}
+
+// False with a reason when the file cannot be read, the cloud is neither oci
+// nor classic, or the tenancy (endpoint) or user is missing. An empty path
+// reads the environment alone. warning gets a note when the file holds a
+// secret that others may read.
+inline bool ReadAccount(const std::string& path, SCloudAccount& account, std::string& error, std::string& warning) {
+    account = SCloudAccount();
+    std::string cloud, tenancy, endpoint;
+    if (!path.empty()) {
+        std::ifstream in(path);
+        if (!in) {
+            error = "cannot open " + path;
+            return false;
+        }
+        std::string line, section;
+        while (std::getline(in, line)) {
+            line = AccountTrim(line);
+            if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+            if (line.front() == '[' && line.back() == ']') {
+                section = AccountTrim(line.substr(1, line.size() - 2));
+                continue;
+            }
+            size_t eq = line.find('=');
+            if (section != "Account" || eq == std::string::npos) continue;
+            const std::string key = AccountTrim(line.substr(0, eq)), value = AccountTrim(line.substr(eq + 1));
+            if (key == "cloud") cloud = value;
+            else if (key == "tenancy") tenancy = value;
+            else if (key == "endpoint") endpoint = value;
+            else if (key == "user") account.user = value;
+            else if (key == "passPhrase" || key == "password") account.secret = value;
+            else if (key == "config") account.config = value;
+        }
+        struct stat info;
+        if (!account.secret.empty() && stat(path.c_str(), &info) == 0 && (info.st_mode & (S_IRWXG | S_IRWXO)))
+            warning = path + " holds a secret and others may read it (chmod 600, or use OCSDK_PASSWORD)";
+    }
+    if (cloud.empty()) cloud = endpoint.empty() || !tenancy.empty() ? "oci" : "classic";
+    const auto fromEnv = [](const char* name, std::string& value) {
+        if (const char* text = std::getenv(name)) value = text;
+    };
+    fromEnv("OCSDK_CLOUD", cloud);
+    if (cloud == "classic") {
+        account.type = OracleCloudSDKWrapper::ORACLE_CLOUD_TYPE_CLASSIC;
+        account.server = endpoint;
+    } else if (cloud == "oci") {
+        account.server = tenancy;
+    } else {
+        error = "unknown cloud \"" + cloud + "\" (oci or classic)";
+        return false;
+    }
+    fromEnv("OCSDK_SERVER", account.server);
+    fromEnv("OCSDK_USER", account.user);
+    fromEnv("OCSDK_PASSWORD", account.secret);
+    if (account.server.empty() || account.user.empty()) {
+        error = std::string("no ") + (account.server.empty() ? (account.IsOci() ? "tenancy" : "endpoint") : "user") +
+                (path.empty() ? " in the environment" : " in " + path + " or the environment");
+        return false;
+    }
+    return true;
+}
+
+// Points the library at the account's settings file unless OCSDK_CONFIG
+// already names one. Call before the first facade or connection is made: they
+// read their settings when constructed.
+inline void UseAccountConfig(const SCloudAccount& account) {
+    const char* current = std::getenv("OCSDK_CONFIG");
+    if ((!current || !*current) && !account.config.empty()) setenv("OCSDK_CONFIG", account.config.c_str(), 1);
+}
