@@ -1,14 +1,42 @@
 // Builds against the installed package only, and uses exported classes of
-// several layers so that a missing export fails to link.
+// several layers so that a missing export fails to link. Sends nothing.
 #include <cstdio>
+#include <string>
 #include <vector>
 
+#include "facade/OracleCloudWrapper.h"
 #include "oci/OracleCloudInfrastructureQueries.h"
 #include "parsing/OracleCloudInfrastructureParser.h"
 #include "records/OracleCloudRecords.h"
 #include "transport/OracleCloudInfrastructureConnection.h"
 
 using namespace OracleCloudSDKWrapper;
+
+namespace {
+
+// One facade of each generation checks a restore record, which needs no
+// connection: a complete one passes, one without a shape does not.
+bool facadeChecks(EOracleCloudType type) {
+    COracleCloudWrapper cloud(type);
+    SVMInfoLib vm;
+    vm.strName = "web1";
+    vm.strUserAccount = "owner";
+    vm.strShape = "VM.Standard2.1";
+    SDiskInfoLib boot;
+    boot.strFullName = "boot1";
+    boot.nIndex = 1;
+    boot.bBootable = true;
+    vm.vecDisks.push_back(boot);
+    const bool complete = cloud.ValidateInstanceInfoForRestore(vm);
+    vm.strShape.clear();
+    const bool withoutShape = cloud.ValidateInstanceInfoForRestore(vm);
+    const std::string region = cloud.GetDefaultRegion();
+    std::printf("consumer facade type=%d complete=%d without-shape=%d region=%s\n", static_cast<int>(type), complete,
+                withoutShape, region.c_str());
+    return complete && !withoutShape;
+}
+
+}  // namespace
 
 int main() {
     COracleCloudInfrastructureParser parser;
@@ -17,5 +45,6 @@ int main() {
     COracleCloudInfrastructureConnection connection(&parser);
     COracleCloudInfrastructureQueries queries(&connection, &parser);
     std::printf("consumer parsed=%d vms=%zu name=%s\n", parsed, vms.size(), vms.empty() ? "" : vms[0].strName.c_str());
-    return parsed && vms.size() == 1 && vms[0].strName == "web1" ? 0 : 1;
+    const bool facades = facadeChecks(ORACLE_CLOUD_TYPE_INFRASTRUCTURE) && facadeChecks(ORACLE_CLOUD_TYPE_CLASSIC);
+    return parsed && vms.size() == 1 && vms[0].strName == "web1" && facades ? 0 : 1;
 }
