@@ -2,21 +2,22 @@
 
 // The values a program passes to COracleCloudWrapper::Connect, read from an
 // account file and from the environment. The file (the local fake cloud
-// writes one, account.ini):
+// writes one, account.ini, for either generation):
 //   [Account]
-//   cloud=oci | classic      default: classic when the file names an endpoint
-//                            and no tenancy, oci otherwise
-//   tenancy=<tenancy OCID>                                   OCI
-//   endpoint=<REST endpoint URL of Compute Classic>          Classic
+//   cloud=oci | classic     default oci
+//   tenancy=<tenancy OCID>                                     OCI
+//   server=<REST endpoint URL of Compute Classic>              Classic
 //   user=<user OCID>|<key fingerprint>|<private-key file>[|<region>]   OCI
 //        <identity domain>/<user name>                                 Classic
-//   passPhrase=<pass phrase of the key; empty for a plain key>         OCI
-//   password=<password of the account>                                 Classic
+//   passwordFile=<file whose first line is the secret>
+//   passPhrase=<the secret itself; empty for an OCI key without one>
 //   config=<the library's settings file, for OCSDK_CONFIG>
-// Each of these environment variables, when set, wins over the file:
-// OCSDK_CLOUD, OCSDK_SERVER (the tenancy or the endpoint), OCSDK_USER and
-// OCSDK_PASSWORD (the pass phrase or the password), so a secret need not be
-// written down. Without a file the values come from the environment alone.
+// The secret is the key's pass phrase on OCI and the account's password on
+// Classic ("password=" is read like "passPhrase="). Each of these environment
+// variables, when set, wins over the file: OCSDK_CLOUD, OCSDK_SERVER (the
+// tenancy or the endpoint), OCSDK_USER and OCSDK_PASSWORD (the secret), so a
+// secret need not be written down. Without a file the values come from the
+// environment alone.
 
 #include <sys/stat.h>
 
@@ -46,13 +47,20 @@ inline std::string AccountTrim(const std::string& text) {
     return begin == std::string::npos ? std::string() : text.substr(begin, end - begin + 1);
 }
 
-// False with a reason when the file cannot be read, the cloud is neither oci
-// nor classic, or the tenancy (endpoint) or user is missing. An empty path
-// reads the environment alone. warning gets a note when the file holds a
-// secret that others may read.
+// A note for warning when a file that holds a secret is open to others.
+inline void AccountCheckPrivate(const std::string& path, std::string& warning) {
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0 && (info.st_mode & (S_IRWXG | S_IRWXO)))
+        warning = path + " holds a secret and others may read it (chmod 600, or use OCSDK_PASSWORD)";
+}
+
+// False with a reason when a file cannot be read, the cloud is neither oci
+// nor classic, or the tenancy (server) or user is missing. An empty path
+// reads the environment alone. warning gets a note when a file holding the
+// secret is open to others.
 inline bool ReadAccount(const std::string& path, SCloudAccount& account, std::string& error, std::string& warning) {
     account = SCloudAccount();
-    std::string cloud, tenancy, endpoint;
+    std::string cloud = "oci", tenancy, server, passwordFile;
     if (!path.empty()) {
         std::ifstream in(path);
         if (!in) {
@@ -72,34 +80,42 @@ inline bool ReadAccount(const std::string& path, SCloudAccount& account, std::st
             const std::string key = AccountTrim(line.substr(0, eq)), value = AccountTrim(line.substr(eq + 1));
             if (key == "cloud") cloud = value;
             else if (key == "tenancy") tenancy = value;
-            else if (key == "endpoint") endpoint = value;
+            else if (key == "server") server = value;
             else if (key == "user") account.user = value;
             else if (key == "passPhrase" || key == "password") account.secret = value;
+            else if (key == "passwordFile") passwordFile = value;
             else if (key == "config") account.config = value;
         }
-        struct stat info;
-        if (!account.secret.empty() && stat(path.c_str(), &info) == 0 && (info.st_mode & (S_IRWXG | S_IRWXO)))
-            warning = path + " holds a secret and others may read it (chmod 600, or use OCSDK_PASSWORD)";
+        if (!account.secret.empty()) AccountCheckPrivate(path, warning);
     }
-    if (cloud.empty()) cloud = endpoint.empty() || !tenancy.empty() ? "oci" : "classic";
     const auto fromEnv = [](const char* name, std::string& value) {
-        if (const char* text = std::getenv(name)) value = text;
+        const char* text = std::getenv(name);
+        if (text) value = text;
+        return text != nullptr;
     };
     fromEnv("OCSDK_CLOUD", cloud);
     if (cloud == "classic") {
         account.type = OracleCloudSDKWrapper::ORACLE_CLOUD_TYPE_CLASSIC;
-        account.server = endpoint;
+        account.server = server;
     } else if (cloud == "oci") {
-        account.server = tenancy;
+        account.server = tenancy.empty() ? server : tenancy;
     } else {
         error = "unknown cloud \"" + cloud + "\" (oci or classic)";
         return false;
     }
     fromEnv("OCSDK_SERVER", account.server);
     fromEnv("OCSDK_USER", account.user);
-    fromEnv("OCSDK_PASSWORD", account.secret);
+    if (!fromEnv("OCSDK_PASSWORD", account.secret) && !passwordFile.empty()) {
+        std::ifstream secret(passwordFile);
+        if (!secret || !std::getline(secret, account.secret)) {
+            error = "cannot read the secret from " + passwordFile;
+            return false;
+        }
+        if (!account.secret.empty() && account.secret.back() == '\r') account.secret.pop_back();
+        AccountCheckPrivate(passwordFile, warning);
+    }
     if (account.server.empty() || account.user.empty()) {
-        error = std::string("no ") + (account.server.empty() ? (account.IsOci() ? "tenancy" : "endpoint") : "user") +
+        error = std::string("no ") + (account.server.empty() ? (account.IsOci() ? "tenancy" : "server") : "user") +
                 (path.empty() ? " in the environment" : " in " + path + " or the environment");
         return false;
     }
