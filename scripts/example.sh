@@ -41,7 +41,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-"$build/tests/fakecloud" "${cloud_flags[@]}" "$work/cloud" 0 3 5 >"$work/fakecloud.out" 2>&1 &
+# Made here: the background job opens it only once it runs, maybe after the
+# first look below.
+: >"$work/fakecloud.out"
+"$build/tests/fakecloud" "${cloud_flags[@]}" "$work/cloud" 0 3 5 >>"$work/fakecloud.out" 2>&1 &
 server_pid=$!
 
 # Up to 30 seconds for the ready line.
