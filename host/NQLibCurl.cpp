@@ -533,6 +533,11 @@ bool NQLibCurl::NQLibCurlSendHttpReqLog(HTTP_REQ_TYPE type, const std::string& u
 
 bool NQLibCurl::LastRequestReachedNetwork() const { return m_impl->attempted; }
 
+void NQLibCurl::NQLibCurlForgetLastResponse() {
+    m_impl->resetResponse();
+    m_impl->attempted = false;
+}
+
 static_assert(NQLibCurl::kMaxUrlLength == 8192, "the refusal text below names the limit");
 
 const char* NQLibCurl::UrlRefusal(const std::string& url) {

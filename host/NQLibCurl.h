@@ -69,6 +69,10 @@ public:
     int64_t GetHttpErrorCode() const;
     // False when the last request was refused before libcurl ran it.
     bool LastRequestReachedNetwork() const;
+    // Forgets the last response (status, body, headers), as a request refused
+    // before it reached the network leaves them: a request that its caller
+    // refuses must not answer with the status of an earlier one.
+    void NQLibCurlForgetLastResponse();
 
     // "GET", "POST", "PUT", "DELETE", "PATCH", or "unknown".
     static const char* GetHttpReqTypeString(int type);

@@ -1,9 +1,8 @@
 #include "transport/OracleCloudBaseConnection.h"
 
 #include "host/JTString.h"
-#include "host/NQPlatformInfo.h"
 #include "internal/RequestText.h"
-#include "internal/Settings.h"
+#include "transport/internal/ConnectionSteps.h"
 
 namespace OracleCloudSDKWrapper {
 
@@ -54,8 +53,7 @@ bool COracleCloudBaseConnection::put(const std::string& path, const std::string&
 }
 
 void COracleCloudBaseConnection::appendQueryStringArgument(std::string& query, const std::string& argument) {
-    query += query.empty() ? "?" : "&";
-    query += argument;
+    internal::connection::AppendQueryArgument(query, argument);
 }
 
 std::string COracleCloudBaseConnection::getServer() const { return strServer; }
@@ -68,8 +66,7 @@ int64_t COracleCloudBaseConnection::getLastHTTPErrorCode() const {
 }
 
 std::string COracleCloudBaseConnection::getHttpResponseHeader(const char* name) const {
-    if (!name) return std::string();
-    return pHttpClient->GetHttpResponseHeader(name);
+    return internal::connection::ResponseHeader(*pHttpClient, name);
 }
 
 EOracleServiceType COracleCloudBaseConnection::getService() const { return nServiceType; }
@@ -78,12 +75,7 @@ void COracleCloudBaseConnection::setRegion(const std::string&) {}
 std::string COracleCloudBaseConnection::getRegion() const { return std::string(); }
 
 void COracleCloudBaseConnection::recvResp(std::string& response) {
-    size_t length = 0;
-    const char* body = pHttpClient->GetHttpResponse(length, false);
-    if (body)
-        response.assign(body, length);
-    else
-        response.clear();
+    internal::connection::ReadResponse(*pHttpClient, response);
 }
 
 std::string COracleCloudBaseConnection::urlEncode(const std::string& value) {
@@ -98,71 +90,46 @@ std::string COracleCloudBaseConnection::urlEncode(const std::string& value) {
 }
 
 std::string COracleCloudBaseConnection::textForLog(const std::string& text) {
-    return ocsdk::log::MentionsPassword(text) ? std::string() : text;
+    return internal::connection::TextForLog(text);
 }
 
 std::string COracleCloudBaseConnection::urlForLog(const std::string& url) { return NQLibCurl::UrlForLog(url); }
 
 void COracleCloudBaseConnection::recordOutcome(ERequestOutcome outcome, int64_t httpStatus) {
-    oLastOutcome.eOutcome = outcome;
-    oLastOutcome.nHttpStatus = outcome == REQUEST_OUTCOME_HTTP_STATUS ? httpStatus : 0;
+    internal::connection::RecordOutcome(oLastOutcome, outcome, httpStatus);
 }
 
 bool COracleCloudBaseConnection::beginRequest(const char* func) {
-    recordOutcome(REQUEST_OUTCOME_NOT_SENT);
-    if (bConnected) return true;
-    oDebug.Debug(func, "Error:Connect module has to be called before making any queries.");
-    return false;
+    return internal::connection::BeginRequest(*pHttpClient, &oLastOutcome, oDebug, func, bConnected);
 }
 
 bool COracleCloudBaseConnection::checkRequestPath(const char* func, const std::string& path) {
-    const char* refusal = NQLibCurl::UrlRefusal(path);
-    if (!refusal) return true;
-    return internal::Refusals{oDebug, func, this}.Refuse(std::string("Refused request path ") + refusal);
+    return internal::connection::CheckRequestPath(internal::Refusals{oDebug, func, this}, path);
 }
 
 bool COracleCloudBaseConnection::appendHeader(const char* func, _http_hdr_type_ kind, const std::string& text,
                                               const char* errorText) {
-    if (pHttpClient->NQLibCurlAppendHeader(kind, text)) return true;
-    oDebug.Error(func, "%s", errorText);
-    return false;
+    return internal::connection::AppendHeader(*pHttpClient, oDebug, func, kind, text, errorText);
 }
 
 bool COracleCloudBaseConnection::exchange(HTTP_REQ_TYPE type, const std::string& url, const std::string& body,
                                           bool clientLogsErrors) {
-    const bool ok =
-        pHttpClient->NQLibCurlSendHttpReqLog(type, url, body.data(), body.size(), false, clientLogsErrors, nullptr);
-    const int64_t status = pHttpClient->GetHttpErrorCode();
-    if (status != 0)
-        recordOutcome(REQUEST_OUTCOME_HTTP_STATUS, status);
-    else
-        recordOutcome(pHttpClient->LastRequestReachedNetwork() ? REQUEST_OUTCOME_TRANSPORT_FAILURE
-                                                               : REQUEST_OUTCOME_NOT_SENT);
-    return ok;
+    return internal::connection::Exchange(*pHttpClient, &oLastOutcome, type, url, body, clientLogsErrors);
 }
 
 void COracleCloudBaseConnection::logApiFailure(const char* func, HTTP_REQ_TYPE type, const std::string& url,
                                                const std::string& shownBody) {
-    oDebug.Error(func, "Error: API failed. operation [%d]. URL[%s]. Request [%s]", static_cast<int>(type),
-                 urlForLog(url).c_str(), shownBody.c_str());
+    internal::connection::LogApiFailure(oDebug, func, type, url, shownBody);
 }
 
 void COracleCloudBaseConnection::logResponseUnless(const char* func, const std::string& url,
                                                    const std::string& response,
                                                    std::initializer_list<const char*> unloggedPaths) {
-    const int level = bLogResponsesAtLevel0 ? 0 : 2;
-    // The searches below walk the whole body: only worth it for a line that is kept.
-    if (!ocsdk::log::Enabled(level)) return;
-    for (const char* path : unloggedPaths)
-        if (url.find(path) != std::string::npos) return;
-    // Initial instance credentials, platform-service passwords and the like.
-    if (ocsdk::log::MentionsPassword(response)) return;
-    oDebug.DebugLvl(func, level, "Response from [%s]:\n%s ", urlForLog(url).c_str(), response.c_str());
+    internal::connection::LogResponseUnless(oDebug, func, bLogResponsesAtLevel0, url, response, unloggedPaths);
 }
 
 bool COracleCloudBaseConnection::readLogAllCurlErrors() {
-    NQPlatformInfo config;
-    bLogAllCurlErrors = internal::settings::Read(config, internal::settings::kLogAllCurlErrors) != 0;
+    bLogAllCurlErrors = internal::connection::ReadLogAllCurlErrors();
     return bLogAllCurlErrors;
 }
 

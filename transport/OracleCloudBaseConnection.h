@@ -113,6 +113,9 @@ protected:
     // "OracleCloudLogAllCurlError", read at every connect.
     bool readLogAllCurlErrors();
     void recordOutcome(ERequestOutcome outcome, int64_t httpStatus = 0);
+    // Where the outcome of the last request is kept, for the shared steps of
+    // an exchange.
+    SRequestOutcome& lastOutcomeRecord() { return oLastOutcome; }
 
     NQLibCurl* pHttpClient;
     bool bConnected;

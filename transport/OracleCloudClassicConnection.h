@@ -7,6 +7,12 @@
 
 namespace OracleCloudSDKWrapper {
 
+namespace internal {
+namespace classic_protocol {
+struct Session;
+}  // namespace classic_protocol
+}  // namespace internal
+
 // Classic cloud transport. Compute Classic logs in with a POST to
 // "authenticate/" and sends the session cookie afterwards, logging in again
 // once when the service reports the token as invalid; the platform services
@@ -37,12 +43,11 @@ public:
 
 protected:
     bool isPlatformService() const;
+    // The members the shared Classic protocol works on.
+    internal::classic_protocol::Session session();
 
     bool bLoginPending;
     std::string strSessionCookie;
-    // Set while sendReq logs in again, so that the login it sends cannot
-    // start another one.
-    bool bReloginInProgress;
 };
 
 }  // namespace OracleCloudSDKWrapper
