@@ -2,53 +2,17 @@
 
 #include "classic/internal/ClassicInstances.h"
 #include "classic/internal/ClassicRequests.h"
-#include "host/NQPlatformInfo.h"
-#include "internal/Settings.h"
 #include "parsing/OracleCloudParser.h"
 #include "transport/OracleCloudBaseConnection.h"
 
 namespace OracleCloudSDKWrapper {
 
 namespace classic = internal::classic;
-namespace settings = internal::settings;
-
-// The record types the Classic operations read replies and poll with.
-template bool COracleCloudClassicOperations::PostObjectToLinkAndGetResult<SSnapshotInfoLib>(const std::string&,
-                                                                                            const std::string&,
-                                                                                            SSnapshotInfoLib&);
-template bool COracleCloudClassicOperations::PostObjectToLinkAndGetResult<SDiskInfoLib>(const std::string&,
-                                                                                        const std::string&,
-                                                                                        SDiskInfoLib&);
-template bool COracleCloudClassicOperations::PostObjectToLinkAndGetResult<SStorageAttachmentInfoLib>(
-    const std::string&, const std::string&, SStorageAttachmentInfoLib&);
-template bool COracleCloudClassicOperations::PostObjectToLinkAndGetResult<SOrchestrationInfoLib>(
-    const std::string&, const std::string&, SOrchestrationInfoLib&);
-template bool COracleCloudClassicOperations::PostObjectToLinkAndGetResult<SRebootInstanceReqInfoLib>(
-    const std::string&, const std::string&, SRebootInstanceReqInfoLib&);
-template bool COracleCloudClassicOperations::PutObjectToLinkAndGetResult<SDiskInfoLib>(const std::string&,
-                                                                                       const std::string&,
-                                                                                       SDiskInfoLib&);
-template bool COracleCloudClassicOperations::WaitForObjectToReachEndState<SVMInfoLib>(const std::string&,
-                                                                                      SVMInfoLib&,
-                                                                                      const std::string&);
-template bool COracleCloudClassicOperations::WaitForObjectToReachEndState<SDiskInfoLib>(const std::string&,
-                                                                                        SDiskInfoLib&,
-                                                                                        const std::string&);
-template bool COracleCloudClassicOperations::WaitForObjectToReachEndState<SStorageAttachmentInfoLib>(
-    const std::string&, SStorageAttachmentInfoLib&, const std::string&);
-template bool COracleCloudClassicOperations::WaitForObjectToReachEndState<SOrchestrationInfoLib>(
-    const std::string&, SOrchestrationInfoLib&, const std::string&);
-template bool COracleCloudClassicOperations::WaitForObjectToReachEndState<SRebootInstanceReqInfoLib>(
-    const std::string&, SRebootInstanceReqInfoLib&, const std::string&);
-template bool COracleCloudClassicOperations::WaitForObjectToReachEndState<SOracleDBInstanceInfoLib>(
-    const std::string&, SOracleDBInstanceInfoLib&, const std::string&);
 
 COracleCloudClassicOperations::COracleCloudClassicOperations(COracleCloudBaseConnection* connection,
                                                              COracleCloudParser* parser)
     : COracleCloudBaseOperations(connection, parser) {
-    NQPlatformInfo config;
-    nOperationTimeout = settings::Read(config, settings::kClassicOperationTimeout);
-    nOperationWaitTime = settings::Read(config, settings::kClassicOperationWaitTime);
+    classic::ReadWaitSettings(nOperationTimeout, nOperationWaitTime);
 }
 
 COracleCloudClassicOperations::~COracleCloudClassicOperations() = default;
@@ -61,42 +25,7 @@ classic::Call<COracleCloudBaseConnection> COracleCloudClassicOperations::_Call(c
         classic::Stack::kCurrent};
 }
 
-bool COracleCloudClassicOperations::PutObjectToLink(const std::string& path, const std::string& text) {
-    std::string reply;
-    return classic::Put(_Call(__PRETTY_FUNCTION__), path, text, reply);
-}
-
-bool COracleCloudClassicOperations::PostObjectToLink(const std::string& path, const std::string& text) {
-    std::string reply;
-    return classic::Post(_Call(__PRETTY_FUNCTION__), path, text, reply);
-}
-
-bool COracleCloudClassicOperations::PostObjectToLinkAndGetResult(const std::string& path, const std::string& text,
-                                                                 std::string& reply) {
-    return classic::Post(_Call(__PRETTY_FUNCTION__), path, text, reply);
-}
-
-template <typename T>
-bool COracleCloudClassicOperations::PostObjectToLinkAndGetResult(const std::string& path, const std::string& text,
-                                                                 T& record) {
-    return classic::PostAndParse(_Call(__PRETTY_FUNCTION__), path, text, record);
-}
-
-template <typename T>
-bool COracleCloudClassicOperations::PutObjectToLinkAndGetResult(const std::string& path, const std::string& text,
-                                                                T& record) {
-    return classic::PutAndParse(_Call(__PRETTY_FUNCTION__), path, text, record);
-}
-
-template <typename T>
-bool COracleCloudClassicOperations::WaitForObjectToReachEndState(const std::string& path, T& record,
-                                                                 const std::string& endState) {
-    return classic::WaitForEndState(_Call(__PRETTY_FUNCTION__), path, record, endState);
-}
-
-bool COracleCloudClassicOperations::WaitForLinkTo404(const std::string& path) {
-    return classic::WaitForLinkTo404(_Call(__PRETTY_FUNCTION__), path);
-}
+OCSDK_DEFINE_CLASSIC_ROUTINES(COracleCloudClassicOperations, _Call(__PRETTY_FUNCTION__))
 
 bool COracleCloudClassicOperations::DeployVM(SVMInfoLib& vm, const std::string& image) {
     return classic::DeployVM(_Call(__PRETTY_FUNCTION__), vm, image);

@@ -40,23 +40,16 @@ bool COracleCloudClassicOperations::DBInstancePowerOp(const std::string& operati
     return classic::DatabasePowerOp(_Call(__PRETTY_FUNCTION__), operation, db);
 }
 
-// The backup body is sent without the empty-text test.
 bool COracleCloudClassicOperations::BackupDBInstance(const SOracleDBInstanceInfoLib& db,
                                                      const SPaaSBackupRestoreOptionsLib& options,
                                                      std::string& response, std::string& jobLocation) {
-    return classic::StartDatabaseJob(_Call(__PRETTY_FUNCTION__), db, "/backups/", classic::DatabaseBackupBody(options),
-                                     nullptr, response, jobLocation);
+    return classic::BackupDatabase(_Call(__PRETTY_FUNCTION__), db, options, response, jobLocation);
 }
 
 bool COracleCloudClassicOperations::RestoreDBInstance(const SOracleDBInstanceInfoLib& db,
                                                       const SPaaSBackupRestoreOptionsLib& options,
                                                       std::string& response, std::string& jobLocation) {
-    const auto call = _Call(__PRETTY_FUNCTION__);
-    json_spirit::mObject body;
-    return classic::DatabaseRecoveryBody(call.log, call.func, options, body) &&
-           classic::StartDatabaseJob(call, db, "/backups/recovery/", body,
-                                     "The Request json could not be formed for restore DB instance", response,
-                                     jobLocation);
+    return classic::RestoreDatabase(_Call(__PRETTY_FUNCTION__), db, options, response, jobLocation);
 }
 
 // Deleting a database backup is not offered on Classic.

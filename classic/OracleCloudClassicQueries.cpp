@@ -34,68 +34,11 @@ COracleCloudClassicQueries::COracleCloudClassicQueries(COracleCloudBaseConnectio
 
 COracleCloudClassicQueries::~COracleCloudClassicQueries() = default;
 
-// Generic fetches.
+// Generic fetches, and the records only this class lists.
 
-template <typename T>
-bool COracleCloudClassicQueries::GetListFromLink(const std::string& link, std::vector<T>& list, bool directory) {
-    return internal::FetchClassicList(CLASSIC_CALL, link, list, directory);
-}
-
-template <typename T>
-bool COracleCloudClassicQueries::GetObjectFromLink(const std::string& link, T& record) {
-    return internal::FetchClassicObject(CLASSIC_CALL, link, record);
-}
-
-template <typename T>
-bool COracleCloudClassicQueries::GetListFromURITraversal(const std::string& root, int levels, std::vector<T>& list) {
-    return internal::TraverseClassicObjects(CLASSIC_CALL, root, levels, list);
-}
-
-template bool COracleCloudClassicQueries::GetListFromLink(const std::string&, std::vector<SHostInfoLib>&, bool);
-template bool COracleCloudClassicQueries::GetListFromLink(const std::string&, std::vector<SIPAssociationLib>&, bool);
-template bool COracleCloudClassicQueries::GetListFromLink(const std::string&, std::vector<SStorageAttachmentInfoLib>&,
-                                                          bool);
-template bool COracleCloudClassicQueries::GetListFromLink(const std::string&, std::vector<SDiskInfoLib>&, bool);
-template bool COracleCloudClassicQueries::GetListFromLink(const std::string&, std::vector<SVMInfoLib>&, bool);
-template bool COracleCloudClassicQueries::GetListFromLink(const std::string&, std::vector<SSnapshotInfoLib>&, bool);
-template bool COracleCloudClassicQueries::GetListFromLink(const std::string&, std::vector<SInstanceShapeInfoLib>&,
-                                                          bool);
-template bool COracleCloudClassicQueries::GetListFromLink(const std::string&, std::vector<SNetworkInfoLib>&, bool);
-template bool COracleCloudClassicQueries::GetListFromLink(const std::string&, std::vector<SContainerInfoLib>&, bool);
-template bool COracleCloudClassicQueries::GetListFromLink(const std::string&, std::vector<std::string>&, bool);
-template bool COracleCloudClassicQueries::GetListFromLink(const std::string&, std::vector<SOracleDBInstanceInfoLib>&,
-                                                          bool);
-template bool COracleCloudClassicQueries::GetListFromLink(const std::string&, std::vector<SOracleDBComputeNodeLib>&,
-                                                          bool);
-template bool COracleCloudClassicQueries::GetListFromLink(const std::string&, std::vector<SJavaInstanceInfoLib>&,
-                                                          bool);
-template bool COracleCloudClassicQueries::GetListFromLink(const std::string&, std::vector<SMySQLInstanceInfoLib>&,
-                                                          bool);
-template bool COracleCloudClassicQueries::GetListFromLink(const std::string&, std::vector<SKeyPairInfoLib>&, bool);
-template bool COracleCloudClassicQueries::GetListFromLink(const std::string&, std::vector<SSecurityGroupInfoLib>&,
-                                                          bool);
-template bool COracleCloudClassicQueries::GetObjectFromLink(const std::string&, SSnapshotInfoLib&);
-template bool COracleCloudClassicQueries::GetObjectFromLink(const std::string&, SOrchestrationInfoLib&);
-template bool COracleCloudClassicQueries::GetObjectFromLink(const std::string&, SOracleDBInstanceInfoLib&);
-template bool COracleCloudClassicQueries::GetObjectFromLink(const std::string&, SKeyPairInfoLib&);
-template bool COracleCloudClassicQueries::GetListFromURITraversal(const std::string&, int, std::vector<SVMInfoLib>&);
-template bool COracleCloudClassicQueries::GetListFromURITraversal(const std::string&, int,
-                                                                  std::vector<SKeyPairInfoLib>&);
-template bool COracleCloudClassicQueries::GetListFromURITraversal(const std::string&, int,
-                                                                  std::vector<SSecurityGroupInfoLib>&);
-
-bool COracleCloudClassicQueries::GetListFromLink(const std::string& link, std::vector<std::string>& names) {
-    return internal::FetchClassicNames(CLASSIC_CALL, link, names);
-}
-
-bool COracleCloudClassicQueries::GetListFromLink(const std::string& link, std::vector<SOracleSSHKeyLib>& keys) {
-    return internal::FetchClassicSshKeys(CLASSIC_CALL, link, keys);
-}
-
-bool COracleCloudClassicQueries::GetResourceNamesFromURITraversal(const std::string& root, int levels,
-                                                                  std::vector<std::string>& names) {
-    return internal::TraverseClassicNames(CLASSIC_CALL, root, levels, names);
-}
+OCSDK_DEFINE_CLASSIC_FETCHES(COracleCloudClassicQueries, CLASSIC_CALL)
+OCSDK_INSTANTIATE_CLASSIC_LIST(COracleCloudClassicQueries, SJavaInstanceInfoLib)
+OCSDK_INSTANTIATE_CLASSIC_LIST(COracleCloudClassicQueries, SMySQLInstanceInfoLib)
 
 // Groupings: clusters, hosts (user containers), containers, data centres.
 
@@ -318,8 +261,7 @@ bool COracleCloudClassicQueries::GetMySQLInstanceList(std::vector<SMySQLInstance
 bool COracleCloudClassicQueries::QueryBackupRestoreJobStatus(const std::string& url, SOracleJobInfoLib& job) {
     const Call call = CLASSIC_CALL;
     std::string path, response;
-    if (!internal::ClassicJobPath(call.at, pConnection->getServer(), url, path) || !call.Get(path, response))
-        return false;
+    if (!internal::ReadClassicJobReply(call, url, path, response)) return false;
     json_spirit::mObject reply;
     if (!NqJson::Unserialize(response, reply)) {
         call.Error("Job status reply of [%s] is not a JSON object", path);
@@ -331,10 +273,8 @@ bool COracleCloudClassicQueries::QueryBackupRestoreJobStatus(const std::string& 
 
 bool COracleCloudClassicQueries::QueryJavaMySQLBackupRestoreJobStatus(const std::string& url,
                                                                       SJavaMySQLJobInfoLib& job) {
-    const Call call = CLASSIC_CALL;
     std::string path, response;
-    if (!internal::ClassicJobPath(call.at, pConnection->getServer(), url, path) || !call.Get(path, response))
-        return false;
+    if (!internal::ReadClassicJobReply(CLASSIC_CALL, url, path, response)) return false;
     job.strFullInfo = response;
     return pParser->ParseObject(response, job);
 }

@@ -1,5 +1,6 @@
 #include "interfaces/OracleCloudBaseOperations.h"
 
+#include "internal/DeleteLink.h"
 #include "transport/OracleCloudBaseConnection.h"
 
 namespace OracleCloudSDKWrapper {
@@ -133,10 +134,7 @@ bool COracleCloudBaseOperations::AttachVnic(const SVMInfoLib&, const SVNicInfoLi
 // DELETE of the link with an empty body; a failure keeps the service's
 // message as the last error.
 bool COracleCloudBaseOperations::DeleteObjectFromLink(const std::string& link) {
-    std::string response;
-    bool ok = pConnection->del(link, std::string(), response);
-    if (!ok) SetLastErrorFromResponse(response);
-    return ok;
+    return internal::DeleteLink(*pConnection, *this, link);
 }
 
 }  // namespace OracleCloudSDKWrapper

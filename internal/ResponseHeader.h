@@ -20,5 +20,11 @@ inline std::string HeaderValue(const std::string& line, const std::string& name)
     return value;
 }
 
+// The CR and LF characters that end a header line.
+inline std::string HeaderLineEnd(const std::string& line) {
+    const size_t last = line.find_last_not_of("\r\n");
+    return line.substr(last == std::string::npos ? 0 : last + 1);
+}
+
 }  // namespace internal
 }  // namespace OracleCloudSDKWrapper

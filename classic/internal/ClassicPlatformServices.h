@@ -113,15 +113,19 @@ bool DatabasePowerOp(const Call<C>& call, const std::string& operation, const SO
 template <class C>
 bool SetJobLocation(const Call<C>& call, const std::string& value, std::string& jobLocation) {
     std::string path;
-    if (!value.empty() && !ClassicJobPath(call.refusals(), call.connection.getServer(), value, path)) return false;
+    if (!value.empty() && !ClassicJobPath(call.refusals(), ServerOf(call.connection), value, path)) return false;
     jobLocation = value;
     return true;
 }
 
+// The value of the "location" header; the legacy stack hands it back with
+// the line end the header came with.
 template <class C>
 bool JobLocationFromHeader(const Call<C>& call, std::string& jobLocation) {
-    return SetJobLocation(call, HeaderValue(call.connection.getHttpResponseHeader("location"), "location"),
-                          jobLocation);
+    const std::string line = call.connection.getHttpResponseHeader("location");
+    if (!SetJobLocation(call, HeaderValue(line, "location"), jobLocation)) return false;
+    if (call.stack == Stack::kLegacy && !jobLocation.empty()) jobLocation += HeaderLineEnd(line);
+    return true;
 }
 
 // POST that starts a job; the reply lands in response, also on failure. A
@@ -147,6 +151,22 @@ bool StartDatabaseJob(const Call<C>& call, const SOracleDBInstanceInfoLib& db, c
     std::string path;
     return DatabasePath(call.refusals(), call.connection.getIdentityDomain(), db.strServiceName, suffix, path) &&
            PostJob(call, path, body, notFormed, response) && JobLocationFromHeader(call, jobLocation);
+}
+
+// The body is sent without the empty-text test.
+template <class C>
+bool BackupDatabase(const Call<C>& call, const SOracleDBInstanceInfoLib& db, const SPaaSBackupRestoreOptionsLib& options,
+                    std::string& response, std::string& jobLocation) {
+    return StartDatabaseJob(call, db, "/backups/", DatabaseBackupBody(options), nullptr, response, jobLocation);
+}
+
+template <class C>
+bool RestoreDatabase(const Call<C>& call, const SOracleDBInstanceInfoLib& db,
+                     const SPaaSBackupRestoreOptionsLib& options, std::string& response, std::string& jobLocation) {
+    json_spirit::mObject body;
+    return DatabaseRecoveryBody(call.log, call.func, options, body) &&
+           StartDatabaseJob(call, db, "/backups/recovery/", body,
+                            "The Request json could not be formed for restore DB instance", response, jobLocation);
 }
 
 // A Java or MySQL reply should be a JSON object; one that is not is logged

@@ -12,6 +12,7 @@
 
 #include "classic/internal/ClassicInstances.h"
 #include "classic/internal/ClassicPaths.h"
+#include "classic/internal/ClassicServer.h"
 #include "host/JTString.h"
 #include "host/OtDebug.h"
 #include "internal/RequestText.h"
@@ -447,5 +448,58 @@ bool FindClassicSshKey(const Call& call, const std::string& name, SOracleSSHKeyL
     return false;
 }
 
+// The reply of a job-status URL into response: path is the request path, a
+// relative URL as given or an absolute one on the connection's own server.
+// Any other URL is refused unsent.
+template <typename Call>
+bool ReadClassicJobReply(const Call& call, const std::string& url, std::string& path, std::string& response) {
+    return ClassicJobPath(call.at, ServerOf(call.connection), url, path) && call.Get(path, response);
+}
+
 }  // namespace internal
 }  // namespace OracleCloudSDKWrapper
+
+// The generic fetches of a Classic queries class over ClassicCall, and
+// their instances for the records both stacks read. MakeCall builds the
+// ClassicCall inside each member function.
+#define OCSDK_DEFINE_CLASSIC_FETCHES(Class, MakeCall)                                                           \
+    template <typename T>                                                                                       \
+    bool Class::GetListFromLink(const std::string& link, std::vector<T>& list, bool directory) {                \
+        return ::OracleCloudSDKWrapper::internal::FetchClassicList(MakeCall, link, list, directory);            \
+    }                                                                                                           \
+    template <typename T>                                                                                       \
+    bool Class::GetObjectFromLink(const std::string& link, T& record) {                                         \
+        return ::OracleCloudSDKWrapper::internal::FetchClassicObject(MakeCall, link, record);                   \
+    }                                                                                                           \
+    template <typename T>                                                                                       \
+    bool Class::GetListFromURITraversal(const std::string& root, int levels, std::vector<T>& list) {            \
+        return ::OracleCloudSDKWrapper::internal::TraverseClassicObjects(MakeCall, root, levels, list);         \
+    }                                                                                                           \
+    bool Class::GetListFromLink(const std::string& link, std::vector<std::string>& names) {                     \
+        return ::OracleCloudSDKWrapper::internal::FetchClassicNames(MakeCall, link, names);                     \
+    }                                                                                                           \
+    bool Class::GetListFromLink(const std::string& link, std::vector<SOracleSSHKeyLib>& keys) {                 \
+        return ::OracleCloudSDKWrapper::internal::FetchClassicSshKeys(MakeCall, link, keys);                    \
+    }                                                                                                           \
+    bool Class::GetResourceNamesFromURITraversal(const std::string& root, int levels,                           \
+                                                 std::vector<std::string>& names) {                             \
+        return ::OracleCloudSDKWrapper::internal::TraverseClassicNames(MakeCall, root, levels, names);          \
+    }                                                                                                           \
+    OCSDK_CLASSIC_LIST_RECORDS(OCSDK_INSTANTIATE_CLASSIC_LIST, Class)                                           \
+    OCSDK_CLASSIC_OBJECT_RECORDS(OCSDK_INSTANTIATE_CLASSIC_OBJECT, Class)                                       \
+    OCSDK_CLASSIC_TRAVERSAL_RECORDS(OCSDK_INSTANTIATE_CLASSIC_TRAVERSAL, Class)
+
+#define OCSDK_CLASSIC_LIST_RECORDS(X, Class)                                                                   \
+    X(Class, SHostInfoLib) X(Class, SIPAssociationLib) X(Class, SStorageAttachmentInfoLib) X(Class, SDiskInfoLib) \
+    X(Class, SVMInfoLib) X(Class, SSnapshotInfoLib) X(Class, SInstanceShapeInfoLib) X(Class, SNetworkInfoLib)   \
+    X(Class, SContainerInfoLib) X(Class, std::string) X(Class, SOracleDBInstanceInfoLib)                        \
+    X(Class, SOracleDBComputeNodeLib) X(Class, SKeyPairInfoLib) X(Class, SSecurityGroupInfoLib)
+#define OCSDK_CLASSIC_OBJECT_RECORDS(X, Class) \
+    X(Class, SSnapshotInfoLib) X(Class, SOrchestrationInfoLib) X(Class, SOracleDBInstanceInfoLib) X(Class, SKeyPairInfoLib)
+#define OCSDK_CLASSIC_TRAVERSAL_RECORDS(X, Class) X(Class, SVMInfoLib) X(Class, SKeyPairInfoLib) X(Class, SSecurityGroupInfoLib)
+
+#define OCSDK_INSTANTIATE_CLASSIC_LIST(Class, T) \
+    template bool Class::GetListFromLink(const std::string&, std::vector<T>&, bool);
+#define OCSDK_INSTANTIATE_CLASSIC_OBJECT(Class, T) template bool Class::GetObjectFromLink(const std::string&, T&);
+#define OCSDK_INSTANTIATE_CLASSIC_TRAVERSAL(Class, T) \
+    template bool Class::GetListFromURITraversal(const std::string&, int, std::vector<T>&);

@@ -1,5 +1,8 @@
 #include "classic/internal/ClassicRequests.h"
 
+#include "host/NQPlatformInfo.h"
+#include "internal/Settings.h"
+
 namespace OracleCloudSDKWrapper {
 namespace internal {
 namespace classic {
@@ -14,6 +17,12 @@ const EndStateRules& EndStateRulesOf(Stack stack) {
     static const EndStateRules current{{"error", "terminal_error"}, kFailMessage, true};
     static const EndStateRules legacy{{"error"}, kFailMessage, true};
     return stack == Stack::kLegacy ? legacy : current;
+}
+
+void ReadWaitSettings(uint32_t& timeoutSeconds, uint32_t& intervalSeconds) {
+    NQPlatformInfo config;
+    timeoutSeconds = settings::Read(config, settings::kClassicOperationTimeout);
+    intervalSeconds = settings::Read(config, settings::kClassicOperationWaitTime);
 }
 
 }  // namespace classic
