@@ -88,26 +88,17 @@ public:
     bool RestoreDBInstance(const SOracleDBInstanceInfoLib& db, std::string& response, const std::string& tag,
                            std::string& jobLocation);
 
-    // Polls path until a GET answers HTTP 404 or the timeout passes.
+    // The request routines and waits of COracleCloudClassicOperations, with
+    // the same record instances; the end-state wait ends early on "error"
+    // only.
     bool WaitForLinkTo404(const std::string& path);
-    // Request routines: a failure keeps the service's message as the last
-    // error.
     bool PutObjectToLink(const std::string& path, const std::string& text);
     bool PostObjectToLink(const std::string& path, const std::string& text);
     bool PostObjectToLinkAndGetResult(const std::string& path, const std::string& text, std::string& reply);
-    // As above, with the reply parsed into record. Instantiated for
-    // SSnapshotInfoLib, SDiskInfoLib, SStorageAttachmentInfoLib,
-    // SOrchestrationInfoLib and SRebootInstanceReqInfoLib.
     template <typename T>
     bool PostObjectToLinkAndGetResult(const std::string& path, const std::string& text, T& record);
-    // Instantiated for SDiskInfoLib.
     template <typename T>
     bool PutObjectToLinkAndGetResult(const std::string& path, const std::string& text, T& record);
-    // Sleeps the poll interval, then reads path, until the record's state is
-    // endState (copied into record, nothing else is), "error", a read fails
-    // or the timeout passes. Instantiated for SVMInfoLib, SDiskInfoLib,
-    // SStorageAttachmentInfoLib, SOrchestrationInfoLib,
-    // SRebootInstanceReqInfoLib and SOracleDBInstanceInfoLib.
     template <typename T>
     bool WaitForObjectToReachEndState(const std::string& path, T& record, const std::string& endState);
 

@@ -99,22 +99,12 @@ public:
     bool GetSSHKeysList(std::vector<SOracleSSHKeyLib>& list);
     bool GetSSHKeyByName(const std::string& name, SOracleSSHKeyLib& key);
 
-    // The objects listed under link ("/" appended unless it ends the link),
-    // appended to list; directory asks for a directory listing. Instantiated
-    // for SHostInfoLib, SIPAssociationLib, SStorageAttachmentInfoLib,
-    // SDiskInfoLib, SVMInfoLib, SSnapshotInfoLib, SInstanceShapeInfoLib,
-    // SNetworkInfoLib, SContainerInfoLib, std::string (each object as its
-    // JSON text), SOracleDBInstanceInfoLib, SOracleDBComputeNodeLib,
-    // SKeyPairInfoLib and SSecurityGroupInfoLib.
+    // The generic fetches of COracleCloudClassicQueries, for the same records
+    // but the Java and MySQL instances.
     template <typename T>
     bool GetListFromLink(const std::string& link, std::vector<T>& list, bool directory);
-    // The one object at link, unchanged. Instantiated for SSnapshotInfoLib,
-    // SOrchestrationInfoLib, SOracleDBInstanceInfoLib and SKeyPairInfoLib.
     template <typename T>
     bool GetObjectFromLink(const std::string& link, T& record);
-    // Clears list, then walks levels - 1 directory listings below root and
-    // reads the objects of every container reached. Instantiated for
-    // SVMInfoLib, SKeyPairInfoLib and SSecurityGroupInfoLib.
     template <typename T>
     bool GetListFromURITraversal(const std::string& root, int levels, std::vector<T>& list);
 
