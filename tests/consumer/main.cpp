@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "facade/OracleCloudWrapper.h"
+#include "legacy/OracleCloudConnection.h"
+#include "legacy/OracleCloudOperations.h"
+#include "legacy/OracleCloudQueries.h"
 #include "oci/OracleCloudInfrastructureQueries.h"
 #include "parsing/OracleCloudInfrastructureParser.h"
 #include "records/OracleCloudRecords.h"
@@ -46,5 +49,13 @@ int main() {
     COracleCloudInfrastructureQueries queries(&connection, &parser);
     std::printf("consumer parsed=%d vms=%zu name=%s\n", parsed, vms.size(), vms.empty() ? "" : vms[0].strName.c_str());
     const bool facades = facadeChecks(ORACLE_CLOUD_TYPE_INFRASTRUCTURE) && facadeChecks(ORACLE_CLOUD_TYPE_CLASSIC);
-    return parsed && vms.size() == 1 && vms[0].strName == "web1" && facades ? 0 : 1;
+
+    // The legacy Classic stack: nothing is sent before connect.
+    COracleCloudConnection legacyConnection;
+    COracleCloudQueries legacyQueries(&legacyConnection, &parser);
+    COracleCloudOperations legacyOperations(&legacyConnection, &parser);
+    legacyOperations.SetOperationTimeout(60);
+    const int slot = legacyQueries.GetAvailableIndexPos(SVMInfoLib());
+    std::printf("consumer legacy slot=%d connected=%d\n", slot, legacyConnection.checkConnection());
+    return parsed && vms.size() == 1 && vms[0].strName == "web1" && facades && slot == 1 ? 0 : 1;
 }
