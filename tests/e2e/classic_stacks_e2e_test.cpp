@@ -77,6 +77,16 @@ protected:
         vm.strUserAccount = this->cloud.account().user;
         return vm;
     }
+    // With a bootable disk in slot 1, as a launch plan needs.
+    SVMInfoLib BootableVm() const {
+        SVMInfoLib vm = Vm();
+        SDiskInfoLib boot;
+        boot.nIndex = 1;
+        boot.bBootable = true;
+        boot.strFullName = this->Account() + "/boot";
+        vm.vecDisks.push_back(boot);
+        return vm;
+    }
     std::string VmFullName() const { return this->Account() + "/vm1/" + kVmId; }
 
     // A launch plan that creates vm1, then polls answering the states given.
@@ -433,12 +443,7 @@ TYPED_TEST(ClassicStacksE2E, LaunchPlanInterfacesAndTheirIp) {
     ASSERT_TRUE(this->ConnectCompute());
     this->ServeLaunch("/launchplan/", {"running"});
     const std::string account = this->Account();
-    SVMInfoLib vm = this->Vm();
-    SDiskInfoLib boot;
-    boot.nIndex = 1;
-    boot.bBootable = true;
-    boot.strFullName = account + "/boot";
-    vm.vecDisks.push_back(boot);
+    SVMInfoLib vm = this->BootableVm();
     SVNicInfoLib withIp, withoutIp;
     withIp.strId = account + "/net1";
     withIp.strPrivateIp = "10.0.0.5";
@@ -453,7 +458,7 @@ TYPED_TEST(ClassicStacksE2E, LaunchPlanInterfacesAndTheirIp) {
     EXPECT_EQ(Json(this->Sent().at(0).body), Json(R"({"instances": [{"shape": "oc3", "name": "/)" +
                                                   this->Container() + "/" + this->cloud.account().user +
                                                   R"(/vm1", "label": "vm1",
-        "storage_attachments": [{"index": 1, "volume": ")" + boot.strFullName + R"("}], "boot_order": [1],
+        "storage_attachments": [{"index": 1, "volume": ")" + account + R"(/boot"}], "boot_order": [1],
         "networking": {"eth0": {"ipnetwork": ")" + withIp.strId + R"(", "ip": "10.0.0.5"}, "eth1": )" +
                                                   second + "}}]}"));
 }
@@ -469,12 +474,7 @@ TYPED_TEST(ClassicStacksE2E, OrchestrationDeployAndTheInstanceItLaunched) {
     this->cloud.RouteCompute("GET", "/platform/v1/orchestration" + name,
                              States({Ok(R"({"name": ")" + name + R"(", "status": "starting"})"),
                                      Ok(R"({"name": ")" + name + R"(", "status": "active"})")}));
-    SVMInfoLib vm = this->Vm();
-    SDiskInfoLib boot;
-    boot.nIndex = 1;
-    boot.bBootable = true;
-    boot.strFullName = account + "/boot";
-    vm.vecDisks.push_back(boot);
+    SVMInfoLib vm = this->BootableVm();
     SOrchestrationInfoLib orchestration;
     ASSERT_TRUE(this->ops->DeployVMFromOrchestration(vm, orchestration));
     EXPECT_EQ(orchestration.strStatus, "active");
