@@ -13,12 +13,15 @@
 
 #include "e2e/ClassicStacks.h"
 #include "json/json_spirit.h"
+#include "support/RequestAsserts.h"
 
 using namespace fakecloud;
 using namespace OracleCloudSDKWrapper;
 using namespace ocsdk_test;
 
 namespace {
+
+using fakecloud::RecordedRequest;
 
 const char kComputeType[] = "application/oracle-compute-v3+json";
 const char kDirectoryType[] = "application/oracle-compute-v3+directory+json";
@@ -38,12 +41,6 @@ std::string Directory(const std::vector<std::string>& names) {
 
 std::string Instance(const std::string& fullName, const std::string& state) {
     return R"({"name": ")" + fullName + R"(", "shape": "oc3", "state": ")" + state + R"(", "label": "vm1"})";
-}
-
-json_spirit::mValue Json(const std::string& text) {
-    json_spirit::mValue v;
-    EXPECT_TRUE(json_spirit::read(text, v)) << text;
-    return v;
 }
 
 Reply Ok(const std::string& body) { return Reply::Json(200, body); }
@@ -251,8 +248,8 @@ TYPED_TEST(ClassicStacksE2E, DeployPostsTheLaunchPlanAndWaitsUntilRunning) {
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent[0].target, "/launchplan" + account + "/");
     EXPECT_EQ(sent[0].Header("Content-Type"), kComputeType);
-    EXPECT_EQ(Json(sent[0].body), Json(R"({"instances": [{"shape": "oc3", "imagelist": "/oracle/public/OL_7.2",
-        "name": ")" + account + R"(/vm1", "label": "vm1"}]})"));
+    EXPECT_TRUE(SameJson(R"({"instances": [{"shape": "oc3", "imagelist": "/oracle/public/OL_7.2",
+        "name": ")" + account + R"(/vm1", "label": "vm1"}]})", sent[0].body));
     EXPECT_EQ(vm.strId, kVmId);
     EXPECT_EQ(vm.strFullName, "instance" + this->VmFullName());
     EXPECT_EQ(vm.strLifecycleState, "running");
@@ -455,12 +452,12 @@ TYPED_TEST(ClassicStacksE2E, LaunchPlanInterfacesAndTheirIp) {
 
     const std::string second = TypeParam::kEmptyIpSent ? R"({"ipnetwork": ")" + withoutIp.strId + R"(", "ip": ""})"
                                                        : R"({"ipnetwork": ")" + withoutIp.strId + R"("})";
-    EXPECT_EQ(Json(this->Sent().at(0).body), Json(R"({"instances": [{"shape": "oc3", "name": "/)" +
-                                                  this->Container() + "/" + this->cloud.account().user +
-                                                  R"(/vm1", "label": "vm1",
+    EXPECT_TRUE(SameJson(R"({"instances": [{"shape": "oc3", "name": "/)" + this->Container() + "/" +
+                             this->cloud.account().user + R"(/vm1", "label": "vm1",
         "storage_attachments": [{"index": 1, "volume": ")" + account + R"(/boot"}], "boot_order": [1],
         "networking": {"eth0": {"ipnetwork": ")" + withIp.strId + R"(", "ip": "10.0.0.5"}, "eth1": )" +
-                                                  second + "}}]}"));
+                             second + "}}]}",
+                         this->Sent().at(0).body));
 }
 
 TYPED_TEST(ClassicStacksE2E, OrchestrationDeployAndTheInstanceItLaunched) {
@@ -479,8 +476,10 @@ TYPED_TEST(ClassicStacksE2E, OrchestrationDeployAndTheInstanceItLaunched) {
     ASSERT_TRUE(this->ops->DeployVMFromOrchestration(vm, orchestration));
     EXPECT_EQ(orchestration.strStatus, "active");
     EXPECT_EQ(orchestration.oInstance.strFullName, this->VmFullName());
-    const json_spirit::mObject body = Json(this->Sent().at(0).body).get_obj();
-    EXPECT_EQ(body.at("name").get_str(), "/" + this->Container() + "/" + this->cloud.account().user + "/vm1_master");
+    json_spirit::mValue body;
+    ASSERT_TRUE(json_spirit::read(this->Sent().at(0).body, body));
+    EXPECT_EQ(body.get_obj().at("name").get_str(),
+              "/" + this->Container() + "/" + this->cloud.account().user + "/vm1_master");
     if (TypeParam::kOrchestrationDeployFillsVm) {
         EXPECT_EQ(vm.strFullName, this->VmFullName());
         EXPECT_TRUE(vm.vecDisks.empty());
@@ -548,8 +547,10 @@ TEST_F(LegacyE2E, JobStatusAsTextOrOneObject) {
         EXPECT_EQ(queries->QueryBackupRestoreJobStatus(jobs + "1", status, tag, response), c.ok);
         EXPECT_EQ(response, c.reply);
         if (!c.ok) continue;
-        EXPECT_EQ(Json(status.front() == '{' ? status : "\"" + status + "\""),
-                  Json(c.status.front() == '{' ? c.status : "\"" + c.status + "\""));
+        if (c.status.front() == '{')
+            EXPECT_TRUE(SameJson(c.status, status));
+        else
+            EXPECT_EQ(status, c.status);
         EXPECT_EQ(tag, c.tag);
     }
 
@@ -587,8 +588,8 @@ TEST_F(LegacyE2E, RestoreGoesByTagOrToTheLatestBackup) {
     auto sent = Sent();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].path, recovery);
-    EXPECT_EQ(Json(sent[0].body), Json(R"({"tag": "TAG1"})"));
-    EXPECT_EQ(Json(sent[1].body), Json(R"({"latest": ""})"));
+    EXPECT_TRUE(SameJson(R"({"tag": "TAG1"})", sent[0].body));
+    EXPECT_TRUE(SameJson(R"({"latest": ""})", sent[1].body));
 }
 
 TEST_F(LegacyE2E, InstancesOfOneUser) {
