@@ -60,6 +60,14 @@ protected:
     std::string Account() const { return cloud.ComputeUser(); }
     std::string Domain() const { return cloud.account().identityDomain; }
 
+    // "METHOD target" of each request the tenancy saw, in arrival order; the
+    // requests refused before it (login, session, credentials) are not there.
+    std::vector<std::string> Sent() const {
+        std::vector<std::string> out;
+        for (const auto& s : tenancy->Served()) out.push_back(s.method + " " + s.target);
+        return out;
+    }
+
     // The value of a reply header without its name and line end.
     static std::string HeaderValue(const OracleCloudSDKWrapper::COracleCloudBaseConnection& conn, const char* name) {
         std::string line = conn.getHttpResponseHeader(name);

@@ -118,9 +118,10 @@ int FakeClassicCloud::Logins() const {
     return m_logins;
 }
 
-void FakeClassicCloud::ExpireSessionOnce() {
+void FakeClassicCloud::ExpireSessionAfter(int after, int times) {
     std::lock_guard<std::mutex> lock(m_stateMutex);
-    m_expireOnce = true;
+    m_expireAfter = after;
+    m_expireTimes = times;
 }
 
 Reply FakeClassicCloud::login(const RecordedRequest& request) {
@@ -144,8 +145,9 @@ Reply FakeClassicCloud::checkCompute(const RecordedRequest& request) {
         std::lock_guard<std::mutex> lock(m_stateMutex);
         if (m_token.empty() || !cookieHeaderHolds(request.Header("Cookie"), "nimbula=" + m_token))
             return Reply::Json(401, kExpiredTokenBody);
-        if (m_expireOnce) {
-            m_expireOnce = false;
+        if (m_expireTimes > 0 && m_expireAfter-- <= 0) {
+            --m_expireTimes;
+            m_expireAfter = 0;
             m_token.clear();
             return Reply::Json(401, kExpiredTokenBody);
         }

@@ -58,7 +58,11 @@ public:
     int Logins() const;
     // The next Compute request that is not a login is answered 401 with the
     // invalid-token body, and its session ends.
-    void ExpireSessionOnce();
+    void ExpireSessionOnce() { ExpireSessionAfter(0); }
+    // The same after `after` more such requests have passed, for `times`
+    // requests in a row (each ends the session of a fresh login), so that a
+    // session can end in the middle of a walk.
+    void ExpireSessionAfter(int after, int times = 1);
 
     void RouteCompute(const std::string& method, const std::string& pathPrefix, Handler handler);
     void RoutePaaS(const std::string& method, const std::string& pathPrefix, Handler handler);
@@ -82,7 +86,8 @@ private:
     std::string m_token;  // live session token, empty when none
     int m_logins = 0;
     int m_tokenSerial = 0;
-    bool m_expireOnce = false;
+    int m_expireAfter = 0;  // requests to let pass before the next expiry
+    int m_expireTimes = 0;  // expiries still to come
     Handler m_computeHandler, m_paasHandler;
 };
 
