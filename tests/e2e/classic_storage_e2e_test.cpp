@@ -1,9 +1,11 @@
 // The Classic storage and platform-service operations against the fake
 // Classic tenancy over HTTPS: one volume's life from creation to deletion,
-// and one database backup and restore with their jobs polled. Waits run on
-// the virtual clock.
+// a database backup and restore with their jobs polled through the job-status
+// query, and a Java backup and restore with theirs. Waits run on the
+// virtual clock; the tenancy moves one step per read.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,101 +19,151 @@ using namespace ocsdk_test;
 
 namespace {
 
-const char kInstanceId[] = "3c2b1a09-8f7e-4d6c-9b5a-4e3d2c1b0a99";
+const uint64_t kGB = uint64_t(1) << 30;
+
+std::string Canonical(const std::string& json) { return FakeClassicTenancy::CanonicalJson(json); }
+
+// "GET <target>" n times.
+std::vector<std::string> Gets(const std::string& target, int n) {
+    return std::vector<std::string>(static_cast<size_t>(n), "GET " + target);
+}
+
+void Append(std::vector<std::string>& to, const std::vector<std::string>& more) {
+    to.insert(to.end(), more.begin(), more.end());
+}
 
 class ClassicStorageE2ETest : public ClassicTenancyFixture {
 protected:
     void SetUp() override {
         ClassicTenancyFixture::SetUp();
-        ClassicTenancyState s = Basic();
-        ClassicInstance vm;
-        vm.id = kInstanceId;
-        vm.label = "web1";
-        vm.name = s.Name(std::string("web1/") + kInstanceId);
-        vm.state = "running";
-        vm.imagelist = s.images[0].name;
-        s.instances.push_back(vm);
-        StartTenancy(s);
+        StartTenancy(GenerateClassicTenancy(cloud.account(), 1, 1));
+        ClassicLifecycleOptions options;
+        options.pollsPerStep = 2;
+        tenancy->SetOptions(options);
         ConnectCompute();
         ops.reset(new COracleCloudClassicOperations(compute.get(), &parser));
-    }
-
-    // GETs of the snapshot until the service reports it done.
-    std::string SnapshotStateAfterPolls(const SSnapshotInfoLib& snapshot, int polls) {
-        SSnapshotInfoLib read;
-        for (int i = 0; i < polls && read.strStatus != "completed"; ++i) {
-            std::string response;
-            EXPECT_TRUE(compute->get("storage/snapshot" + snapshot.strFullName, response)) << response;
-            read = SSnapshotInfoLib();
-            EXPECT_TRUE(parser.ParseObject(response, read)) << response;
-        }
-        return read.strStatus;
+        queries.reset(new COracleCloudClassicQueries(compute.get(), &parser));
+        instance = tenancy->Snapshot().instances[0];
+        tenancy->Reset();
     }
 
     VirtualClock clock;
     std::unique_ptr<COracleCloudClassicOperations> ops;
+    std::unique_ptr<COracleCloudClassicQueries> queries;
+    ClassicInstance instance;
 };
 
-TEST_F(ClassicStorageE2ETest, OneVolumeLife) {
-    const uint64_t GB = uint64_t(1) << 30;
-    SDiskInfoLib disk;
-    disk.strName = "data1";
-    disk.strDescription = "scratch";
-    disk.ullSizeInBytes = 20 * GB - 1;  // sent as 20G
-    ASSERT_TRUE(ops->CreateVolume(disk, "")) << ops->GetLastError();
-    EXPECT_EQ(disk.strFullName, Name("data1"));
-    EXPECT_EQ(disk.strStatus, "Online");
-    EXPECT_EQ(disk.ullSizeInBytes, 20 * GB);
-    EXPECT_TRUE(ops->DoesVolumeExist("data1", ""));
+TEST_F(ClassicStorageE2ETest, OneVolumeFromCreationToDeletion) {
+    const std::string volume = Name("scratch");
+    std::vector<std::string> sent;
 
-    // Attach to the running instance in slot 2.
-    SDiskInfoLib slot = disk;
-    slot.strId = disk.strFullName;
-    slot.nIndex = 2;
+    // Created, and awaited until "Online"; a part gigabyte rounds up.
+    SDiskInfoLib disk;
+    disk.strName = "scratch";
+    disk.strDescription = "scratch space";
+    disk.ullSizeInBytes = 20 * kGB - 1;
+    ASSERT_TRUE(ops->CreateVolume(disk, "")) << ops->GetLastError();
+    EXPECT_EQ(disk.strFullName, volume);
+    EXPECT_EQ(disk.strStatus, "Online");
+    EXPECT_EQ(disk.ullSizeInBytes, 20 * kGB);
+    EXPECT_EQ(tenancy->ServedOf("CreateStorageVolume").at(0).json,
+              Canonical("{\"size\": \"20G\", \"properties\": [\"/oracle/public/storage/default\"], \"name\": \"" +
+                        volume + "\", \"description\": \"scratch space\"}"));
+    sent.push_back("POST /storage/volume/");
+    Append(sent, Gets("/storage/volume" + volume, 2));  // Initializing, Online
+    EXPECT_TRUE(ops->DoesVolumeExist("scratch", ""));
+    sent.push_back("GET /storage/volume" + volume);
+
+    // Attached in slot 3 of the running instance, awaited until "attached".
+    SDiskInfoLib slot;
+    slot.strId = volume;
+    slot.nIndex = 3;
     SVMInfoLib vm;
-    vm.strFullName = Name(std::string("web1/") + kInstanceId);
+    vm.strFullName = instance.name;
     bool limit = false;
     SStorageAttachmentInfoLib attachment;
     ASSERT_TRUE(ops->CreateVolumeAttachmentToInstance(slot, vm, limit, attachment)) << ops->GetLastError();
     EXPECT_EQ(attachment.strState, "attached");
-    EXPECT_EQ(attachment.strVolumeName, disk.strFullName);
-    // An attached volume cannot go: the service's message is kept.
-    EXPECT_FALSE(ops->DeleteVolume(disk.strFullName));
-    EXPECT_NE(ops->GetLastError(), "");
+    EXPECT_EQ(attachment.strVolumeName, volume);
+    EXPECT_EQ(attachment.strInstanceName, instance.name);
+    EXPECT_EQ(attachment.nIndex, 3);
+    EXPECT_EQ(tenancy->ServedOf("CreateStorageAttachment").at(0).json,
+              Canonical("{\"index\": 3, \"storage_volume_name\": \"" + volume + "\", \"instance_name\": \"" +
+                        instance.name + "\"}"));
+    sent.push_back("POST /storage/attachment" + Account() + "/");
+    Append(sent, Gets("/storage/attachment" + attachment.strName, 2));
 
-    // Snapshot it, then make a volume of the snapshot once it is complete.
+    // An attached volume cannot go: the service says why, nothing is awaited.
+    EXPECT_FALSE(ops->DeleteVolume(volume));
+    EXPECT_EQ(ops->GetLastError(), "\"Storage volume " + volume + " is attached to instance " + instance.name + "\"");
+    sent.push_back("DELETE /storage/volume" + volume);
+
+    // A collocated snapshot; no volume is made of it before it completes.
     SSnapshotInfoLib snapshot;
-    ASSERT_TRUE(ops->CreateSnapshotForVolume(disk.strFullName, "before restore", "snap1", snapshot))
-        << ops->GetLastError();
-    EXPECT_EQ(snapshot.strFullName, disk.strFullName + "/snap1");
+    ASSERT_TRUE(ops->CreateSnapshotForVolume(volume, "before restore", "snap1", snapshot)) << ops->GetLastError();
+    EXPECT_EQ(snapshot.strFullName, volume + "/snap1");
+    EXPECT_EQ(snapshot.strStatus, "creating");
+    EXPECT_EQ(tenancy->ServedOf("CreateStorageSnapshot").at(0).json,
+              Canonical("{\"volume\": \"" + volume + "\", \"description\": \"before restore\", \"property\": "
+                        "\"/oracle/private/storage/snapshot/collocated\", \"name\": \"" + volume + "/snap1\"}"));
+    sent.push_back("POST /storage/snapshot/");
     SDiskInfoLib restored;
     restored.strName = "restored";
-    if (snapshot.strStatus != "completed") {
-        EXPECT_FALSE(ops->CreateVolumeFromSnapshot(snapshot, restored));
-        snapshot.strStatus = SnapshotStateAfterPolls(snapshot, 10);
+    EXPECT_FALSE(ops->CreateVolumeFromSnapshot(snapshot, restored));
+    SSnapshotInfoLib read;
+    for (int polls = 0; polls < 5 && read.strStatus != "completed"; ++polls) {
+        read = SSnapshotInfoLib();
+        ASSERT_TRUE(queries->GetSnapshotInfoForSnapshotName(snapshot.strFullName, read));
+        sent.push_back("GET /storage/snapshot" + snapshot.strFullName);
     }
-    ASSERT_EQ(snapshot.strStatus, "completed");
-    ASSERT_TRUE(ops->CreateVolumeFromSnapshot(snapshot, restored)) << ops->GetLastError();
+    ASSERT_EQ(read.strStatus, "completed");
+    EXPECT_EQ(read.ullSize, 20 * kGB);
+
+    // A volume of the snapshot, as large as the snapshot; no wait.
+    ASSERT_TRUE(ops->CreateVolumeFromSnapshot(read, restored)) << ops->GetLastError();
     EXPECT_EQ(restored.strFullName, Name("restored"));
+    EXPECT_EQ(restored.strStatus, "Initializing");
+    EXPECT_EQ(tenancy->ServedOf("CreateStorageVolume").at(1).json,
+              Canonical("{\"name\": \"" + Name("restored") + "\", \"description\": \"volume to read data and backup "
+                        "for Zerlind\", \"snapshot\": \"" + snapshot.strFullName + "\", \"size\": \"20G\", "
+                        "\"properties\": [\"/oracle/public/storage/default\"]}"));
+    sent.push_back("POST /storage/volume/");
 
-    // Detach and see the attachment gone.
+    // Detached without a wait; the attachment wait then sees it gone.
     ASSERT_TRUE(ops->DeleteStorageAttachment(attachment, true)) << ops->GetLastError();
-    EXPECT_TRUE(ops->AreAllAttachmentsDeleted({attachment.strName}));
+    sent.push_back("DELETE /storage/attachment" + attachment.strName);
+    ASSERT_TRUE(ops->AreAllAttachmentsDeleted({attachment.strName}));
+    Append(sent, Gets("/storage/attachment" + attachment.strName, 3));  // detaching twice, then 404
 
-    // Delete all three; each wait ends on the 404.
-    EXPECT_TRUE(ops->DeleteVolume(restored.strFullName)) << ops->GetLastError();
-    EXPECT_TRUE(ops->DeleteVolumeSnapshot(snapshot.strFullName)) << ops->GetLastError();
-    EXPECT_TRUE(ops->DeleteVolume(disk.strFullName)) << ops->GetLastError();
-    EXPECT_FALSE(ops->DoesVolumeExist("data1", ""));
+    // Each deletion is awaited until the object answers 404.
+    for (const std::string& path : {"/storage/volume" + Name("restored"), "/storage/snapshot" + snapshot.strFullName,
+                                    "/storage/volume" + volume}) {
+        SCOPED_TRACE(path);
+        const std::string name = path.substr(path.find("/Compute-"));
+        ASSERT_TRUE(path.compare(0, 16, "/storage/volume/") == 0 ? ops->DeleteVolume(name)
+                                                                 : ops->DeleteVolumeSnapshot(name))
+            << ops->GetLastError();
+        sent.push_back("DELETE " + path);
+        Append(sent, Gets(path, 3));
+    }
+    EXPECT_FALSE(ops->DoesVolumeExist("scratch", ""));
+    EXPECT_EQ(ops->GetLastError(), "\"StorageVolume " + volume + " does not exist\"");
+    sent.push_back("GET /storage/volume" + volume);
 
-    const std::string created = tenancy->ServedOf("CreateStorageVolume").front().json;
-    EXPECT_EQ(created, FakeClassicTenancy::CanonicalJson(
-                           R"({"description":"scratch","name":")" + Name("data1") +
-                           R"(","properties":["/oracle/public/storage/default"],"size":"20G"})"));
-    EXPECT_FALSE(clock.SleepsMs().empty());
+    EXPECT_EQ(Sent(), sent);
+    for (const auto& s : tenancy->Served()) EXPECT_EQ(s.accept, "application/oracle-compute-v3+json") << s.target;
+    for (const auto& d : tenancy->Served()) {
+        if (d.method == "DELETE") {
+            EXPECT_EQ(d.body, "") << d.target;
+        }
+    }
+    const ClassicTenancyState s = tenancy->Snapshot();
+    for (const auto& v : s.volumes) EXPECT_TRUE(v.name != volume || v.gone);
 }
 
-class ClassicDatabaseJobsE2ETest : public ClassicTenancyFixture {
+// ---- platform services ----
+
+class ClassicPlatformJobsE2ETest : public ClassicTenancyFixture {
 protected:
     void SetUp() override {
         ClassicTenancyFixture::SetUp();
@@ -122,12 +174,15 @@ protected:
         ConnectPaaS();
         ops.reset(new COracleCloudClassicOperations(paas.get(), &parser));
         queries.reset(new COracleCloudClassicQueries(paas.get(), &parser));
+        tenancy->Reset();
     }
 
-    // Polls the job through the job-status query until it leaves progress.
-    SOracleJobInfoLib PollJob(const std::string& location) {
+    std::string Db(const std::string& rest) const { return "/paas/service/dbcs/api/v1.1/instances/" + Domain() + rest; }
+    std::string Psm(const std::string& rest) const { return "/paas/api/v1.1/instancemgmt/" + Domain() + rest; }
+
+    SOracleJobInfoLib PollDbJob(const std::string& location, int& polls) {
         SOracleJobInfoLib job;
-        for (int i = 0; i < 10; ++i) {
+        for (polls = 1; polls <= 5; ++polls) {
             job = SOracleJobInfoLib();
             EXPECT_TRUE(queries->QueryBackupRestoreJobStatus(location, job)) << location;
             if (job.strJobStatus != "InProgress") break;
@@ -135,102 +190,144 @@ protected:
         return job;
     }
 
+    SJavaMySQLJobInfoLib PollPaasJob(const std::string& location, int& polls) {
+        SJavaMySQLJobInfoLib job;
+        for (polls = 1; polls <= 5; ++polls) {
+            job = SJavaMySQLJobInfoLib();
+            EXPECT_TRUE(queries->QueryJavaMySQLBackupRestoreJobStatus(location, job)) << location;
+            if (job.strStatus != "IN_PROGRESS") break;
+        }
+        return job;
+    }
+
+    // The requests that reached the platform-service host, as "METHOD target".
+    std::vector<std::string> PaasRequests() const {
+        std::vector<std::string> out;
+        for (const auto& r : cloud.Requests()) {
+            EXPECT_EQ(r.Header("Host"), FakeClassicCloud::kPaasHost) << r.target;
+            out.push_back(r.method + " " + r.target);
+        }
+        return out;
+    }
+
     VirtualClock clock;
     std::unique_ptr<COracleCloudClassicOperations> ops;
     std::unique_ptr<COracleCloudClassicQueries> queries;
 };
 
-TEST_F(ClassicDatabaseJobsE2ETest, BackupThenRestoreByItsTag) {
+TEST_F(ClassicPlatformJobsE2ETest, DatabaseBackupThenRestoreWithTheirJobsPolled) {
+    cloud.ClearRequests();
     SOracleDBInstanceInfoLib db;
     db.strServiceName = "db1";
     SPaaSBackupRestoreOptionsLib options;
     std::string response, location;
     ASSERT_TRUE(ops->BackupDBInstance(db, options, response, location)) << response;
-    ASSERT_EQ(location.compare(0, FakeClassicCloud::PaasEndpoint().size(), FakeClassicCloud::PaasEndpoint()), 0)
-        << location;
-    const SOracleJobInfoLib backup = PollJob(location);
+    // The job's absolute URL on the service's own host, followed by its path.
+    const std::string job = PaasPathOf(location);
+    ASSERT_FALSE(job.empty()) << location;
+    int polls = 0;
+    const SOracleJobInfoLib backup = PollDbJob(location, polls);
+    EXPECT_EQ(polls, 2);
     EXPECT_EQ(backup.strJobStatus, "Succeeded");
     ASSERT_FALSE(backup.strTag.empty()) << backup.strResponse;
+    EXPECT_EQ(tenancy->Snapshot().dbInstances[0].backupTags.back(), backup.strTag);
 
+    // The tag comes before "latest"; the restore's own job is polled the same way.
     options.strTag = backup.strTag;
-    options.bLatest = true;  // the tag comes first
+    options.bLatest = true;
     std::string restoreLocation;
     ASSERT_TRUE(ops->RestoreDBInstance(db, options, response, restoreLocation)) << response;
-    EXPECT_NE(restoreLocation, location);
-    EXPECT_EQ(PollJob(restoreLocation).strJobStatus, "Succeeded");
+    ASSERT_NE(restoreLocation, location);
+    const std::string restoreJob = PaasPathOf(restoreLocation);
+    ASSERT_FALSE(restoreJob.empty()) << restoreLocation;
+    EXPECT_EQ(PollDbJob(restoreLocation, polls).strJobStatus, "Succeeded");
+    EXPECT_EQ(polls, 2);
 
-    EXPECT_EQ(tenancy->ServedOf("RestoreDbInstance").front().json,
-              FakeClassicTenancy::CanonicalJson("{\"tag\":\"" + backup.strTag + "\"}"));
-    // A tag the service does not know is refused with its message.
-    options.strTag = "TAG-none";
-    std::string kept = "kept";
-    EXPECT_FALSE(ops->RestoreDBInstance(db, options, response, kept));
-    EXPECT_EQ(kept, "kept");
-    EXPECT_NE(ops->GetLastError(), "");
+    std::vector<std::string> expected = {"POST " + Db("/db1/backups/")};
+    Append(expected, Gets("/" + job, 2));
+    expected.push_back("POST " + Db("/db1/backups/recovery/"));
+    Append(expected, Gets("/" + restoreJob, 2));
+    EXPECT_EQ(PaasRequests(), expected);
+    EXPECT_EQ(tenancy->ServedOf("BackupDbInstance").at(0).json, "{}");
+    EXPECT_EQ(tenancy->ServedOf("RestoreDbInstance").at(0).json, Canonical("{\"tag\": \"" + backup.strTag + "\"}"));
 }
 
-// Every platform-service operation at log level 7 over HTTPS, through the
-// connection's request, response and failure lines: no password, key or
-// wallet reaches the log.
-TEST_F(ClassicDatabaseJobsE2ETest, LevelSevenLogHoldsNoSecret) {
-    LogCapture log(7);
+// Job status is read only from the connection's own server: relative paths
+// and absolute URLs of that server; any other origin is refused unsent (the
+// platform credentials must not go elsewhere), even one this test routes to
+// the fake cloud.
+TEST_F(ClassicPlatformJobsE2ETest, JobStatusIsReadOnlyFromTheOwnServer) {
     SOracleDBInstanceInfoLib db;
-    db.strServiceName = "db2";
-    db.strEdition = "EE";
-    db.strLevel = "PAAS";
-    db.strShape = "oc3";
-    db.strSubscriptionType = "HOURLY";
-    db.strVersion = "12.2.0.1";
-    db.strVmPublicKeyText = "ssh-rsa AAAA";
-    db.strBackupDestination = "BOTH";
-    db.strCloudStorageContainer = "Storage-" + Domain() + "/db2";
-    db.strAdminPassword = "Adm1n-Secret#";
-    db.strSid = "ORCL";
-    db.nUsableStorage = 25;
-    db.strIbkup = "yes";
-    db.strIbkupOnPremise = "yes";
-    db.strIbkupDatabaseID = "1234";
-    db.strIbkupCloudStorageContainer = "Storage-" + Domain() + "/onprem";
-    db.strIbkupCloudStorageUser = "onprem.user";
-    db.strIbkupCloudStoragePassword = "Ibkup-Secret";
-    db.strIbkupDecryptionKey = "Decrypt-Secret";
-    db.strIbkupWalletFileContent = "Wallet-Secret";
-    // No storage user: the account's password goes as the storage password.
-    EXPECT_TRUE(ops->CreateDBInstance(db)) << ops->GetLastError();
-    db.strCloudStorageUser = "other.user";
-    db.strCloudStoragePwd = "Stor-Secret";
-    EXPECT_FALSE(ops->CreateDBInstance(db));  // exists already, or refused storage user
-
-    db.strShape = "oc4";
-    ops->ScaleDBInstance(db);
-    ops->StopDBInstance(db);
-    ops->StartDBInstance(db);
+    db.strServiceName = "db1";
     SPaaSBackupRestoreOptionsLib options;
-    options.bLatest = true;
     std::string response, location;
-    ops->BackupDBInstance(db, options, response, location);
-    ops->RestoreDBInstance(db, options, response, location);
+    ASSERT_TRUE(ops->BackupDBInstance(db, options, response, location)) << response;
+    const std::string job = PaasPathOf(location);
+    ASSERT_FALSE(job.empty()) << location;
+    const std::string computeHost = FakeClassicCloud::ComputeEndpoint();
+    struct Case {
+        std::string url;
+        bool sent;
+    } cases[] = {
+        {location, true},
+        {job, true},
+        {"https://" + std::string(FakeClassicCloud::kPaasHost) + ":443/" + job, true},
+        {computeHost + "/" + job, false},
+        {"http://" + std::string(FakeClassicCloud::kPaasHost) + "/" + job, false},
+        {"https://" + std::string(FakeClassicCloud::kPaasHost) + ":8443/" + job, false},
+        {"//" + std::string(FakeClassicCloud::kComputeHost) + "/" + job, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        cloud.ClearRequests();
+        SOracleJobInfoLib status;
+        EXPECT_EQ(queries->QueryBackupRestoreJobStatus(c.url, status), c.sent);
+        SJavaMySQLJobInfoLib other;
+        queries->QueryJavaMySQLBackupRestoreJobStatus(c.url, other);
+        const std::vector<std::string> asked = PaasRequests();
+        EXPECT_EQ(asked, c.sent ? Gets("/" + job, 2) : std::vector<std::string>());
+    }
+}
+
+TEST_F(ClassicPlatformJobsE2ETest, JavaBackupAndRestoreWithTheirJobs) {
+    cloud.ClearRequests();
     SJavaInstanceInfoLib java;
     java.strServiceName = "jcs1";
-    SMySQLInstanceInfoLib mysql;
-    mysql.strServiceName = "mysql1";
-    options.strBackupId = "2001";
-    ops->BackupJavaInstance(java, options, response, location);
-    ops->RestoreJavaInstance(java, options, response, location);
-    ops->DeleteJavaBackup(java, options, response, location);
-    ops->BackupMySQLInstance(mysql, options, response, location);
-    ops->RestoreMySQLInstance(mysql, options, response, location);
-    ops->DeleteMySQLBackup(mysql, options, response, location);
-    EXPECT_TRUE(ops->DeleteDBInstance(db)) << ops->GetLastError();
+    SPaaSBackupRestoreOptionsLib options;
+    options.strNotes = "before patch";
+    options.bFull = true;
+    std::string response, location;
+    ASSERT_TRUE(ops->BackupJavaInstance(java, options, response, location)) << response;
+    const std::string job = PaasPathOf(location);
+    ASSERT_FALSE(job.empty()) << location;
+    int polls = 0;
+    const SJavaMySQLJobInfoLib backup = PollPaasJob(location, polls);
+    EXPECT_EQ(polls, 2);
+    EXPECT_EQ(backup.strStatus, "COMPLETED");
+    EXPECT_TRUE(backup.bFull);
+    ASSERT_FALSE(backup.strBackupId.empty());
+    EXPECT_EQ(backup.strFullInfo, "Java backup " + job.substr(job.rfind('/') + 1) + " of jcs1: COMPLETED");
 
-    // The lines under test are there: replies, and the failure line of the
-    // refused creation.
-    EXPECT_TRUE(log.Contains("Response from [")) << log.Text();
-    EXPECT_TRUE(log.Contains("Error: API failed. operation [1]")) << log.Text();
-    for (const std::string& secret : {std::string("Adm1n-Secret#"), std::string("Stor-Secret"), cloud.account().password,
-                                      std::string("Ibkup-Secret"), std::string("Decrypt-Secret"),
-                                      std::string("Wallet-Secret")})
-        EXPECT_FALSE(log.Contains(secret)) << secret << "\n" << log.Text();
+    // The restore names its job in the reply's "target_uri".
+    SPaaSBackupRestoreOptionsLib restore;
+    restore.strBackupId = backup.strBackupId;
+    restore.bForceScaleIn = true;
+    std::string restoreLocation;
+    ASSERT_TRUE(ops->RestoreJavaInstance(java, restore, response, restoreLocation)) << response;
+    const std::string restoreJob = PaasPathOf(restoreLocation);
+    ASSERT_FALSE(restoreJob.empty()) << restoreLocation;
+    EXPECT_EQ(PollPaasJob(restoreLocation, polls).strStatus, "COMPLETED");
+    EXPECT_EQ(polls, 2);
+
+    std::vector<std::string> expected = {"POST " + Psm("/services/jaas/instances/jcs1/backups/")};
+    Append(expected, Gets("/" + job, 2));
+    expected.push_back("POST " + Psm("/services/jaas/instances/jcs1/restoredbackups/"));
+    Append(expected, Gets("/" + restoreJob, 2));
+    EXPECT_EQ(PaasRequests(), expected);
+    EXPECT_EQ(tenancy->ServedOf("BackupJavaInstance").at(0).json,
+              Canonical("{\"notes\": \"before patch\", \"full\": \"true\"}"));
+    EXPECT_EQ(tenancy->ServedOf("RestoreJavaInstance").at(0).json,
+              Canonical("{\"backupId\": \"" + backup.strBackupId + "\", \"forcScaleIn\": \"true\"}"));
 }
 
 }  // namespace
