@@ -827,6 +827,16 @@ Reply deleteVolume(Call& call, ClassicObject& object) {
     return deleteWithState(call, object, "Deleting");
 }
 
+// The service keeps an instance's boot disk attached for as long as the
+// instance lives.
+Reply deleteAttachment(Call& call, ClassicObject& object) {
+    const auto& a = static_cast<const ClassicAttachment&>(object);
+    const ClassicInstance* vm = findLive(call.state.instances, a.instanceName);
+    if (vm && !IsDeleting(*vm) && std::count(vm->bootOrder.begin(), vm->bootOrder.end(), a.index))
+        return Conflict("Storage attachment " + a.name + " holds the boot disk of instance " + vm->name);
+    return deleteWithState(call, object, "detaching");
+}
+
 Reply createSnapshot(Call& call, const std::string& container) {
     rapidjson::Document body;
     Reply refused;
@@ -1037,7 +1047,7 @@ const std::vector<Collection>& collections() {
         };
         attachments.createOperation = "CreateStorageAttachment";
         attachments.create = createAttachment;
-        attachments.remove = [](Call& call, ClassicObject& x) { return deleteWithState(call, x, "detaching"); };
+        attachments.remove = deleteAttachment;
         t.push_back(attachments);
 
         Collection orchestrations = collection("/platform/v1/orchestration", "Orchestration", "Orchestrations",
