@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -252,6 +253,90 @@ TEST_F(FacadeClassicE2E, DetachSeveralSendsEveryDeleteThenWaitsOnceForAll) {
     tenancy->Reset();
     EXPECT_FALSE(facade->DetachVolumes({s.attachments[0].storageVolumeName}, own.name));
     EXPECT_EQ(AttachedIndexes(own.name), std::vector<int>{1});
+}
+
+// ---- instances ----
+
+TEST_F(FacadeClassicE2E, DeployReadsTheNewInstanceBackAsAnInstance) {
+    SVMInfoLib vm;
+    vm.strName = "web9";
+    vm.strShape = "oc3";
+    ASSERT_TRUE(facade->DeployVM(vm, state.images[0].name, "")) << facade->GetLastError();
+    std::string created;
+    for (const auto& i : tenancy->Snapshot().instances)
+        if (i.label == "web9") created = i.name;
+    ASSERT_FALSE(created.empty());
+    EXPECT_FALSE(vm.bIsTemplate);
+    EXPECT_EQ(vm.strFullName, created);
+    EXPECT_EQ(vm.strState, "running");
+    EXPECT_EQ(vm.strName, "web9");
+    // The image by its full name, the launch and its wait, then the new
+    // instance looked for by its identifier among all.
+    const std::string domain = "/instance/Compute-" + Domain() + "/";
+    EXPECT_EQ(Sent(), (std::vector<std::string>{"GET /machineimage" + state.images[0].name + "/",
+                                                "POST /launchplan" + Account() + "/", "GET /instance" + created,
+                                                "GET /instance/", "GET " + domain, "GET /instance" + Account() + "/",
+                                                "GET " + domain + state.users[1] + "/"}));
+    EXPECT_EQ(Canonical(tenancy->ServedOf("CreateLaunchPlan").at(0).body),
+              Canonical("{\"instances\": [{\"shape\": \"oc3\", \"imagelist\": \"" + state.images[0].name +
+                        "\", \"name\": \"" + Name("web9") + "\", \"label\": \"web9\"}]}"));
+}
+
+TEST_F(FacadeClassicE2E, ReconfigureCreatesAndAttachesOnlyTheMissingVolume) {
+    SVMInfoLib vm;
+    vm.strName = own.label;
+    vm.strId = own.id;
+    SDiskInfoLib boot, present, missing;
+    boot.bBootable = true;
+    boot.strName = "ignored-boot";
+    present.strId = "vm001-data";  // as the live instance's data volume reads
+    present.strName = "vm001-data";
+    missing.strName = "extra1";
+    missing.ullSizeInBytes = uint64_t(5) << 30;
+    vm.vecDisks = {boot, present, missing};
+    ASSERT_TRUE(facade->ReConfigureVM(vm)) << facade->GetLastError();
+    EXPECT_EQ(tenancy->Count("CreateStorageVolume"), 1);
+    EXPECT_EQ(tenancy->Count("CreateStorageAttachment"), 1);
+    EXPECT_EQ(vm.vecDisks[2].strFullName, Name("extra1"));
+    EXPECT_EQ(AttachedIndexes(own.name), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(tenancy->ServedOf("CreateStorageAttachment").at(0).json,
+              Canonical("{\"index\": 3, \"storage_volume_name\": \"" + Name("extra1") + "\", \"instance_name\": \"" +
+                        own.name + "\"}"));
+
+    // Again: the record now names every volume, nothing more is made.
+    tenancy->Reset();
+    ASSERT_TRUE(facade->ReConfigureVM(vm)) << facade->GetLastError();
+    EXPECT_EQ(tenancy->Count("CreateStorageVolume"), 0);
+    EXPECT_EQ(tenancy->Count("CreateStorageAttachment"), 0);
+}
+
+TEST_F(FacadeClassicE2E, InstanceConfigurationsHoldTheInstanceAndItsOrchestrations) {
+    const std::string prefix = own.name.substr(0, own.name.rfind('/'));
+    tenancy->WithState([&](ClassicTenancyState& s) {
+        for (const char* kind : {"master", "instance"}) {
+            ClassicOrchestration o;
+            o.name = prefix + "_" + kind;
+            o.description = kind;
+            s.orchestrations.push_back(o);
+        }
+        return 0;
+    });
+    LogCapture log;
+    std::map<std::string, std::string> configs;
+    ASSERT_TRUE(facade->GetInstanceConfigurations(own.name, configs)) << log.Text();
+    SVMInfoLib read;
+    ASSERT_TRUE(facade->ReadInstanceConfig(configs[".json"], read));
+    EXPECT_EQ(read.strFullName, own.name);
+    EXPECT_NE(configs["_master.json"].find("\"name\":\"" + prefix + "_master\""), std::string::npos)
+        << configs["_master.json"];
+    EXPECT_NE(configs["_instance.json"].find("\"name\":\"" + prefix + "_instance\""), std::string::npos)
+        << configs["_instance.json"];
+    EXPECT_EQ(configs["_storage.json"], "");  // none there: logged, not a failure
+    EXPECT_TRUE(log.ContainsAt(0, "Fetching the storage orchestration for instance [" + own.name + "] has failed"))
+        << log.Text();
+    const std::string orchestration = "GET /platform/v1/orchestration" + prefix;
+    EXPECT_EQ(Sent(), (std::vector<std::string>{"GET /instance" + own.name, orchestration + "_master/",
+                                                orchestration + "_storage/", orchestration + "_instance/"}));
 }
 
 // ---- hosts, data centres and sorted listings ----
