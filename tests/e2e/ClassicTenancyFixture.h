@@ -21,6 +21,22 @@
 
 namespace ocsdk_test {
 
+// The two Compute Classic media types: objects and lists, and directory listings.
+constexpr char kComputeType[] = "application/oracle-compute-v3+json";
+constexpr char kComputeDirectoryType[] = "application/oracle-compute-v3+directory+json";
+
+// A request body in the form ClassicServed::json holds, to compare as parsed JSON.
+inline std::string Canonical(const std::string& json) { return fakecloud::FakeClassicTenancy::CanonicalJson(json); }
+
+// "GET <target>" n times, as Sent() lists polls.
+inline std::vector<std::string> Gets(const std::string& target, int n) {
+    return std::vector<std::string>(static_cast<size_t>(n), "GET " + target);
+}
+
+inline void Append(std::vector<std::string>& to, const std::vector<std::string>& more) {
+    to.insert(to.end(), more.begin(), more.end());
+}
+
 class ClassicTenancyFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -38,6 +54,14 @@ protected:
                       fakecloud::ClassicLifecycleOptions options = fakecloud::ClassicLifecycleOptions()) {
         tenancy.reset();
         tenancy.reset(new fakecloud::FakeClassicTenancy(cloud, std::move(state), std::move(options)));
+    }
+
+    // Changes the served tenancy's lifecycle options: change(options).
+    template <class Change>
+    void ChangeLifecycle(Change change) {
+        fakecloud::ClassicLifecycleOptions options = tenancy->Options();
+        change(options);
+        tenancy->SetOptions(options);
     }
 
     // Logs a new connection in to Compute Classic as the account's user.

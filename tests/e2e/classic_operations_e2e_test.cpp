@@ -18,10 +18,7 @@ using namespace ocsdk_test;
 
 namespace {
 
-const char kPlainType[] = "application/oracle-compute-v3+json";
 const char kNatPool[] = "ippool:/oracle/public/ippool";
-
-std::string Canonical(const std::string& json) { return FakeClassicTenancy::CanonicalJson(json); }
 
 class ClassicOperationsE2ETest : public ClassicTenancyFixture {
 protected:
@@ -46,10 +43,10 @@ protected:
     }
 
     void PollsPerStep(int polls, const std::string& instanceEnd = "running") {
-        ClassicLifecycleOptions o = tenancy->Options();
-        o.pollsPerStep = polls;
-        o.instanceEndState = instanceEnd;
-        tenancy->SetOptions(o);
+        ChangeLifecycle([&](ClassicLifecycleOptions& o) {
+            o.pollsPerStep = polls;
+            o.instanceEndState = instanceEnd;
+        });
     }
 
     const ClassicInstance* Instance(const std::string& label) const {
@@ -134,7 +131,7 @@ TEST_F(ClassicOperationsE2ETest, DeployFromAnImageWaitsUntilTheInstanceRuns) {
     EXPECT_EQ(Sent(), (std::vector<std::string>{"POST /launchplan" + Account() + "/", "GET /instance" + created->name,
                                                 "GET /instance" + created->name}));
     const ClassicServed plan = tenancy->ServedOf("CreateLaunchPlan").at(0);
-    EXPECT_EQ(plan.accept, kPlainType);
+    EXPECT_EQ(plan.accept, kComputeType);
     EXPECT_EQ(plan.json, Canonical("{\"instances\": [{\"shape\": \"oc4\", \"imagelist\": "
                                    "\"/oracle/public/OL_7.2_UEKR4_x86_64\", \"name\": \"" + Name("web9") +
                                    "\", \"label\": \"web9\", \"sshkeys\": [\"" + state.sshKeys[0].name +
@@ -196,7 +193,7 @@ TEST_F(ClassicOperationsE2ETest, DeleteWaitsUntilTheInstanceAnswers404) {
                                                 "GET /instance" + vm.name, "GET /instance" + vm.name}));
     const auto served = tenancy->Served();
     EXPECT_EQ(served[0].body, "");
-    EXPECT_EQ(served[0].accept, kPlainType);
+    EXPECT_EQ(served[0].accept, kComputeType);
     EXPECT_EQ(served[1].status, 200);
     EXPECT_EQ(served[3].status, 404);
     EXPECT_EQ(clock.SleepsMs(), Sleeps(3));

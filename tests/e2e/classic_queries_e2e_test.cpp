@@ -17,9 +17,6 @@ using namespace ocsdk_test;
 
 namespace {
 
-const char kDirectoryType[] = "application/oracle-compute-v3+directory+json";
-const char kPlainType[] = "application/oracle-compute-v3+json";
-
 class ClassicQueriesE2ETest : public ClassicTenancyFixture {
 protected:
     // Two users of the domain, one instance each, with a boot and a data
@@ -64,12 +61,12 @@ TEST_F(ClassicQueriesE2ETest, ListingWhoseSessionEndsHalfWayLogsInOnceAndComplet
         std::string method, path, accept, cookie;
         int status;
     } expected[] = {
-        {"GET", "/instance/", kDirectoryType, "nimbula=session-1", 200},
-        {"GET", domain, kDirectoryType, "nimbula=session-1", 200},
-        {"GET", first, kPlainType, "nimbula=session-1", 401},
-        {"POST", "/authenticate/", kPlainType, "", 204},
-        {"GET", first, kPlainType, "nimbula=session-2", 200},
-        {"GET", second, kPlainType, "nimbula=session-2", 200},
+        {"GET", "/instance/", kComputeDirectoryType, "nimbula=session-1", 200},
+        {"GET", domain, kComputeDirectoryType, "nimbula=session-1", 200},
+        {"GET", first, kComputeType, "nimbula=session-1", 401},
+        {"POST", "/authenticate/", kComputeType, "", 204},
+        {"GET", first, kComputeType, "nimbula=session-2", 200},
+        {"GET", second, kComputeType, "nimbula=session-2", 200},
     };
     const std::vector<RecordedRequest> requests = cloud.Requests();
     ASSERT_EQ(requests.size(), sizeof expected / sizeof expected[0]);
@@ -136,7 +133,7 @@ TEST_F(ClassicQueriesE2ETest, InstanceWithDisksAndSnapshots) {
                           "GET /storage/volume" + data.name + "/",
                           "GET /storage/snapshot" + Account() + "/",
                       }));
-    for (const auto& served : tenancy->Served()) EXPECT_EQ(served.accept, kPlainType) << served.target;
+    for (const auto& served : tenancy->Served()) EXPECT_EQ(served.accept, kComputeType) << served.target;
 
     // By its bare identifier the instance is looked for among all, and a
     // refresh gives the same disks.

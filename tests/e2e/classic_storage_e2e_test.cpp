@@ -21,28 +21,20 @@ namespace {
 
 const uint64_t kGB = uint64_t(1) << 30;
 
-std::string Canonical(const std::string& json) { return FakeClassicTenancy::CanonicalJson(json); }
-
-// "GET <target>" n times.
-std::vector<std::string> Gets(const std::string& target, int n) {
-    return std::vector<std::string>(static_cast<size_t>(n), "GET " + target);
-}
-
-void Append(std::vector<std::string>& to, const std::vector<std::string>& more) {
-    to.insert(to.end(), more.begin(), more.end());
-}
-
-class ClassicStorageE2ETest : public ClassicTenancyFixture {
+// One instance with its volumes and the platform services, two reads per
+// lifecycle step, and the operations and queries over a connection to
+// Compute or to the platform services.
+class ClassicServicesE2ETest : public ClassicTenancyFixture {
 protected:
-    void SetUp() override {
+    void Start(bool platform) {
         ClassicTenancyFixture::SetUp();
         StartTenancy(GenerateClassicTenancy(cloud.account(), 1, 1));
-        ClassicLifecycleOptions options;
-        options.pollsPerStep = 2;
-        tenancy->SetOptions(options);
-        ConnectCompute();
-        ops.reset(new COracleCloudClassicOperations(compute.get(), &parser));
-        queries.reset(new COracleCloudClassicQueries(compute.get(), &parser));
+        ChangeLifecycle([](ClassicLifecycleOptions& o) { o.pollsPerStep = 2; });
+        if (platform) ConnectPaaS();
+        else ConnectCompute();
+        COracleCloudClassicConnection* conn = platform ? paas.get() : compute.get();
+        ops.reset(new COracleCloudClassicOperations(conn, &parser));
+        queries.reset(new COracleCloudClassicQueries(conn, &parser));
         instance = tenancy->Snapshot().instances[0];
         tenancy->Reset();
     }
@@ -51,6 +43,11 @@ protected:
     std::unique_ptr<COracleCloudClassicOperations> ops;
     std::unique_ptr<COracleCloudClassicQueries> queries;
     ClassicInstance instance;
+};
+
+class ClassicStorageE2ETest : public ClassicServicesE2ETest {
+protected:
+    void SetUp() override { Start(false); }
 };
 
 TEST_F(ClassicStorageE2ETest, OneVolumeFromCreationToDeletion) {
@@ -151,7 +148,7 @@ TEST_F(ClassicStorageE2ETest, OneVolumeFromCreationToDeletion) {
     sent.push_back("GET /storage/volume" + volume);
 
     EXPECT_EQ(Sent(), sent);
-    for (const auto& s : tenancy->Served()) EXPECT_EQ(s.accept, "application/oracle-compute-v3+json") << s.target;
+    for (const auto& s : tenancy->Served()) EXPECT_EQ(s.accept, kComputeType) << s.target;
     for (const auto& d : tenancy->Served()) {
         if (d.method == "DELETE") {
             EXPECT_EQ(d.body, "") << d.target;
@@ -163,41 +160,48 @@ TEST_F(ClassicStorageE2ETest, OneVolumeFromCreationToDeletion) {
 
 // ---- platform services ----
 
-class ClassicPlatformJobsE2ETest : public ClassicTenancyFixture {
+class ClassicPlatformJobsE2ETest : public ClassicServicesE2ETest {
 protected:
-    void SetUp() override {
-        ClassicTenancyFixture::SetUp();
-        StartTenancy(GenerateClassicTenancy(cloud.account(), 1, 1));
-        ClassicLifecycleOptions options;
-        options.pollsPerStep = 2;
-        tenancy->SetOptions(options);
-        ConnectPaaS();
-        ops.reset(new COracleCloudClassicOperations(paas.get(), &parser));
-        queries.reset(new COracleCloudClassicQueries(paas.get(), &parser));
-        tenancy->Reset();
-    }
+    void SetUp() override { Start(true); }
 
     std::string Db(const std::string& rest) const { return "/paas/service/dbcs/api/v1.1/instances/" + Domain() + rest; }
     std::string Psm(const std::string& rest) const { return "/paas/api/v1.1/instancemgmt/" + Domain() + rest; }
 
-    SOracleJobInfoLib PollDbJob(const std::string& location, int& polls) {
-        SOracleJobInfoLib job;
-        for (polls = 1; polls <= 5; ++polls) {
-            job = SOracleJobInfoLib();
-            EXPECT_TRUE(queries->QueryBackupRestoreJobStatus(location, job)) << location;
-            if (job.strJobStatus != "InProgress") break;
+    bool Query(const std::string& url, SOracleJobInfoLib& job) { return queries->QueryBackupRestoreJobStatus(url, job); }
+    bool Query(const std::string& url, SJavaMySQLJobInfoLib& job) {
+        return queries->QueryJavaMySQLBackupRestoreJobStatus(url, job);
+    }
+    static bool InProgress(const SOracleJobInfoLib& job) { return job.strJobStatus == "InProgress"; }
+    static bool InProgress(const SJavaMySQLJobInfoLib& job) { return job.strStatus == "IN_PROGRESS"; }
+
+    // Reads the job at location until it has left progress, as a caller
+    // polls it; two reads, with two reads per lifecycle step.
+    template <class Job>
+    Job PollJob(const std::string& location) {
+        Job job;
+        int polls = 1;
+        for (; polls <= 5; ++polls) {
+            job = Job();
+            EXPECT_TRUE(Query(location, job)) << location;
+            if (!InProgress(job)) break;
         }
+        EXPECT_EQ(polls, 2) << location;
         return job;
     }
 
-    SJavaMySQLJobInfoLib PollPaasJob(const std::string& location, int& polls) {
-        SJavaMySQLJobInfoLib job;
-        for (polls = 1; polls <= 5; ++polls) {
-            job = SJavaMySQLJobInfoLib();
-            EXPECT_TRUE(queries->QueryJavaMySQLBackupRestoreJobStatus(location, job)) << location;
-            if (job.strStatus != "IN_PROGRESS") break;
+    // All that reached the platform services for a backup and a restore:
+    // each POST, then two reads of its job (locations as the operations
+    // gave them, absolute on the service's own host).
+    void ExpectBackupThenRestore(const std::string& backup, const std::string& backupJob, const std::string& restore,
+                                 const std::string& restoreJob) {
+        std::vector<std::string> expected = {"POST " + backup};
+        for (const std::string* location : {&backupJob, &restoreJob}) {
+            const std::string path = PaasPathOf(*location);
+            EXPECT_FALSE(path.empty()) << *location;
+            Append(expected, Gets("/" + path, 2));
+            if (location == &backupJob) expected.push_back("POST " + restore);
         }
-        return job;
+        EXPECT_EQ(PaasRequests(), expected);
     }
 
     // The requests that reached the platform-service host, as "METHOD target".
@@ -209,10 +213,6 @@ protected:
         }
         return out;
     }
-
-    VirtualClock clock;
-    std::unique_ptr<COracleCloudClassicOperations> ops;
-    std::unique_ptr<COracleCloudClassicQueries> queries;
 };
 
 TEST_F(ClassicPlatformJobsE2ETest, DatabaseBackupThenRestoreWithTheirJobsPolled) {
@@ -222,12 +222,8 @@ TEST_F(ClassicPlatformJobsE2ETest, DatabaseBackupThenRestoreWithTheirJobsPolled)
     SPaaSBackupRestoreOptionsLib options;
     std::string response, location;
     ASSERT_TRUE(ops->BackupDBInstance(db, options, response, location)) << response;
-    // The job's absolute URL on the service's own host, followed by its path.
-    const std::string job = PaasPathOf(location);
-    ASSERT_FALSE(job.empty()) << location;
-    int polls = 0;
-    const SOracleJobInfoLib backup = PollDbJob(location, polls);
-    EXPECT_EQ(polls, 2);
+    // The job is read at the location the operation gave.
+    const SOracleJobInfoLib backup = PollJob<SOracleJobInfoLib>(location);
     EXPECT_EQ(backup.strJobStatus, "Succeeded");
     ASSERT_FALSE(backup.strTag.empty()) << backup.strResponse;
     EXPECT_EQ(tenancy->Snapshot().dbInstances[0].backupTags.back(), backup.strTag);
@@ -238,16 +234,8 @@ TEST_F(ClassicPlatformJobsE2ETest, DatabaseBackupThenRestoreWithTheirJobsPolled)
     std::string restoreLocation;
     ASSERT_TRUE(ops->RestoreDBInstance(db, options, response, restoreLocation)) << response;
     ASSERT_NE(restoreLocation, location);
-    const std::string restoreJob = PaasPathOf(restoreLocation);
-    ASSERT_FALSE(restoreJob.empty()) << restoreLocation;
-    EXPECT_EQ(PollDbJob(restoreLocation, polls).strJobStatus, "Succeeded");
-    EXPECT_EQ(polls, 2);
-
-    std::vector<std::string> expected = {"POST " + Db("/db1/backups/")};
-    Append(expected, Gets("/" + job, 2));
-    expected.push_back("POST " + Db("/db1/backups/recovery/"));
-    Append(expected, Gets("/" + restoreJob, 2));
-    EXPECT_EQ(PaasRequests(), expected);
+    EXPECT_EQ(PollJob<SOracleJobInfoLib>(restoreLocation).strJobStatus, "Succeeded");
+    ExpectBackupThenRestore(Db("/db1/backups/"), location, Db("/db1/backups/recovery/"), restoreLocation);
     EXPECT_EQ(tenancy->ServedOf("BackupDbInstance").at(0).json, "{}");
     EXPECT_EQ(tenancy->ServedOf("RestoreDbInstance").at(0).json, Canonical("{\"tag\": \"" + backup.strTag + "\"}"));
 }
@@ -298,15 +286,11 @@ TEST_F(ClassicPlatformJobsE2ETest, JavaBackupAndRestoreWithTheirJobs) {
     options.bFull = true;
     std::string response, location;
     ASSERT_TRUE(ops->BackupJavaInstance(java, options, response, location)) << response;
-    const std::string job = PaasPathOf(location);
-    ASSERT_FALSE(job.empty()) << location;
-    int polls = 0;
-    const SJavaMySQLJobInfoLib backup = PollPaasJob(location, polls);
-    EXPECT_EQ(polls, 2);
+    const SJavaMySQLJobInfoLib backup = PollJob<SJavaMySQLJobInfoLib>(location);
     EXPECT_EQ(backup.strStatus, "COMPLETED");
     EXPECT_TRUE(backup.bFull);
     ASSERT_FALSE(backup.strBackupId.empty());
-    EXPECT_EQ(backup.strFullInfo, "Java backup " + job.substr(job.rfind('/') + 1) + " of jcs1: COMPLETED");
+    EXPECT_EQ(backup.strFullInfo, "Java backup " + location.substr(location.rfind('/') + 1) + " of jcs1: COMPLETED");
 
     // The restore names its job in the reply's "target_uri".
     SPaaSBackupRestoreOptionsLib restore;
@@ -314,16 +298,9 @@ TEST_F(ClassicPlatformJobsE2ETest, JavaBackupAndRestoreWithTheirJobs) {
     restore.bForceScaleIn = true;
     std::string restoreLocation;
     ASSERT_TRUE(ops->RestoreJavaInstance(java, restore, response, restoreLocation)) << response;
-    const std::string restoreJob = PaasPathOf(restoreLocation);
-    ASSERT_FALSE(restoreJob.empty()) << restoreLocation;
-    EXPECT_EQ(PollPaasJob(restoreLocation, polls).strStatus, "COMPLETED");
-    EXPECT_EQ(polls, 2);
-
-    std::vector<std::string> expected = {"POST " + Psm("/services/jaas/instances/jcs1/backups/")};
-    Append(expected, Gets("/" + job, 2));
-    expected.push_back("POST " + Psm("/services/jaas/instances/jcs1/restoredbackups/"));
-    Append(expected, Gets("/" + restoreJob, 2));
-    EXPECT_EQ(PaasRequests(), expected);
+    EXPECT_EQ(PollJob<SJavaMySQLJobInfoLib>(restoreLocation).strStatus, "COMPLETED");
+    ExpectBackupThenRestore(Psm("/services/jaas/instances/jcs1/backups/"), location,
+                            Psm("/services/jaas/instances/jcs1/restoredbackups/"), restoreLocation);
     EXPECT_EQ(tenancy->ServedOf("BackupJavaInstance").at(0).json,
               Canonical("{\"notes\": \"before patch\", \"full\": \"true\"}"));
     EXPECT_EQ(tenancy->ServedOf("RestoreJavaInstance").at(0).json,

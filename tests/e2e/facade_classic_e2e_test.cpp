@@ -21,16 +21,6 @@ using namespace ocsdk_test;
 
 namespace {
 
-std::string Canonical(const std::string& json) { return FakeClassicTenancy::CanonicalJson(json); }
-
-std::vector<std::string> Gets(const std::string& target, int n) {
-    return std::vector<std::string>(static_cast<size_t>(n), "GET " + target);
-}
-
-void Append(std::vector<std::string>& to, const std::vector<std::string>& more) {
-    to.insert(to.end(), more.begin(), more.end());
-}
-
 class FacadeClassicE2E : public ClassicTenancyFixture {
 protected:
     // Two users with one instance each (boot volume at 1, data volume at 2,
@@ -97,10 +87,10 @@ protected:
     }
 
     void Lifecycle(int pollsPerStep, const std::string& volumeEndState = "Online") {
-        ClassicLifecycleOptions o = tenancy->Options();
-        o.pollsPerStep = pollsPerStep;
-        o.volumeEndState = volumeEndState;
-        tenancy->SetOptions(o);
+        ChangeLifecycle([&](ClassicLifecycleOptions& o) {
+            o.pollsPerStep = pollsPerStep;
+            o.volumeEndState = volumeEndState;
+        });
     }
 
     const ClassicVolume* Volume(const std::string& name) const {
@@ -357,7 +347,7 @@ TEST_F(FacadeClassicE2E, HostsAreTheUserContainersFilledAsTheMaskSays) {
                                                 "GET /instance" + Account() + "/", networks,
                                                 "GET /instance/Compute-" + Domain() + "/" + otherUser + "/",
                                                 networks}));
-    EXPECT_EQ(tenancy->Served()[0].accept, "application/oracle-compute-v3+directory+json");
+    EXPECT_EQ(tenancy->Served()[0].accept, kComputeDirectoryType);
 
     // Without the host bits only the user containers are read.
     tenancy->Reset();
