@@ -1,8 +1,10 @@
 // The Classic storage and platform-service operations against the fake
 // Classic tenancy over HTTPS: one volume's life from creation to deletion,
 // a database backup and restore with their jobs polled through the job-status
-// query, and a Java backup and restore with theirs. Waits run on the
-// virtual clock; the tenancy moves one step per read.
+// query, job status read only from the own server, a Java backup and restore
+// with their jobs, and a level-7 log of every platform-service operation
+// that holds no secret. Waits run on the virtual clock; the tenancy moves
+// one step per read.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -148,6 +150,8 @@ TEST_F(ClassicStorageE2ETest, OneVolumeFromCreationToDeletion) {
     sent.push_back("GET /storage/volume" + volume);
 
     EXPECT_EQ(Sent(), sent);
+    // One interval before each poll of a wait: creation 2, attachment 2, detach 3, three deletions 3 each.
+    EXPECT_EQ(clock.SleepsMs(), std::vector<uint64_t>(16, 5000));
     for (const auto& s : tenancy->Served()) EXPECT_EQ(s.accept, kComputeType) << s.target;
     for (const auto& d : tenancy->Served()) {
         if (d.method == "DELETE") {
@@ -238,6 +242,14 @@ TEST_F(ClassicPlatformJobsE2ETest, DatabaseBackupThenRestoreWithTheirJobsPolled)
     ExpectBackupThenRestore(Db("/db1/backups/"), location, Db("/db1/backups/recovery/"), restoreLocation);
     EXPECT_EQ(tenancy->ServedOf("BackupDbInstance").at(0).json, "{}");
     EXPECT_EQ(tenancy->ServedOf("RestoreDbInstance").at(0).json, Canonical("{\"tag\": \"" + backup.strTag + "\"}"));
+
+    // A tag the service does not know is refused with its message; the
+    // caller's job location is left alone.
+    options.strTag = "TAG-none";
+    std::string kept = "kept";
+    EXPECT_FALSE(ops->RestoreDBInstance(db, options, response, kept));
+    EXPECT_EQ(kept, "kept");
+    EXPECT_NE(ops->GetLastError(), "");
 }
 
 // Job status is read only from the connection's own server: relative paths
@@ -305,6 +317,70 @@ TEST_F(ClassicPlatformJobsE2ETest, JavaBackupAndRestoreWithTheirJobs) {
               Canonical("{\"notes\": \"before patch\", \"full\": \"true\"}"));
     EXPECT_EQ(tenancy->ServedOf("RestoreJavaInstance").at(0).json,
               Canonical("{\"backupId\": \"" + backup.strBackupId + "\", \"forcScaleIn\": \"true\"}"));
+}
+
+// Every platform-service operation at log level 7 over HTTPS, through the
+// connection's request, response and failure lines: no password, key or
+// wallet reaches the log.
+TEST_F(ClassicPlatformJobsE2ETest, LevelSevenLogHoldsNoSecret) {
+    LogCapture log(7);
+    SOracleDBInstanceInfoLib db;
+    db.strServiceName = "db2";
+    db.strEdition = "EE";
+    db.strLevel = "PAAS";
+    db.strShape = "oc3";
+    db.strSubscriptionType = "HOURLY";
+    db.strVersion = "12.2.0.1";
+    db.strVmPublicKeyText = "ssh-rsa AAAA";
+    db.strBackupDestination = "BOTH";
+    db.strCloudStorageContainer = "Storage-" + Domain() + "/db2";
+    db.strAdminPassword = "Adm1n-Secret#";
+    db.strSid = "ORCL";
+    db.nUsableStorage = 25;
+    db.strIbkup = "yes";
+    db.strIbkupOnPremise = "yes";
+    db.strIbkupDatabaseID = "1234";
+    db.strIbkupCloudStorageContainer = "Storage-" + Domain() + "/onprem";
+    db.strIbkupCloudStorageUser = "onprem.user";
+    db.strIbkupCloudStoragePassword = "Ibkup-Secret";
+    db.strIbkupDecryptionKey = "Decrypt-Secret";
+    db.strIbkupWalletFileContent = "Wallet-Secret";
+    // No storage user: the account's password goes as the storage password.
+    EXPECT_TRUE(ops->CreateDBInstance(db)) << ops->GetLastError();
+    db.strCloudStorageUser = "other.user";
+    db.strCloudStoragePwd = "Stor-Secret";
+    EXPECT_FALSE(ops->CreateDBInstance(db));  // exists already, or refused storage user
+
+    db.strShape = "oc4";
+    ops->ScaleDBInstance(db);
+    ops->StopDBInstance(db);
+    ops->StartDBInstance(db);
+    SPaaSBackupRestoreOptionsLib options;
+    options.bLatest = true;
+    std::string response, location;
+    ops->BackupDBInstance(db, options, response, location);
+    ops->RestoreDBInstance(db, options, response, location);
+    SJavaInstanceInfoLib java;
+    java.strServiceName = "jcs1";
+    SMySQLInstanceInfoLib mysql;
+    mysql.strServiceName = "mysql1";
+    options.strBackupId = "2001";
+    ops->BackupJavaInstance(java, options, response, location);
+    ops->RestoreJavaInstance(java, options, response, location);
+    ops->DeleteJavaBackup(java, options, response, location);
+    ops->BackupMySQLInstance(mysql, options, response, location);
+    ops->RestoreMySQLInstance(mysql, options, response, location);
+    ops->DeleteMySQLBackup(mysql, options, response, location);
+    EXPECT_TRUE(ops->DeleteDBInstance(db)) << ops->GetLastError();
+
+    // The lines under test are there: replies, and the failure line of the
+    // refused creation.
+    EXPECT_TRUE(log.Contains("Response from [")) << log.Text();
+    EXPECT_TRUE(log.Contains("Error: API failed. operation [1]")) << log.Text();
+    for (const std::string& secret : {std::string("Adm1n-Secret#"), std::string("Stor-Secret"), cloud.account().password,
+                                      std::string("Ibkup-Secret"), std::string("Decrypt-Secret"),
+                                      std::string("Wallet-Secret")})
+        EXPECT_FALSE(log.Contains(secret)) << secret << "\n" << log.Text();
 }
 
 }  // namespace
