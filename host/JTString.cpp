@@ -9,6 +9,13 @@
 
 namespace {
 inline char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Every byte counts, a NUL like any other (the C functions stop at one).
+bool sameNoCase(const char* a, const char* b, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+    return true;
+}
 }
 
 std::string JTString::VFormat(const char* fmt, va_list ap) {
@@ -94,13 +101,13 @@ int JTString::CompareNoCase(const std::string& a, const std::string& b) {
 }
 
 bool JTString::EqualsNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && CompareNoCase(a, b) == 0;
+    return a.size() == b.size() && sameNoCase(a.data(), b.data(), a.size());
 }
 
 bool JTString::StartsWith(const std::string& text, const std::string& prefix, bool ignoreCase) {
     if (prefix.size() > text.size()) return false;
     if (!ignoreCase) return text.compare(0, prefix.size(), prefix) == 0;
-    return strncasecmp(text.c_str(), prefix.c_str(), prefix.size()) == 0;
+    return sameNoCase(text.data(), prefix.data(), prefix.size());
 }
 
 std::string JTString::PercentEncode(const std::string& text, const char* keep) {

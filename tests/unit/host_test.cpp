@@ -56,6 +56,17 @@ TEST(JTStringTest, TrimFindAndCase) {
     EXPECT_LT(JTString::CompareNoCase("Alpha", "beta"), 0);
 }
 
+// Texts from outside may hold NUL bytes; a comparison must not end at one.
+TEST(JTStringTest, CaseFreeComparisonsSeeEveryByte) {
+    const std::string a("Set\0a", 5), b("set\0b", 5);
+    EXPECT_FALSE(JTString::EqualsNoCase(a, b));
+    EXPECT_TRUE(JTString::EqualsNoCase(a, std::string("SET\0A", 5)));
+    EXPECT_FALSE(JTString::StartsWith(a, b, true));
+    EXPECT_TRUE(JTString::StartsWith(a, std::string("sET\0", 4), true));
+    EXPECT_FALSE(JTString::StartsWith("Set-Cookie: x", "set-cookie:", false));
+    EXPECT_TRUE(JTString::StartsWith("Set-Cookie: x", "set-cookie:", true));
+}
+
 TEST(JTPathTest, AppendJoinsWithOneSlash) {
     EXPECT_EQ(JTPath::Append("/opt/base", "certificates"), "/opt/base/certificates");
     EXPECT_EQ(JTPath::Append("/opt/base/", "certificates"), "/opt/base/certificates");
