@@ -199,12 +199,7 @@ struct NQLibCurl::Impl {
     static size_t onHeader(char* data, size_t size, size_t count, void* user) {
         Impl* self = static_cast<Impl*>(user);
         size_t n = size * count;
-        std::string line(data, n);
-        // A status line starts a new response (after an interim 1xx one).
-        if (line.compare(0, 5, "HTTP/") == 0)
-            self->responseHeaders.clear();
-        else if (line != "\r\n" && line != "\n")
-            self->responseHeaders.push_back(line);
+        AddResponseHeaderLine(self->responseHeaders, std::string(data, n));
         return n;
     }
 
@@ -573,8 +568,19 @@ const char* NQLibCurl::GetHttpResponse(size_t& length, bool /*reserved*/) const 
 }
 
 std::string NQLibCurl::GetHttpResponseHeader(const std::string& name) const {
+    return FindResponseHeader(m_impl->responseHeaders, name);
+}
+
+void NQLibCurl::AddResponseHeaderLine(std::vector<std::string>& lines, const std::string& line) {
+    if (line.compare(0, 5, "HTTP/") == 0)
+        lines.clear();
+    else if (line != "\r\n" && line != "\n")
+        lines.push_back(line);
+}
+
+std::string NQLibCurl::FindResponseHeader(const std::vector<std::string>& lines, const std::string& name) {
     if (name.empty()) return std::string();
-    for (const auto& line : m_impl->responseHeaders)
+    for (const auto& line : lines)
         if (JTString::StartsWith(line, name, true)) return line;
     return std::string();
 }

@@ -65,6 +65,12 @@ public:
     // First raw header line of the last response whose start matches name
     // without regard to case; empty when there is none.
     std::string GetHttpResponseHeader(const std::string& name) const;
+    // The two steps behind it, on plain texts. A header line as libcurl
+    // hands it over (line end included) joins lines; a status line starts
+    // them again (it follows an interim 1xx answer) and the blank line that
+    // ends the block is not kept.
+    static void AddResponseHeaderLine(std::vector<std::string>& lines, const std::string& line);
+    static std::string FindResponseHeader(const std::vector<std::string>& lines, const std::string& name);
     // HTTP status of the last exchange, 0 after a transport failure.
     int64_t GetHttpErrorCode() const;
     // False when the last request was refused before libcurl ran it.

@@ -2,9 +2,12 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include "host/Clock.h"
 #include "host/JTString.h"
+#include "host/NQLibCurl.h"
 #include "host/NQPlatformInfo.h"
 #include "host/OtDebug.h"
 #include "internal/Settings.h"
@@ -65,6 +68,23 @@ TEST(JTStringTest, CaseFreeComparisonsSeeEveryByte) {
     EXPECT_TRUE(JTString::StartsWith(a, std::string("sET\0", 4), true));
     EXPECT_FALSE(JTString::StartsWith("Set-Cookie: x", "set-cookie:", false));
     EXPECT_TRUE(JTString::StartsWith("Set-Cookie: x", "set-cookie:", true));
+}
+
+// Header lines as libcurl hands them over: the block of the final answer
+// only, without its blank line; the first line whose start is the name wins.
+TEST(NQLibCurlTest, ResponseHeaderLookup) {
+    std::vector<std::string> lines;
+    for (const char* line : {"HTTP/1.1 100 Continue\r\n", "X-Early: 1\r\n", "\r\n", "HTTP/1.1 200 OK\r\n",
+                             "Opc-Next-Page: p2\r\n", "opc-next-page: p3\r\n", "\r\n"})
+        NQLibCurl::AddResponseHeaderLine(lines, line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"Opc-Next-Page: p2\r\n", "opc-next-page: p3\r\n"}));
+    EXPECT_EQ(NQLibCurl::FindResponseHeader(lines, "opc-next-page"), "Opc-Next-Page: p2\r\n");
+    EXPECT_EQ(NQLibCurl::FindResponseHeader(lines, "x-early"), "");
+    EXPECT_EQ(NQLibCurl::FindResponseHeader(lines, ""), "");
+    // A NUL in the name is compared like any other byte.
+    NQLibCurl::AddResponseHeaderLine(lines, std::string("A\0-\r\n", 5));
+    EXPECT_EQ(NQLibCurl::FindResponseHeader(lines, std::string("a\0\0", 3)), "");
+    EXPECT_EQ(NQLibCurl::FindResponseHeader(lines, std::string("a\0", 2)), std::string("A\0-\r\n", 5));
 }
 
 TEST(JTPathTest, AppendJoinsWithOneSlash) {

@@ -24,6 +24,10 @@ bool IsPlatformService(EOracleServiceType type, bool otherPlatformServices) {
            (otherPlatformServices && (type == ORACLE_SERVICE_PAAS_OTHER_1 || type == ORACLE_SERVICE_PAAS_OTHER_2));
 }
 
+std::string ComputeAccountPath(const std::string& user) {
+    return user.find("/Compute-") == std::string::npos ? "/Compute-" + user : user;
+}
+
 std::string IdentityDomain(const std::string& user, bool platformService) {
     const size_t last = user.rfind('/');
     if (user.empty() || last == std::string::npos) return std::string();

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include "host/Export.h"
 #include "host/JTString.h"
 #include "host/NQLibCurl.h"
 #include "host/NqcCrypto.h"
@@ -54,9 +55,13 @@ struct Session {
 // them: credentials and tenant header instead of a login.
 bool IsPlatformService(EOracleServiceType type, bool otherPlatformServices);
 
+// The account path a Compute user logs in as: "/Compute-" in front unless
+// the text holds it already.
+OCSDK_EXPORT std::string ComputeAccountPath(const std::string& user);
+
 // "Compute-dom" of the Compute account path "/Compute-dom/user"; "dom" of
 // the platform-service user "dom/user"; empty without a "/".
-std::string IdentityDomain(const std::string& user, bool platformService);
+OCSDK_EXPORT std::string IdentityDomain(const std::string& user, bool platformService);
 
 // Server and path joined with one "/", with "https://" in front unless the
 // server already starts with it in any letter case; logged under func.
@@ -132,7 +137,7 @@ bool Connect(Conn& conn, Session& s, const char* func, const std::string& server
     s.loginPending = !platform;
     if (platform) return true;
 
-    if (s.user.find("/Compute-") == std::string::npos) s.user = "/Compute-" + s.user;
+    s.user = ComputeAccountPath(s.user);
     std::string body = LoginBody(s.user, s.password);
     const bool ok = conn.post(kLoginPath, body, loginResponse);
     NqcCleanse(body);
