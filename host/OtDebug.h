@@ -22,7 +22,8 @@ public:
     long long getJobId() const;
 
 private:
-    OtDebugFileInstance* m_file;
+    // Part of the host interface; lines go to the process-wide log here.
+    [[maybe_unused]] OtDebugFileInstance* m_file;
 };
 
 class OCSDK_EXPORT OtEvent : public OtDebug {

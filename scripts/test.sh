@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs the test suite twice: a plain build and one
 # under AddressSanitizer and UndefinedBehaviorSanitizer; then installs the
-# library and builds a small consumer against the installed package.
+# library and builds a small consumer against the installed package, and
+# runs every fuzz target for a short time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -37,4 +38,11 @@ PKG_CONFIG_PATH="$ROOT/build/stage/lib/pkgconfig" \
   g++ -std=c++17 tests/consumer/main.cpp -o build/consumer/consumer_pc \
   $(PKG_CONFIG_PATH="$ROOT/build/stage/lib/pkgconfig" pkg-config --cflags --libs OracleCloudSDKWrapper)
 LD_LIBRARY_PATH="$ROOT/build/stage/lib" build/consumer/consumer_pc
+
+# A short run of every fuzz target; scripts/fuzz.sh takes longer runs.
+if command -v clang++ >/dev/null; then
+  scripts/fuzz.sh 20
+else
+  echo "clang++ not found: fuzz targets not run"
+fi
 echo "All tests passed."
