@@ -323,7 +323,18 @@ TEST_F(OciVolumeOpsTest, DetachWaitsAndCountsAMissingAttachmentAsGone) {
          true,
          3},
         {"read fails", {ScriptedReply::Status(500, R"({"message":"x"})")}, false, 1},
+        // A wait that fails still counts the detach as done while the
+        // attachment reads: the service has taken the request.
+        {"a poll fails, the attachment still reads",
+         {ScriptedReply::Ok(Attachment("DETACHING", "iscsi")), ScriptedReply::Status(500, R"({"message":"x"})"),
+          ScriptedReply::Ok(Attachment("DETACHING", "iscsi"))},
+         true,
+         3},
+        // Polls at 30, 60 and 90 s of a 60 s timeout, then the last read.
+        {"the wait times out, the attachment still reads", {ScriptedReply::Ok(Attachment("DETACHING", "iscsi"))}, true,
+         5},
     };
+    config.Set("Hostbay", "nOCIOperationTimeout", "60");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ScriptedConnection connection(&parser);
