@@ -551,19 +551,24 @@ TEST_F(OciOperationsE2E, DatabaseBackupIsMadeDeletedAndRestored) {
     EXPECT_EQ(TargetsOf("DeleteBackup"), std::vector<std::string>{"/20160918/backups/" + backup.strId + "/"});
     EXPECT_EQ(FindIn(tenancy->Snapshot().dbBackups, backup.strId)->lifecycleState, "DELETING");
 
+    // Each restore point as sent; without one the service refuses the restore.
     const struct {
         const char* name;
         bool latest;
         const char* scn;
         const char* timestamp;
+        const char* body;
+        bool ok;
     } restores[] = {
-        {"latest, sent as the text true", true, "4711", ""},
-        {"to an SCN", false, "4711", ""},
-        {"to a time", false, "", "2023-06-02T01:20:00.000Z"},
-        {"service default", false, "", ""},
+        {"latest, sent as the text true", true, "4711", "", R"({"latest":"true"})", true},
+        {"to an SCN", false, "4711", "", R"({"databaseSCN":"4711"})", true},
+        {"to a time", false, "", "2023-06-02T01:20:00.000Z", R"({"timestamp":"2023-06-02T01:20:00.000Z"})", true},
+        {"service default", false, "", "", "{}", false},
     };
+    const std::string restorePath = "/20160918/databases/" + seed.database + "/actions/restore/";
     for (const auto& r : restores) {
         SCOPED_TRACE(r.name);
+        tenancy->Reset();
         tenancy->WithState([&](OciTenancyState& s) {
             for (auto& d : s.databases)
                 if (d.id == seed.database) d.lifecycleState = "AVAILABLE";
@@ -572,8 +577,18 @@ TEST_F(OciOperationsE2E, DatabaseBackupIsMadeDeletedAndRestored) {
         restore.bLatest = r.latest;
         restore.strScn = r.scn;
         restore.strTimestamp = r.timestamp;
+        database.strId = seed.database;
         database.oLastBackup = backup;
-        ASSERT_TRUE(ops->RestoreDBInstance(database, restore, response)) << response;
+        ASSERT_EQ(ops->RestoreDBInstance(database, restore, response), r.ok) << response;
+        const auto sent = ServedOf("RestoreDatabase");
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].target, restorePath);
+        EXPECT_EQ(sent[0].body, r.body);
+        if (!r.ok) {
+            EXPECT_EQ(ops->GetLastError(), "\"Give one of latest, databaseSCN and timestamp\"");
+            EXPECT_EQ(Read(ORACLE_SERVICE_DATABASE, "/20160918/databases/" + seed.database), "AVAILABLE");
+            continue;
+        }
         EXPECT_EQ(database.strLifecycleState, "UPDATING");
         EXPECT_EQ(database.strDbName, "ORCL");
         EXPECT_EQ(database.oLastBackup.strId, "");
@@ -582,6 +597,7 @@ TEST_F(OciOperationsE2E, DatabaseBackupIsMadeDeletedAndRestored) {
 
     // A restore while the database is busy keeps the service's message.
     SPaaSBackupRestoreOptionsLib restore;
+    restore.bLatest = true;
     ASSERT_TRUE(ops->RestoreDBInstance(database, restore, response));
     EXPECT_FALSE(ops->RestoreDBInstance(database, restore, response));
     EXPECT_EQ(ops->GetLastError(), "\"The database is UPDATING\"");

@@ -412,6 +412,7 @@ Reply FakeOciTenancy::dispatch(const RecordedRequest& request) {
                         ? std::string()
                         : host.substr(dot + 1, host.size() - suffix.size() - dot - 1);
     served.target = request.target;
+    served.body = request.body;
 
     std::shared_ptr<CompiledRoute> route;
     Captures captures;

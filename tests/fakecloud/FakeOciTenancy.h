@@ -454,6 +454,7 @@ struct OciServed {
     std::string service;
     std::string region;
     std::string target;  // undecoded path and query
+    std::string body;
     int status = 0;
 };
 

@@ -860,7 +860,8 @@ Reply FakeOciTenancyOps::deleteBackup(OciCall& call) {
     return noContent();
 }
 
-// One restore point at most; "latest" also as the text "true".
+// Exactly one restore point, as the service asks; "latest" also as the text
+// "true".
 Reply FakeOciTenancyOps::restoreDatabase(OciCall& call) {
     rapidjson::Document body;
     Reply error;
@@ -871,7 +872,7 @@ Reply FakeOciTenancyOps::restoreDatabase(OciCall& call) {
         return error;
     const bool latest = BodyFlag(body, "latest", false);
     const std::string scn = BodyText(body, "databaseSCN"), timestamp = BodyText(body, "timestamp");
-    if (int(latest) + int(!scn.empty()) + int(!timestamp.empty()) > 1)
+    if (int(latest) + int(!scn.empty()) + int(!timestamp.empty()) != 1)
         return invalid("Give one of latest, databaseSCN and timestamp");
     if (!scn.empty() && scn.find_first_not_of("0123456789") != std::string::npos)
         return invalid("databaseSCN must be a number");
