@@ -463,7 +463,7 @@ TEST_F(OciQueriesE2E, IdentityCatalogueOverPagesOfOne) {
 
     // Two children in pages of one: a second page with a token each time.
     const auto pages = ServedOf("ListCompartments");
-    ASSERT_FALSE(pages.empty());
+    ASSERT_GE(pages.size(), 2u);
     EXPECT_EQ(pages[0].target, "/20160918/compartments?compartmentId=" + tenancyId + "&limit=1");
     EXPECT_NE(pages[1].target.find(kEscapedTokenStart), std::string::npos) << pages[1].target;
     for (const auto& s : tenancy->Served()) EXPECT_EQ(s.status, 200) << s.target;
