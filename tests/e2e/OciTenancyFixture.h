@@ -17,16 +17,14 @@
 #include "fakecloud/OciSignatureVerifier.h"
 #include "fakecloud/TestCA.h"
 #include "parsing/OracleCloudInfrastructureParser.h"
+#include "support/TestKeys.h"
 #include "support/TestSupport.h"
 #include "transport/OracleCloudInfrastructureConnection.h"
 
 namespace ocsdk_test {
 
 // Made once per process, as the CA is: key generation is slow.
-inline const fakecloud::TestKeyPair& SharedKey() {
-    static fakecloud::TestKeyPair* key = new fakecloud::TestKeyPair(fakecloud::GenerateTestKeyPair());
-    return *key;
-}
+inline const TestKey& SharedKey() { return SharedTestKey(); }
 
 // The resource of the state with that id; null when there is none.
 template <class T>

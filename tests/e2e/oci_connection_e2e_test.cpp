@@ -15,6 +15,7 @@
 #include "fakecloud/FakeOciCloud.h"
 #include "fakecloud/TestCA.h"
 #include "host/NQPlatformInfo.h"
+#include "support/TestKeys.h"
 #include "support/TestSupport.h"
 #include "transport/OracleCloudInfrastructureConnection.h"
 
@@ -28,27 +29,11 @@ namespace {
 const char kTenancy[] = "ocid1.tenancy.oc1..aaaatenancy";
 const char kUser[] = "ocid1.user.oc1..aaaauser";
 const char kFingerprint[] = "12:34:56:78:9a:bc:de:f0";
-const char kPassPhrase[] = "Pass-Phrase-5ecret";
+const char* const kPassPhrase = secrets::kKeyPassPhrase;
 const std::string kIaasHost = "iaas.us-phoenix-1.oraclecloud.com";
 
 std::string KeyId(const std::string& fingerprint = kFingerprint) {
     return std::string(kTenancy) + "/" + kUser + "/" + fingerprint;
-}
-
-// The same key as encrypted PKCS#8.
-std::string EncryptedPem(const std::string& plainPem, const std::string& passPhrase) {
-    std::unique_ptr<BIO, decltype(&BIO_free)> in(BIO_new_mem_buf(plainPem.data(), static_cast<int>(plainPem.size())),
-                                                 &BIO_free);
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(PEM_read_bio_PrivateKey(in.get(), nullptr, nullptr, nullptr),
-                                                            &EVP_PKEY_free);
-    std::unique_ptr<BIO, decltype(&BIO_free)> out(BIO_new(BIO_s_mem()), &BIO_free);
-    if (!key || !out ||
-        !PEM_write_bio_PKCS8PrivateKey(out.get(), key.get(), EVP_aes_256_cbc(), passPhrase.data(),
-                                       static_cast<int>(passPhrase.size()), nullptr, nullptr))
-        throw std::runtime_error("cannot encrypt the test key");
-    char* data = nullptr;
-    long len = BIO_get_mem_data(out.get(), &data);
-    return std::string(data, static_cast<size_t>(len));
 }
 
 Handler Ok(const std::string& body = "{}") {
@@ -57,22 +42,13 @@ Handler Ok(const std::string& body = "{}") {
 
 class OciConnectionE2E : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        s_pair = new TestKeyPair(GenerateTestKeyPair());
-        s_other = new TestKeyPair(GenerateTestKeyPair());
-    }
-    static void TearDownTestSuite() {
-        delete s_pair;
-        delete s_other;
-    }
-
     void SetUp() override {
         ASSERT_TRUE(cloud.Start());
         caFile = dir.File("ca.pem");
         ASSERT_TRUE(TestCA::Shared().WriteCaPem(caFile));
         ConfigureClient(caFile, cloud.HostNames(), cloud.Port());
-        cloud.RegisterKey(KeyId(), s_pair->publicPem);
-        keyFile = dir.Write("key.pem", s_pair->privatePem);
+        cloud.RegisterKey(KeyId(), SharedTestKey().publicPem);
+        keyFile = dir.Write("key.pem", SharedTestKey().privatePem);
     }
 
     // Made after the settings of a test, since the constructor reads them.
@@ -94,18 +70,12 @@ protected:
         return all.empty() ? RecordedRequest() : all.back();
     }
 
-    static TestKeyPair* s_pair;
-    static TestKeyPair* s_other;
-
     ScopedConfig config;
     TempDir dir;
     FakeOciCloud cloud{TestCA::Shared()};
     std::string caFile, keyFile;
     std::unique_ptr<COracleCloudInfrastructureConnection> conn;
 };
-
-TestKeyPair* OciConnectionE2E::s_pair = nullptr;
-TestKeyPair* OciConnectionE2E::s_other = nullptr;
 
 TEST_F(OciConnectionE2E, SignedRequestsAreAcceptedForEveryMethod) {
     cloud.Route("*", "/20160918/", Ok("{\"id\": \"x\"}"));
@@ -202,7 +172,7 @@ TEST_F(OciConnectionE2E, EachServiceAndRegionReachesItsHost) {
 
 TEST_F(OciConnectionE2E, TheCloudRefusesWrongSigners) {
     cloud.Route("GET", "/", Ok());
-    cloud.RegisterKey(KeyId("ff:ff"), s_other->publicPem);
+    cloud.RegisterKey(KeyId("ff:ff"), SharedTestKey(1).publicPem);
     const struct {
         const char* name;
         std::string fingerprint;
@@ -248,7 +218,7 @@ TEST_F(OciConnectionE2E, RetriesAfter429And500WithGrowingPauses) {
 
 TEST_F(OciConnectionE2E, RequestNotSentAfterA429IsNotRetried) {
     VirtualClock clock;
-    keyFile = dir.Write("removable.pem", s_pair->privatePem);
+    keyFile = dir.Write("removable.pem", SharedTestKey().privatePem);
     cloud.EnqueueStatuses(std::vector<int>(7, 429), "GET");
     ASSERT_TRUE(Connect());
     std::string response;
@@ -275,6 +245,16 @@ TEST_F(OciConnectionE2E, NextPageHeaderIsReadable) {
 
 TEST_F(OciConnectionE2E, CallerTextCannotRedirectARequest) {
     cloud.Route("*", "/", Ok());
+    // Every host a refused text names goes to a listener that must see no
+    // connection, so that nothing is looked up or sent either.
+    CountingListener elsewhere;
+    const std::vector<std::string> refusedHosts = {"evil.example.com", kIaasHost + ".evil.example.com",
+                                                   "identity.us-phoenix-1.oraclecloud.com",
+                                                   "iaas.us-phoenix-1.evil.example.com",
+                                                   "identity.us-phoenix-1.evil.example.com"};
+    NQPlatformInfo::SetValue("Hostbay", "sOracleCloudConnectTo",
+                             ConnectToSetting(refusedHosts, elsewhere.Port()) + "," +
+                                 ConnectToSetting(cloud.HostNames(), cloud.Port()));
     LogCapture log;
     const struct {
         const char* name;
@@ -306,7 +286,9 @@ TEST_F(OciConnectionE2E, CallerTextCannotRedirectARequest) {
     // A region in the user text is checked the same way.
     conn.reset();
     EXPECT_FALSE(Connect("us-phoenix-1.evil.example.com"));
+    EXPECT_FALSE(Connection().get("/20160918/ping", response));
     EXPECT_EQ(cloud.RequestCount(), 1u);
+    EXPECT_EQ(elsewhere.Connections(), 0);
 }
 
 TEST_F(OciConnectionE2E, KeyIdWithALineBreakIsRefusedAtConnect) {
@@ -455,7 +437,7 @@ TEST_F(OciConnectionE2E, TracingAtLevel7KeepsSecretsOutOfTheLog) {
     cloud.Route("*", "/", [](const RecordedRequest&, const Captures&) {
         return Reply::Json(200, "{\"adminPassword\": \"Reply-5ecret\"}").Header("Set-Cookie", "session=Cookie-5ecret");
     });
-    keyFile = dir.Write("encrypted.pem", EncryptedPem(s_pair->privatePem, kPassPhrase));
+    keyFile = dir.Write("encrypted.pem", SharedTestKey().pkcs8Pem);
 
     LogCapture log(7);
     ASSERT_TRUE(

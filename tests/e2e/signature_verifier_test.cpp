@@ -6,6 +6,7 @@
 
 #include "fakecloud/OciSignatureVerifier.h"
 #include "host/JTString.h"
+#include "support/TestKeys.h"
 #include "support/TestSupport.h"
 #include "transport/OCIConnectionUtils.h"
 
@@ -41,13 +42,12 @@ struct Signer {
 class VerifierTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        s_pair = new TestKeyPair(GenerateTestKeyPair());
+        s_pair = &SharedTestKey();
         s_dir = new TempDir();
         s_keyFile = s_dir->Write("key.pem", s_pair->privatePem);
     }
     static void TearDownTestSuite() {
         delete s_dir;
-        delete s_pair;
     }
 
     static Request Sign(const std::string& method, const std::string& target, const std::string& body,
@@ -98,12 +98,12 @@ protected:
         r.headers.insert({name, value});
     }
 
-    static TestKeyPair* s_pair;
+    static const TestKey* s_pair;
     static TempDir* s_dir;
     static std::string s_keyFile;
 };
 
-TestKeyPair* VerifierTest::s_pair = nullptr;
+const TestKey* VerifierTest::s_pair = nullptr;
 TempDir* VerifierTest::s_dir = nullptr;
 std::string VerifierTest::s_keyFile;
 

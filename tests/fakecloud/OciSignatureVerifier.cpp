@@ -289,19 +289,4 @@ SignatureCheck VerifyOciSignature(const std::string& method, const std::string& 
     return ok;
 }
 
-TestKeyPair GenerateTestKeyPair(unsigned bits) {
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_RSA_gen(bits), &EVP_PKEY_free);
-    if (!key) throw std::runtime_error("RSA key generation failed");
-    auto write = [&](bool privatePart) {
-        std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), &BIO_free);
-        int ok = privatePart ? PEM_write_bio_PrivateKey(bio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr)
-                             : PEM_write_bio_PUBKEY(bio.get(), key.get());
-        if (!ok) throw std::runtime_error("PEM encoding failed");
-        char* data = nullptr;
-        long len = BIO_get_mem_data(bio.get(), &data);
-        return std::string(data, static_cast<size_t>(len));
-    };
-    return TestKeyPair{write(true), write(false)};
-}
-
 }  // namespace fakecloud

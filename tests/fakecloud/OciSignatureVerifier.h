@@ -48,12 +48,5 @@ std::string ContentSha256(const std::string& body);
 // Parses an IMF-fixdate ("Sun, 06 Nov 1994 08:49:37 GMT"); false when malformed.
 bool ParseImfFixdate(const std::string& text, time_t& out);
 
-struct TestKeyPair {
-    std::string privatePem;  // unencrypted PKCS#8
-    std::string publicPem;   // SubjectPublicKeyInfo
-};
-
-// A fresh RSA key pair for a test or a fake tenancy.
-TestKeyPair GenerateTestKeyPair(unsigned bits = 2048);
 
 }  // namespace fakecloud

@@ -50,6 +50,7 @@
 #include "fakecloud/FakeOciTenancyOps.h"
 #include "fakecloud/OciSignatureVerifier.h"
 #include "fakecloud/TestCA.h"
+#include "support/TestKeys.h"
 
 using namespace fakecloud;
 
@@ -224,7 +225,7 @@ int serveOci(const std::string& folder, long port, long compartments, long insta
     FakeOciCloud cloud(ca);
     OciTenancyState state = GenerateTenancy(static_cast<int>(compartments), static_cast<int>(instances));
     const std::string user = OciId("user", "aaaaaaaafakeuser");
-    const TestKeyPair key = GenerateTestKeyPair();
+    const ocsdk_test::TestKey key = ocsdk_test::MakeTestKey();
     const std::string fingerprint = keyFingerprint(key.publicPem);
     if (fingerprint.empty()) {
         std::fprintf(stderr, "fakecloud: cannot compute the key's fingerprint\n");

@@ -40,15 +40,86 @@ ScriptedReply ScriptedReply::NotSent(std::string lastError) {
     return reply;
 }
 
+ExchangeScript::ExchangeScript() {
+    m_fallback = [](const RecordedRequest&) {
+        return ScriptedReply::Status(404, R"({"code":"NotAuthorizedOrNotFound","message":"not scripted"})");
+    };
+}
+
+void ExchangeScript::On(HTTP_REQ_TYPE method, const std::string& path, ScriptedReply reply) {
+    m_keyed[Key(method, path)].push_back(std::move(reply));
+}
+
+void ExchangeScript::Replace(HTTP_REQ_TYPE method, const std::string& path, ScriptedReply reply) {
+    m_keyed.erase(Key(method, path));
+    On(method, path, std::move(reply));
+}
+
+void ExchangeScript::Then(ScriptedReply reply) { m_sequence.push_back(std::move(reply)); }
+
+void ExchangeScript::SetFallback(std::function<ScriptedReply(const RecordedRequest&)> responder) {
+    m_fallback = std::move(responder);
+}
+
+std::vector<std::string> ExchangeScript::Described() const {
+    std::vector<std::string> out;
+    for (const RecordedRequest& r : m_requests) out.push_back(r.Describe());
+    return out;
+}
+
+std::vector<std::string> ExchangeScript::Paths() const {
+    std::vector<std::string> out;
+    for (const RecordedRequest& r : m_requests) out.push_back(r.path);
+    return out;
+}
+
+ScriptedReply ExchangeScript::Answer(const RecordedRequest& request) {
+    m_requests.push_back(request);
+    ScriptedReply reply;
+    auto keyed = m_keyed.find(Key(request.method, request.path));
+    if (keyed != m_keyed.end() && !keyed->second.empty()) {
+        reply = keyed->second.front();
+        if (keyed->second.size() > 1) keyed->second.pop_front();
+    } else if (!m_sequence.empty()) {
+        reply = m_sequence.front();
+        m_sequence.pop_front();
+    } else {
+        ++m_unscripted;
+        reply = m_fallback(request);
+    }
+    m_lastHeaders.clear();
+    m_lastStatus = reply.failureBeforeSend.empty() ? reply.status : 0;
+    size_t start = 0;
+    while (start < reply.headers.size()) {
+        size_t end = reply.headers.find('\n', start);
+        end = end == std::string::npos ? reply.headers.size() : end + 1;
+        m_lastHeaders.push_back(reply.headers.substr(start, end - start));
+        start = end;
+    }
+    return reply;
+}
+
+std::string ExchangeScript::Header(const char* name) const {
+    if (!name || !*name) return std::string();
+    for (const std::string& line : m_lastHeaders)
+        if (JTString::StartsWith(line, name, true)) return line;
+    return std::string();
+}
+
+ScriptedBaseConnection::ScriptedBaseConnection(COracleCloudParser* parser) : ScriptedExchange(parser) {}
+
+bool ScriptedBaseConnection::sendReq(HTTP_REQ_TYPE type, const std::string& path, const std::string& body,
+                                     std::string& response, bool directoryListing, bool logErrors) {
+    ++m_sendReqs;
+    return _sendReqFull(type, path, body, response, directoryListing, logErrors);
+}
+
 const char* const ScriptedConnection::kTenancy = "ocid1.tenancy.oc1..aaaatenancy";
 const char* const ScriptedConnection::kRegion = "us-phoenix-1";
 
 ScriptedConnection::ScriptedConnection(COracleCloudParser* parser, std::string tenancyId, std::string regionName)
-    : COracleCloudBaseConnection(parser), tenancy(std::move(tenancyId)), region(std::move(regionName)) {
+    : ScriptedBaseConnection(parser), tenancy(std::move(tenancyId)), region(std::move(regionName)) {
     bConnected = true;
-    m_fallback = [](const RecordedRequest&) {
-        return ScriptedReply::Status(404, R"({"code":"NotAuthorizedOrNotFound","message":"not scripted"})");
-    };
 }
 
 void ScriptedConnection::SetClassicAccount(const std::string& identityDomain, const std::string& user,
@@ -58,94 +129,6 @@ void ScriptedConnection::SetClassicAccount(const std::string& identityDomain, co
     strUser = compute ? "/Compute-" + identityDomain + "/" + user : identityDomain + "/" + user;
     region.clear();
     setService(service);
-}
-
-ScriptedConnection& ScriptedConnection::On(HTTP_REQ_TYPE method, const std::string& path, ScriptedReply reply) {
-    m_keyed[Key(method, path)].push_back(std::move(reply));
-    return *this;
-}
-
-ScriptedConnection& ScriptedConnection::Replace(HTTP_REQ_TYPE method, const std::string& path,
-                                                ScriptedReply reply) {
-    m_keyed.erase(Key(method, path));
-    return On(method, path, std::move(reply));
-}
-
-ScriptedConnection& ScriptedConnection::Then(ScriptedReply reply) {
-    m_sequence.push_back(std::move(reply));
-    return *this;
-}
-
-void ScriptedConnection::SetFallback(std::function<ScriptedReply(const RecordedRequest&)> responder) {
-    m_fallback = std::move(responder);
-}
-
-std::vector<std::string> ScriptedConnection::Described() const {
-    std::vector<std::string> out;
-    for (const RecordedRequest& r : m_requests) out.push_back(r.Describe());
-    return out;
-}
-
-std::vector<std::string> ScriptedConnection::Paths() const {
-    std::vector<std::string> out;
-    for (const RecordedRequest& r : m_requests) out.push_back(r.path);
-    return out;
-}
-
-ScriptedReply ScriptedConnection::NextReply(const RecordedRequest& request) {
-    auto keyed = m_keyed.find(Key(request.method, request.path));
-    if (keyed != m_keyed.end() && !keyed->second.empty()) {
-        ScriptedReply reply = keyed->second.front();
-        if (keyed->second.size() > 1) keyed->second.pop_front();
-        return reply;
-    }
-    if (!m_sequence.empty()) {
-        ScriptedReply reply = m_sequence.front();
-        m_sequence.pop_front();
-        return reply;
-    }
-    ++m_unscripted;
-    return m_fallback(request);
-}
-
-bool ScriptedConnection::sendReq(HTTP_REQ_TYPE type, const std::string& path, const std::string& body,
-                                 std::string& response, bool directoryListing, bool logErrors) {
-    return _sendReqFull(type, path, body, response, directoryListing, logErrors);
-}
-
-bool ScriptedConnection::_sendReqFull(HTTP_REQ_TYPE type, const std::string& path, const std::string& body,
-                                      std::string& response, bool directoryListing, bool) {
-    RecordedRequest request{getService(), region, type, path, body, directoryListing};
-    m_requests.push_back(request);
-    const ScriptedReply reply = NextReply(request);
-    m_lastHeaders.clear();
-    response.clear();
-    if (!reply.failureBeforeSend.empty()) {
-        m_lastStatus = 0;
-        recordOutcome(OracleCloudSDKWrapper::REQUEST_OUTCOME_NOT_SENT);
-        SetLastError(reply.failureBeforeSend);
-        return false;
-    }
-    m_lastStatus = reply.status;
-    recordOutcome(reply.status == 0 ? OracleCloudSDKWrapper::REQUEST_OUTCOME_TRANSPORT_FAILURE
-                                    : OracleCloudSDKWrapper::REQUEST_OUTCOME_HTTP_STATUS,
-                  reply.status);
-    response = reply.body;
-    size_t start = 0;
-    while (start < reply.headers.size()) {
-        size_t end = reply.headers.find('\n', start);
-        end = end == std::string::npos ? reply.headers.size() : end + 1;
-        m_lastHeaders.push_back(reply.headers.substr(start, end - start));
-        start = end;
-    }
-    return reply.status >= 200 && reply.status < 300;
-}
-
-std::string ScriptedConnection::getHttpResponseHeader(const char* name) const {
-    if (!name || !*name) return std::string();
-    for (const std::string& line : m_lastHeaders)
-        if (JTString::StartsWith(line, name, true)) return line;
-    return std::string();
 }
 
 }  // namespace ocsdk_test

@@ -1,9 +1,13 @@
 #pragma once
 
-// An in-process connection for logic tests of either generation: every
-// request is recorded with the service and region in force when it was sent,
-// and answered from a script instead of the network. It speaks as an OCI
-// connection until SetClassicAccount.
+// In-process connections for logic tests of either generation: every
+// exchange is recorded with the service and region in force when it was
+// sent, and answered from a script instead of the network.
+//
+// ScriptedExchange<C> replaces only the HTTP exchange of a connection class
+// C, so the real request logic of C (retries, re-login) runs over the
+// script. ScriptedConnection is the base connection with one exchange per
+// request; it speaks as an OCI connection until SetClassicAccount.
 
 #include <cstdint>
 #include <deque>
@@ -23,6 +27,7 @@ struct RecordedRequest {
     std::string path;  // with its query string, exactly as sent
     std::string body;
     bool directoryListing = false;
+    bool logErrors = true;
 
     // "GET 3 us-phoenix-1 /20160918/instances/x": compact for table asserts.
     std::string Describe() const;
@@ -44,40 +49,129 @@ struct ScriptedReply {
     static ScriptedReply NotSent(std::string lastError);
 };
 
-class ScriptedConnection : public OracleCloudSDKWrapper::COracleCloudBaseConnection {
+// The replies and the record of one scripted connection.
+class ExchangeScript {
+public:
+    ExchangeScript();
+
+    // A reply for method and path. Replies for one key answer in order and
+    // the last one keeps answering, so a resource can change state and stay.
+    void On(HTTP_REQ_TYPE method, const std::string& path, ScriptedReply reply);
+    // Drops what was scripted for the key, then as On.
+    void Replace(HTTP_REQ_TYPE method, const std::string& path, ScriptedReply reply);
+    // Replies, used once each in order, for requests that no key matches.
+    void Then(ScriptedReply reply);
+    // Answers whatever the above leave over; by default a 404 error body.
+    void SetFallback(std::function<ScriptedReply(const RecordedRequest&)> responder);
+
+    // Records the request, then picks its reply (a fallback sees the request
+    // already recorded) and keeps the reply's status and header lines.
+    ScriptedReply Answer(const RecordedRequest& request);
+
+    const std::vector<RecordedRequest>& Requests() const { return m_requests; }
+    std::vector<std::string> Described() const;
+    std::vector<std::string> Paths() const;
+    size_t UnscriptedCount() const { return m_unscripted; }
+    void ClearRequests() { m_requests.clear(); }
+    int64_t LastStatus() const { return m_lastStatus; }
+    // First header line of the last answer that starts with the name, any letter case.
+    std::string Header(const char* name) const;
+
+private:
+    std::map<std::string, std::deque<ScriptedReply>> m_keyed;
+    std::deque<ScriptedReply> m_sequence;
+    std::function<ScriptedReply(const RecordedRequest&)> m_fallback;
+    std::vector<RecordedRequest> m_requests;
+    size_t m_unscripted = 0;
+    int64_t m_lastStatus = 0;
+    std::vector<std::string> m_lastHeaders;
+};
+
+template <class Connection>
+class ScriptedExchange : public Connection {
+public:
+    using Connection::Connection;
+
+    ScriptedExchange& On(HTTP_REQ_TYPE method, const std::string& path, ScriptedReply reply) {
+        m_script.On(method, path, std::move(reply));
+        return *this;
+    }
+    ScriptedExchange& OnGet(const std::string& path, ScriptedReply reply) {
+        return On(HTTP_REQ_GET, path, std::move(reply));
+    }
+    ScriptedExchange& Replace(HTTP_REQ_TYPE method, const std::string& path, ScriptedReply reply) {
+        m_script.Replace(method, path, std::move(reply));
+        return *this;
+    }
+    ScriptedExchange& Then(ScriptedReply reply) {
+        m_script.Then(std::move(reply));
+        return *this;
+    }
+    void SetFallback(std::function<ScriptedReply(const RecordedRequest&)> responder) {
+        m_script.SetFallback(std::move(responder));
+    }
+
+    const std::vector<RecordedRequest>& Requests() const { return m_script.Requests(); }
+    std::vector<std::string> Described() const { return m_script.Described(); }
+    std::vector<std::string> Paths() const { return m_script.Paths(); }
+    // Requests answered by the fallback.
+    size_t UnscriptedCount() const { return m_script.UnscriptedCount(); }
+    void ClearRequests() { m_script.ClearRequests(); }
+
+    bool _sendReqFull(HTTP_REQ_TYPE type, const std::string& path, const std::string& body, std::string& response,
+                      bool directoryListing, bool logErrors) override {
+        const RecordedRequest request{this->getService(), this->getRegion(), type, path, body, directoryListing,
+                                      logErrors};
+        const ScriptedReply reply = m_script.Answer(request);
+        response.clear();
+        bool ok = false;
+        if (!reply.failureBeforeSend.empty()) {
+            this->recordOutcome(OracleCloudSDKWrapper::REQUEST_OUTCOME_NOT_SENT);
+            this->SetLastError(reply.failureBeforeSend);
+        } else {
+            this->recordOutcome(reply.status == 0 ? OracleCloudSDKWrapper::REQUEST_OUTCOME_TRANSPORT_FAILURE
+                                                  : OracleCloudSDKWrapper::REQUEST_OUTCOME_HTTP_STATUS,
+                                reply.status);
+            response = reply.body;
+            ok = reply.status >= 200 && reply.status < 300;
+        }
+        Exchanged(request, ok);
+        return ok;
+    }
+    int64_t getLastHTTPErrorCode() const override { return m_script.LastStatus(); }
+    std::string getHttpResponseHeader(const char* name = nullptr) const override { return m_script.Header(name); }
+
+protected:
+    // After each exchange: lets a test finish what the real exchange does
+    // besides sending (a login, say).
+    virtual void Exchanged(const RecordedRequest&, bool /*ok*/) {}
+
+private:
+    ExchangeScript m_script;
+};
+
+// The base connection over a script: every request is one exchange.
+class ScriptedBaseConnection : public ScriptedExchange<OracleCloudSDKWrapper::COracleCloudBaseConnection> {
+public:
+    explicit ScriptedBaseConnection(OracleCloudSDKWrapper::COracleCloudParser* parser);
+
+    bool sendReq(HTTP_REQ_TYPE type, const std::string& path, const std::string& body, std::string& response,
+                 bool directoryListing, bool logErrors) override;
+    void LogResponse(const std::string&, const std::string&) override {}
+    // Calls of sendReq, each a logical request.
+    size_t SendReqCount() const { return m_sendReqs; }
+
+private:
+    size_t m_sendReqs = 0;
+};
+
+class ScriptedConnection : public ScriptedBaseConnection {
 public:
     static const char* const kTenancy;
     static const char* const kRegion;
 
     explicit ScriptedConnection(OracleCloudSDKWrapper::COracleCloudParser* parser,
                                 std::string tenancy = kTenancy, std::string region = kRegion);
-
-    // A reply for method and path. Replies for one key answer in order and
-    // the last one keeps answering, so a resource can change state and stay.
-    ScriptedConnection& On(HTTP_REQ_TYPE method, const std::string& path, ScriptedReply reply);
-    ScriptedConnection& OnGet(const std::string& path, ScriptedReply reply) {
-        return On(HTTP_REQ_GET, path, std::move(reply));
-    }
-    // Drops what was scripted for the key, then as On.
-    ScriptedConnection& Replace(HTTP_REQ_TYPE method, const std::string& path, ScriptedReply reply);
-    // Replies, used once each in order, for requests that no key matches.
-    ScriptedConnection& Then(ScriptedReply reply);
-    // Answers whatever the above leave over; by default a 404 error body.
-    void SetFallback(std::function<ScriptedReply(const RecordedRequest&)> responder);
-
-    const std::vector<RecordedRequest>& Requests() const { return m_requests; }
-    std::vector<std::string> Described() const;
-    // The paths with their query strings, in order.
-    std::vector<std::string> Paths() const;
-    // Requests answered by the fallback.
-    size_t UnscriptedCount() const { return m_unscripted; }
-    void ClearRequests() { m_requests.clear(); }
-
-    bool sendReq(HTTP_REQ_TYPE type, const std::string& path, const std::string& body, std::string& response,
-                 bool directoryListing, bool logErrors) override;
-    bool _sendReqFull(HTTP_REQ_TYPE type, const std::string& path, const std::string& body,
-                      std::string& response, bool directoryListing, bool logErrors) override;
-    void LogResponse(const std::string&, const std::string&) override {}
 
     // Speak as a Classic connection after a connect of this service type:
     // getIdentityDomain "Compute-<domain>" and getUser "/Compute-<domain>/<user>"
@@ -90,23 +184,9 @@ public:
     std::string getIdentityDomain() const override { return tenancy; }
     void setRegion(const std::string& value) override { region = value; }
     std::string getRegion() const override { return region; }
-    int64_t getLastHTTPErrorCode() const override { return m_lastStatus; }
-    // First header line of the last answer that starts with the name, any letter case.
-    std::string getHttpResponseHeader(const char* name = nullptr) const override;
 
     std::string tenancy;
     std::string region;
-
-private:
-    ScriptedReply NextReply(const RecordedRequest& request);
-
-    std::map<std::string, std::deque<ScriptedReply>> m_keyed;
-    std::deque<ScriptedReply> m_sequence;
-    std::function<ScriptedReply(const RecordedRequest&)> m_fallback;
-    std::vector<RecordedRequest> m_requests;
-    size_t m_unscripted = 0;
-    int64_t m_lastStatus = 0;
-    std::vector<std::string> m_lastHeaders;
 };
 
 }  // namespace ocsdk_test

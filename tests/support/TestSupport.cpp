@@ -1,5 +1,11 @@
 #include "support/TestSupport.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -89,5 +95,35 @@ std::string TempDir::Write(const std::string& name, const std::string& content) 
     CWzFile::WriteWholeFile(p, content);
     return p;
 }
+
+CountingListener::CountingListener() {
+    m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (m_fd < 0 || bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(m_fd, 16) != 0 ||
+        getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+        throw std::runtime_error("cannot listen on loopback");
+    m_port = ntohs(addr.sin_port);
+    m_thread = std::thread([this] {
+        while (!m_stopping) {
+            pollfd p{m_fd, POLLIN, 0};
+            if (poll(&p, 1, 50) <= 0) continue;
+            int client = accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0) continue;
+            ++m_connections;
+            close(client);
+        }
+    });
+}
+
+CountingListener::~CountingListener() {
+    m_stopping = true;
+    m_thread.join();
+    close(m_fd);
+}
+
+std::string CountingListener::Url() const { return "https://127.0.0.1:" + std::to_string(m_port); }
 
 }  // namespace ocsdk_test

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/Clock.h"
@@ -81,6 +83,29 @@ public:
 
 private:
     std::string m_path;
+};
+
+// A TCP listener on 127.0.0.1 that counts the connections made to it and
+// closes each at once: where nothing may be sent, host names routed here
+// show a request that went out anyway, without a lookup of the real name.
+class CountingListener {
+public:
+    CountingListener();
+    ~CountingListener();
+    CountingListener(const CountingListener&) = delete;
+    CountingListener& operator=(const CountingListener&) = delete;
+
+    int Port() const { return m_port; }
+    // "https://127.0.0.1:<port>".
+    std::string Url() const;
+    int Connections() const { return m_connections.load(); }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stopping{false};
+    std::atomic<int> m_connections{0};
+    std::thread m_thread;
 };
 
 }  // namespace ocsdk_test

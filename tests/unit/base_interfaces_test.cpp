@@ -10,6 +10,7 @@
 #include "interfaces/OracleCloudBaseOperations.h"
 #include "interfaces/OracleCloudBaseQueries.h"
 #include "parsing/OracleCloudParser.h"
+#include "support/ScriptedConnection.h"
 #include "support/TestSupport.h"
 #include "transport/OracleCloudBaseConnection.h"
 
@@ -17,36 +18,6 @@ using namespace OracleCloudSDKWrapper;
 using namespace ocsdk_test;
 
 namespace {
-
-struct SentRequest {
-    HTTP_REQ_TYPE type;
-    std::string path, body;
-    bool directoryListing, logErrors;
-};
-
-// Records every logical request and answers from a script.
-class ScriptedConnection : public COracleCloudBaseConnection {
-public:
-    using COracleCloudBaseConnection::COracleCloudBaseConnection;
-
-    bool sendReq(HTTP_REQ_TYPE type, const std::string& path, const std::string& body, std::string& response,
-                 bool directoryListing, bool logErrors) override {
-        sent.push_back({type, path, body, directoryListing, logErrors});
-        response = answerBody;
-        return answerOk;
-    }
-    bool _sendReqFull(HTTP_REQ_TYPE, const std::string&, const std::string&, std::string&, bool, bool) override {
-        ADD_FAILURE() << "the base verbs go through sendReq";
-        return false;
-    }
-    void LogResponse(const std::string&, const std::string&) override {}
-    std::string getUser() const override { return "/Compute-dom/jane"; }
-    std::string getIdentityDomain() const override { return "Compute-dom"; }
-
-    std::vector<SentRequest> sent;
-    bool answerOk = true;
-    std::string answerBody;
-};
 
 class ExposedOperations : public COracleCloudBaseOperations {
 public:
@@ -160,11 +131,13 @@ void ExpectDefaults(Component& component, ScriptedConnection& connection, const 
         EXPECT_EQ(notImplemented, c.logsNotImplemented ? 1u : 0u) << log.Text();
         EXPECT_EQ(log.Lines().size(), notImplemented) << log.Text();
     }
-    EXPECT_TRUE(connection.sent.empty());
+    EXPECT_TRUE(connection.Requests().empty());
 }
 
 class BaseInterfacesTest : public ::testing::Test {
 protected:
+    BaseInterfacesTest() { connection.SetClassicAccount("dom", "jane"); }
+
     COracleCloudParser parser;
     ScriptedConnection connection{&parser};
     const std::string s = "x";
@@ -346,22 +319,21 @@ TEST_F(BaseInterfacesTest, DeleteObjectFromLink) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedConnection conn(&parser);
-        conn.answerOk = c.ok;
-        conn.answerBody = c.body;
+        conn.Then(c.ok ? ScriptedReply::Ok(c.body) : ScriptedReply::Status(409, c.body));
         COracleCloudBaseOperations op(&conn, &parser);
         op.SetLastError("previous");
         EXPECT_EQ(op.DeleteObjectFromLink("storage/volume/Compute-dom/jane/vol1"), c.ok);
         EXPECT_EQ(op.GetLastError(), c.wantLastError);
-        ASSERT_EQ(conn.sent.size(), 1u);
-        EXPECT_EQ(conn.sent[0].type, HTTP_REQ_DELETE);
-        EXPECT_EQ(conn.sent[0].path, "storage/volume/Compute-dom/jane/vol1");
-        EXPECT_EQ(conn.sent[0].body, "");
+        ASSERT_EQ(conn.Requests().size(), 1u);
+        EXPECT_EQ(conn.Requests()[0].method, HTTP_REQ_DELETE);
+        EXPECT_EQ(conn.Requests()[0].path, "storage/volume/Compute-dom/jane/vol1");
+        EXPECT_EQ(conn.Requests()[0].body, "");
     }
 }
 
 TEST_F(BaseInterfacesTest, VerbsBecomeOneSendReq) {
     std::string response;
-    connection.answerBody = "answer";
+    connection.SetFallback([](const RecordedRequest&) { return ScriptedReply::Ok("answer"); });
     EXPECT_TRUE(connection.get("g", response));
     EXPECT_TRUE(connection.get("d", response, true, false));
     EXPECT_TRUE(connection.post("p", "{1}", response));
@@ -378,18 +350,23 @@ TEST_F(BaseInterfacesTest, VerbsBecomeOneSendReq) {
         {HTTP_REQ_POST, "p", "{1}", false, true}, {HTTP_REQ_PUT, "u", "{2}", false, true},
         {HTTP_REQ_DELETE, "x", "", false, true},
     };
-    ASSERT_EQ(connection.sent.size(), std::size(want));
+    // One logical request each, sent as one exchange.
+    EXPECT_EQ(connection.SendReqCount(), std::size(want));
+    ASSERT_EQ(connection.Requests().size(), std::size(want));
     for (size_t i = 0; i < std::size(want); ++i) {
         SCOPED_TRACE(want[i].path);
-        EXPECT_EQ(connection.sent[i].type, want[i].type);
-        EXPECT_EQ(connection.sent[i].path, want[i].path);
-        EXPECT_EQ(connection.sent[i].body, want[i].body);
-        EXPECT_EQ(connection.sent[i].directoryListing, want[i].directoryListing);
-        EXPECT_EQ(connection.sent[i].logErrors, want[i].logErrors);
+        const RecordedRequest& sent = connection.Requests()[i];
+        EXPECT_EQ(sent.method, want[i].type);
+        EXPECT_EQ(sent.path, want[i].path);
+        EXPECT_EQ(sent.body, want[i].body);
+        EXPECT_EQ(sent.directoryListing, want[i].directoryListing);
+        EXPECT_EQ(sent.logErrors, want[i].logErrors);
     }
 }
 
 TEST_F(BaseInterfacesTest, BaseConnectionAnswers) {
+    // Only the exchange is scripted: everything else answers as the base does.
+    ScriptedBaseConnection connection(&parser);
     EXPECT_FALSE(connection.connect("https://h", "u", "p", ORACLE_SERVICE_COMPUTE_CLASSIC));
     EXPECT_FALSE(connection.checkConnection());
     EXPECT_TRUE(connection.SetWebProxy("proxy:3128", "pu", "pp"));

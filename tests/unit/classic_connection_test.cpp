@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "parsing/OracleCloudParser.h"
+#include "support/ScriptedConnection.h"
 #include "support/TestSupport.h"
 #include "transport/OracleCloudClassicConnection.h"
 
@@ -27,42 +28,27 @@ public:
     using COracleCloudClassicConnection::bLoginPending;
     using COracleCloudClassicConnection::bLogResponsesAtLevel0;
     using COracleCloudClassicConnection::nServiceType;
+    using COracleCloudClassicConnection::strServer;
     using COracleCloudClassicConnection::strSessionCookie;
 };
 
-struct Exchange {
-    HTTP_REQ_TYPE type;
-    std::string path, body;
-    bool loginPending;
-};
-
-struct Answer {
-    bool ok;
-    int64_t status;
-    std::string body;
-};
-
-// Replaces the HTTP exchange with a script; a successful login exchange
-// completes the login as the real one does.
-class ScriptedClassicConnection : public OpenClassicConnection {
+// The connection's own request logic over scripted exchanges; a successful
+// exchange completes a pending login, as the real one does.
+class ScriptedClassicConnection : public ScriptedExchange<OpenClassicConnection> {
 public:
-    using OpenClassicConnection::OpenClassicConnection;
-
-    bool _sendReqFull(HTTP_REQ_TYPE type, const std::string& path, const std::string& body, std::string& response,
-                      bool, bool) override {
-        sent.push_back({type, path, body, bLoginPending});
-        Answer a = answers.empty() ? Answer{true, 200, "{}"} : answers.front();
-        if (!answers.empty()) answers.pop_front();
-        status = a.status;
-        response = a.body;
-        if (a.ok) bLoginPending = false;
-        return a.ok;
+    // Unscripted exchanges succeed with an empty object.
+    explicit ScriptedClassicConnection(COracleCloudParser* parser) : ScriptedExchange(parser) {
+        SetFallback([](const RecordedRequest&) { return ScriptedReply::Ok("{}"); });
     }
-    int64_t getLastHTTPErrorCode() const override { return status; }
 
-    std::deque<Answer> answers;
-    std::vector<Exchange> sent;
-    int64_t status = 0;
+    // Whether a login was pending at each exchange.
+    std::vector<bool> loginPending;
+
+protected:
+    void Exchanged(const RecordedRequest&, bool ok) override {
+        loginPending.push_back(bLoginPending);
+        if (ok) bLoginPending = false;
+    }
 };
 
 class ClassicConnectionTest : public ::testing::Test {
@@ -100,10 +86,10 @@ TEST_F(ClassicConnectionTest, UserTextsAndIdentityDomains) {
         EXPECT_EQ(conn.getService(), c.type);
         EXPECT_FALSE(conn.bLoginPending);
         if (c.type == ORACLE_SERVICE_COMPUTE_CLASSIC) {
-            ASSERT_EQ(conn.sent.size(), 1u);
-            EXPECT_EQ(conn.sent[0].body, std::string(R"({"password": "pw", "user": ")") + c.wantUser + "\"}");
+            ASSERT_EQ(conn.Requests().size(), 1u);
+            EXPECT_EQ(conn.Requests()[0].body, std::string(R"({"password": "pw", "user": ")") + c.wantUser + "\"}");
         } else {
-            EXPECT_TRUE(conn.sent.empty());
+            EXPECT_TRUE(conn.Requests().empty());
         }
     }
 }
@@ -112,20 +98,20 @@ TEST_F(ClassicConnectionTest, LoginBodyBytes) {
     ScriptedClassicConnection conn(&parser);
     LogCapture log;
     ASSERT_TRUE(conn.connect(kServer, "dom/ja\"ne", "p\"a\\s\ns\x01", ORACLE_SERVICE_COMPUTE_CLASSIC));
-    ASSERT_EQ(conn.sent.size(), 1u);
-    EXPECT_EQ(conn.sent[0].type, HTTP_REQ_POST);
-    EXPECT_EQ(conn.sent[0].path, "authenticate/");
-    EXPECT_TRUE(conn.sent[0].loginPending);
-    EXPECT_EQ(conn.sent[0].body, R"({"password": "p\"a\\s\ns\u0001", "user": "/Compute-dom/ja\"ne"})");
+    ASSERT_EQ(conn.Requests().size(), 1u);
+    EXPECT_EQ(conn.Requests()[0].method, HTTP_REQ_POST);
+    EXPECT_EQ(conn.Requests()[0].path, "authenticate/");
+    EXPECT_TRUE(conn.loginPending[0]);
+    EXPECT_EQ(conn.Requests()[0].body, R"({"password": "p\"a\\s\ns\u0001", "user": "/Compute-dom/ja\"ne"})");
     EXPECT_FALSE(log.Contains("p\"a\\s")) << log.Text();
 }
 
 TEST_F(ClassicConnectionTest, RefusedLoginKeepsTheServiceMessage) {
     ScriptedClassicConnection conn(&parser);
-    conn.answers = {{false, 401, R"({"message": "Incorrect username or password"})"}};
+    conn.Then(ScriptedReply::Status(401, R"({"message": "Incorrect username or password"})"));
     EXPECT_FALSE(conn.connect(kServer, "dom/jane", "wrong", ORACLE_SERVICE_COMPUTE_CLASSIC));
     EXPECT_EQ(conn.GetLastError(), R"("Incorrect username or password")");
-    EXPECT_EQ(conn.sent.size(), 1u);
+    EXPECT_EQ(conn.Requests().size(), 1u);
     // Still marked connected with the login pending: the next request goes
     // out as a login, without a cookie.
     EXPECT_TRUE(conn.bConnected);
@@ -141,17 +127,17 @@ TEST_F(ClassicConnectionTest, UnsupportedServiceType) {
     EXPECT_EQ(conn.getService(), ORACLE_SERVICE_IAAS);
     EXPECT_EQ(conn.getUser(), "");
     EXPECT_FALSE(conn.bConnected);
-    EXPECT_TRUE(conn.sent.empty());
+    EXPECT_TRUE(conn.Requests().empty());
 }
 
 TEST_F(ClassicConnectionTest, ReloginOnExpiredSession) {
-    const Answer ok{true, 200, R"({"result": []})"};
-    const Answer loginOk{true, 204, ""};
-    const Answer expired{false, 401, kExpired};
+    const ScriptedReply ok = ScriptedReply::Ok(R"({"result": []})");
+    const ScriptedReply loginOk = ScriptedReply::Status(204);
+    const ScriptedReply expired = ScriptedReply::Status(401, kExpired);
     struct Case {
         const char* name;
         EOracleServiceType type;
-        std::vector<Answer> answers;
+        std::vector<ScriptedReply> answers;
         bool wantOk;
         std::vector<std::string> wantPaths;
         const char* wantLog;
@@ -163,11 +149,12 @@ TEST_F(ClassicConnectionTest, ReloginOnExpiredSession) {
         {"login of the re-login expired too", ORACLE_SERVICE_COMPUTE_CLASSIC, {expired, expired}, false,
          {"instance/", "authenticate/"}, "Reconnect to server has failed!"},
         {"other 401 body", ORACLE_SERVICE_COMPUTE_CLASSIC,
-         {{false, 401, R"({"message": "Authorization token is invalid" })"}}, false, {"instance/"}, nullptr},
-        {"expiry body with another status", ORACLE_SERVICE_COMPUTE_CLASSIC, {{false, 403, kExpired}}, false,
-         {"instance/"}, nullptr},
-        {"expiry body on success", ORACLE_SERVICE_COMPUTE_CLASSIC, {{true, 200, kExpired}}, true, {"instance/"},
+         {ScriptedReply::Status(401, R"({"message": "Authorization token is invalid" })")}, false, {"instance/"},
          nullptr},
+        {"expiry body with another status", ORACLE_SERVICE_COMPUTE_CLASSIC, {ScriptedReply::Status(403, kExpired)},
+         false, {"instance/"}, nullptr},
+        {"expiry body on success", ORACLE_SERVICE_COMPUTE_CLASSIC, {ScriptedReply::Ok(kExpired)}, true,
+         {"instance/"}, nullptr},
         {"platform service", ORACLE_SERVICE_DATABASE_PAAS, {expired}, false, {"instance/"}, nullptr},
         {"other platform service", ORACLE_SERVICE_PAAS_OTHER_2, {expired}, false, {"instance/"}, nullptr},
     };
@@ -175,15 +162,14 @@ TEST_F(ClassicConnectionTest, ReloginOnExpiredSession) {
         SCOPED_TRACE(c.name);
         ScriptedClassicConnection conn(&parser);
         ASSERT_TRUE(conn.connect(kServer, "dom/jane", "pw", c.type));
-        std::string login = conn.sent.empty() ? std::string() : conn.sent[0].body;
-        conn.sent.clear();
-        conn.answers.assign(c.answers.begin(), c.answers.end());
+        std::string login = conn.Requests().empty() ? std::string() : conn.Requests()[0].body;
+        conn.ClearRequests();
+        conn.loginPending.clear();
+        for (const ScriptedReply& a : c.answers) conn.Then(a);
         LogCapture log;
         std::string response;
         EXPECT_EQ(conn.get("instance/", response), c.wantOk);
-        std::vector<std::string> paths;
-        for (const auto& e : conn.sent) paths.push_back(e.path);
-        EXPECT_EQ(paths, c.wantPaths);
+        EXPECT_EQ(conn.Paths(), c.wantPaths);
         if (c.wantLog) {
             EXPECT_TRUE(log.Contains(c.wantLog)) << log.Text();
         }
@@ -191,11 +177,11 @@ TEST_F(ClassicConnectionTest, ReloginOnExpiredSession) {
         EXPECT_EQ(log.Contains("Reconnecting to server as HTTP session expired"), relogged) << log.Text();
         if (!relogged) continue;
         // The re-login repeats the first login exactly, as a login.
-        EXPECT_EQ(conn.sent[1].type, HTTP_REQ_POST);
-        EXPECT_EQ(conn.sent[1].body, login);
-        EXPECT_TRUE(conn.sent[1].loginPending);
+        EXPECT_EQ(conn.Requests()[1].method, HTTP_REQ_POST);
+        EXPECT_EQ(conn.Requests()[1].body, login);
+        EXPECT_TRUE(conn.loginPending[1]);
         if (c.wantPaths.size() == 3) {
-            EXPECT_FALSE(conn.sent[2].loginPending);
+            EXPECT_FALSE(conn.loginPending[2]);
             EXPECT_EQ(response, c.answers[2].body);
         }
     }
@@ -290,10 +276,11 @@ TEST_F(ClassicConnectionTest, RefusedPathsAreNotSent) {
         {"storage/volume/" + std::string(8192, 'v'), "Refused request path longer than 8192 bytes"},
         {"storage/volume/a b", "Refused request path holding blanks or control characters"},
     };
+    CountingListener server;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.logged);
         COracleCloudClassicConnection conn(&parser);
-        ASSERT_TRUE(conn.connect("https://127.0.0.1:9", "dom/jane", "pw", ORACLE_SERVICE_DATABASE_PAAS));
+        ASSERT_TRUE(conn.connect(server.Url(), "dom/jane", "pw", ORACLE_SERVICE_DATABASE_PAAS));
         LogCapture log(7);
         std::string response = "stale";
         EXPECT_FALSE(conn.get(c.path, response));
@@ -304,6 +291,7 @@ TEST_F(ClassicConnectionTest, RefusedPathsAreNotSent) {
         EXPECT_EQ(log.Lines()[0].level, 0);
         EXPECT_EQ(log.Lines()[0].text, c.logged);
     }
+    EXPECT_EQ(server.Connections(), 0);
 }
 
 // A value from outside that holds CR, LF or NUL would have its header line
@@ -325,6 +313,8 @@ TEST_F(ClassicConnectionTest, HeaderValuesWithLineBreaksAreRefused) {
         {"cookie with LF", ORACLE_SERVICE_COMPUTE_CLASSIC, "/Compute-dom/jane", "pw", " nimbula=a\nSet: x",
          "Failed to set CURL Cookie header"},
     };
+    // The server a request would reach: it must see no connection at all.
+    CountingListener server;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         OpenClassicConnection conn(&parser);
@@ -333,9 +323,10 @@ TEST_F(ClassicConnectionTest, HeaderValuesWithLineBreaksAreRefused) {
             conn.bConnected = true;
             conn.bLoginPending = false;
             conn.nServiceType = c.type;
+            conn.strServer = server.Url();
             conn.strSessionCookie = c.cookie;
         } else {
-            ASSERT_TRUE(conn.connect("https://127.0.0.1:9", c.user, c.password, c.type));
+            ASSERT_TRUE(conn.connect(server.Url(), c.user, c.password, c.type));
         }
         LogCapture log;
         std::string response = "stale";
@@ -348,6 +339,7 @@ TEST_F(ClassicConnectionTest, HeaderValuesWithLineBreaksAreRefused) {
         EXPECT_FALSE(log.Contains("nimbula")) << log.Text();
         EXPECT_FALSE(log.Contains(std::string("p\0w", 3))) << log.Text();
     }
+    EXPECT_EQ(server.Connections(), 0);
 }
 
 }  // namespace

@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/rsa.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +10,7 @@
 
 #include "host/JTString.h"
 #include "host/NqcCrypto.h"
+#include "support/TestKeys.h"
 #include "support/TestSupport.h"
 #include "transport/OCIConnectionUtils.h"
 
@@ -20,56 +18,27 @@ using namespace ocsdk_test;
 
 namespace {
 
-using PkeyPtr = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
-using BioPtr = std::unique_ptr<BIO, decltype(&BIO_free)>;
+const char* const kPassPhrase = secrets::kKeyPassPhrase;
 
-const char kPassPhrase[] = "c0rrect-h0rse";
-
-std::string bioText(BIO* bio) {
-    char* data = nullptr;
-    long len = BIO_get_mem_data(bio, &data);
-    return std::string(data, static_cast<size_t>(len));
-}
-
-// Writes a key with one of the PEM encoders; throws when OpenSSL refuses.
-template <class Writer>
-std::string pemOf(Writer write) {
-    BioPtr bio(BIO_new(BIO_s_mem()), &BIO_free);
-    if (!bio || !write(bio.get())) throw std::runtime_error("PEM encoding failed");
-    return bioText(bio.get());
-}
-
+// The shared key and its PEM forms as files.
 struct TestKeys {
+    TestKeys()
+        : key(SharedTestKey()),
+          plainPem(key.privatePem),
+          traditionalPem(key.traditionalPem),
+          pkcs8Pem(key.pkcs8Pem),
+          plain(dir.Write("plain.pem", plainPem)),
+          traditional(dir.Write("traditional.pem", traditionalPem)),
+          pkcs8(dir.Write("pkcs8.pem", pkcs8Pem)) {}
+
+    bool Verify(const std::string& data, const std::string& signature, bool pss = false) const {
+        return key.Verify(data, signature, pss);
+    }
+
+    const TestKey& key;
     TempDir dir;
-    PkeyPtr rsa{EVP_RSA_gen(2048), &EVP_PKEY_free};
     std::string plainPem, traditionalPem, pkcs8Pem;
     std::string plain, traditional, pkcs8;  // file paths
-
-    TestKeys() {
-        if (!rsa) throw std::runtime_error("RSA key generation failed");
-        EVP_PKEY* k = rsa.get();
-        auto* pass = reinterpret_cast<unsigned char*>(const_cast<char*>(kPassPhrase));
-        int passLen = static_cast<int>(strlen(kPassPhrase));
-        plainPem = pemOf([&](BIO* b) { return PEM_write_bio_PrivateKey(b, k, nullptr, nullptr, 0, nullptr, nullptr); });
-        traditionalPem = pemOf([&](BIO* b) {
-            return PEM_write_bio_PrivateKey_traditional(b, k, EVP_aes_256_cbc(), pass, passLen, nullptr, nullptr);
-        });
-        pkcs8Pem = pemOf([&](BIO* b) {
-            return PEM_write_bio_PKCS8PrivateKey(b, k, EVP_aes_256_cbc(), kPassPhrase, passLen, nullptr, nullptr);
-        });
-        plain = dir.Write("plain.pem", plainPem);
-        traditional = dir.Write("traditional.pem", traditionalPem);
-        pkcs8 = dir.Write("pkcs8.pem", pkcs8Pem);
-    }
-
-    bool Verify(const std::string& data, const std::string& signature, int padding = RSA_PKCS1_PADDING) const {
-        std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-        EVP_PKEY_CTX* pctx = nullptr;
-        if (EVP_DigestVerifyInit(ctx.get(), &pctx, EVP_sha256(), nullptr, rsa.get()) != 1) return false;
-        EVP_PKEY_CTX_set_rsa_padding(pctx, padding);
-        return EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.data()), signature.size(),
-                                reinterpret_cast<const unsigned char*>(data.data()), data.size()) == 1;
-    }
 };
 
 class SigningTest : public ::testing::Test {
@@ -132,10 +101,7 @@ TEST_F(SigningTest, KeyFormsAndPassPhrases) {
 }
 
 TEST_F(SigningTest, UnusableKeyFilesAreNotPassPhraseErrors) {
-    PkeyPtr ec(EVP_EC_gen("P-256"), &EVP_PKEY_free);
-    ASSERT_TRUE(ec);
-    std::string ecPem =
-        pemOf([&](BIO* b) { return PEM_write_bio_PrivateKey(b, ec.get(), nullptr, nullptr, 0, nullptr, nullptr); });
+    const std::string ecPem = EcPrivatePem();
     // An encrypted key cut short: the envelope itself is broken.
     std::string truncated = s_keys->pkcs8Pem;
     size_t cut = truncated.find('\n', truncated.size() / 2);
@@ -229,7 +195,7 @@ TEST_F(SigningTest, RsaClassContract) {
 
     rsa.enablePadding(true);
     NqcBucket pss = rsa.sign(digest, sizeof(digest));
-    EXPECT_TRUE(s_keys->Verify("x", pss.toString(), RSA_PKCS1_PSS_PADDING));
+    EXPECT_TRUE(s_keys->Verify("x", pss.toString(), true));
     rsa.enablePadding(false);
     NqcBucket pkcs1 = rsa.sign(digest, sizeof(digest));
     EXPECT_EQ(pkcs1.size(), 256u);

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <openssl/evp.h>
-#include <openssl/pem.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -11,6 +9,8 @@
 #include <stdexcept>
 
 #include "host/JTString.h"
+#include "support/ScriptedConnection.h"
+#include "support/TestKeys.h"
 #include "support/TestSupport.h"
 #include "transport/OracleCloudInfrastructureConnection.h"
 
@@ -20,7 +20,7 @@ using namespace ocsdk_test;
 namespace {
 
 const char kTenancy[] = "ocid1.tenancy.oc1..tenancy";
-const char kPassPhrase[] = "k3y-pass-phrase";
+const char* const kPassPhrase = secrets::kKeyPassPhrase;
 const char kPassPhraseError[] =
     "Failed to decrypt the private key. Please check if the private key passphrase provided is correct.";
 
@@ -42,26 +42,8 @@ public:
     }
 };
 
-// Answers each exchange with the next scripted status instead of the network.
-class ScriptedConnection : public ProbeConnection {
-public:
-    std::deque<int64_t> statuses;
-    int exchanges = 0;
-
-    bool _sendReqFull(HTTP_REQ_TYPE, const std::string&, const std::string&, std::string& response, bool,
-                      bool) override {
-        ++exchanges;
-        m_status = statuses.empty() ? 200 : statuses.front();
-        if (!statuses.empty()) statuses.pop_front();
-        recordOutcome(m_status == 0 ? REQUEST_OUTCOME_TRANSPORT_FAILURE : REQUEST_OUTCOME_HTTP_STATUS, m_status);
-        response = "answer " + std::to_string(exchanges);
-        return m_status >= 200 && m_status < 300;
-    }
-    int64_t getLastHTTPErrorCode() const override { return m_status; }
-
-private:
-    int64_t m_status = 0;
-};
+// The connection's own request logic over scripted exchanges.
+using ScriptedOciConnection = ScriptedExchange<ProbeConnection>;
 
 // fd 0 closed for the object's life: nothing may wait for typed input.
 class StdinClosed {
@@ -344,11 +326,15 @@ TEST(OciConnectionRetry, RetryTableOnTheVirtualClock) {
         for (const auto& s : c.settings) config.Set("Hostbay", s.first, s.second);
         LogCapture log;
         VirtualClock clock;
-        ScriptedConnection conn;
-        conn.statuses.assign(c.statuses.begin(), c.statuses.end());
+        ScriptedOciConnection conn;
+        // Each exchange answers "answer <n>", n counting from 1.
+        for (size_t i = 0; i < c.statuses.size(); ++i)
+            conn.Then(ScriptedReply::Status(c.statuses[i], "answer " + std::to_string(i + 1)));
+        conn.SetFallback(
+            [&conn](const RecordedRequest&) { return ScriptedReply::Ok("answer " + std::to_string(conn.Requests().size())); });
         std::string response = "stale";
         EXPECT_EQ(conn.get("/20160918/instances", response), c.ok);
-        EXPECT_EQ(conn.exchanges, c.exchanges);
+        EXPECT_EQ(conn.Requests().size(), static_cast<size_t>(c.exchanges));
         EXPECT_EQ(response, "answer " + std::to_string(c.exchanges));
         std::vector<uint64_t> expectedMs;
         for (auto s : c.pausesSeconds) expectedMs.push_back(s * 1000);
@@ -378,43 +364,20 @@ TEST(OciConnectionRetry, RequestBeforeConnectIsNotRetried) {
 
 // ---------------------------------------------------------------- signing
 
-using PkeyPtr = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
-
-template <class Writer>
-std::string pemOf(Writer write) {
-    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), &BIO_free);
-    if (!bio || !write(bio.get())) throw std::runtime_error("PEM encoding failed");
-    char* data = nullptr;
-    long len = BIO_get_mem_data(bio.get(), &data);
-    return std::string(data, static_cast<size_t>(len));
-}
-
-// One RSA key written plain, as encrypted PKCS#8 and as encrypted traditional PEM.
+// The shared key written plain, as encrypted PKCS#8 and as encrypted traditional PEM.
 struct KeyFiles {
     TempDir dir;
     std::string plain, pkcs8, traditional, garbage, missing, bareName;
 
     KeyFiles() {
-        PkeyPtr key(EVP_RSA_gen(2048), &EVP_PKEY_free);
-        if (!key) throw std::runtime_error("RSA key generation failed");
-        EVP_PKEY* k = key.get();
-        auto* pass = reinterpret_cast<unsigned char*>(const_cast<char*>(kPassPhrase));
-        int passLen = static_cast<int>(strlen(kPassPhrase));
-        std::string plainPem =
-            pemOf([&](BIO* b) { return PEM_write_bio_PrivateKey(b, k, nullptr, nullptr, 0, nullptr, nullptr); });
-        plain = dir.Write("plain.pem", plainPem);
-        pkcs8 = dir.Write("pkcs8.pem", pemOf([&](BIO* b) {
-                              return PEM_write_bio_PKCS8PrivateKey(b, k, EVP_aes_256_cbc(), kPassPhrase, passLen,
-                                                                   nullptr, nullptr);
-                          }));
-        traditional = dir.Write("traditional.pem", pemOf([&](BIO* b) {
-                                    return PEM_write_bio_PrivateKey_traditional(b, k, EVP_aes_256_cbc(), pass,
-                                                                                passLen, nullptr, nullptr);
-                                }));
+        const TestKey& key = SharedTestKey();
+        plain = dir.Write("plain.pem", key.privatePem);
+        pkcs8 = dir.Write("pkcs8.pem", key.pkcs8Pem);
+        traditional = dir.Write("traditional.pem", key.traditionalPem);
         garbage = dir.Write("garbage.pem", "-----BEGIN PRIVATE KEY-----\nnot a key\n-----END PRIVATE KEY-----\n");
         missing = dir.File("missing.pem");
         std::filesystem::create_directories(dir.File("certificates/external"));
-        dir.Write("certificates/external/bare.pem", plainPem);
+        dir.Write("certificates/external/bare.pem", key.privatePem);
         bareName = "bare.pem";
     }
 };
