@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs the test suite twice: a plain build and one
-# under AddressSanitizer and UndefinedBehaviorSanitizer; then installs the
-# library and builds a small consumer against the installed package, and
-# runs every fuzz target for a short time.
+# under AddressSanitizer and UndefinedBehaviorSanitizer; runs the threaded and
+# end-to-end tests under ThreadSanitizer; then installs the library and
+# builds a small consumer against the installed package, and runs every fuzz
+# target for a short time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -17,6 +18,12 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DOCSDK_SANITIZE=ON -DOCSDK_WE
 cmake --build build-asan -j"$JOBS"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan -j"$JOBS" --output-on-failure
+
+# ThreadSanitizer over the tests that run facades on several threads and the
+# end-to-end tests, whose fake clouds serve on threads of their own.
+cmake -S . -B build-tsan -DOCSDK_TSAN=ON -DOCSDK_WERROR=ON
+cmake --build build-tsan -j"$JOBS" --target threads_tests e2e_tests
+ctest --test-dir build-tsan -j"$JOBS" -L e2e -E "^(example_|bench_)" --output-on-failure
 
 rm -rf build/stage build/consumer
 cmake --install build --prefix "$ROOT/build/stage"

@@ -6,6 +6,8 @@
 
 #include <utility>
 
+#include "support/TestSecrets.h"
+
 namespace fakecloud {
 
 const char FakeClassicCloud::kComputeHost[] = "compute.uscom-central-1.oraclecloud.com";
@@ -110,7 +112,7 @@ std::string FakeClassicCloud::ExpectedLoginBody() const {
 
 std::string FakeClassicCloud::SessionCookie() const {
     std::lock_guard<std::mutex> lock(m_stateMutex);
-    return m_token.empty() ? std::string() : "nimbula=" + m_token;
+    return m_latestToken.empty() ? std::string() : "nimbula=" + m_latestToken;
 }
 
 int FakeClassicCloud::Logins() const {
@@ -131,11 +133,13 @@ Reply FakeClassicCloud::login(const RecordedRequest& request) {
     if (request.body != ExpectedLoginBody()) return refusal(401, "Incorrect username or password");
     std::lock_guard<std::mutex> lock(m_stateMutex);
     ++m_logins;
-    m_token = "session-" + std::to_string(++m_tokenSerial);
+    m_latestToken = std::string("session-") + ocsdk_test::secrets::kMark + "-" + std::to_string(++m_tokenSerial);
+    m_tokens.insert(m_latestToken);
+    ocsdk_test::secrets::Note(m_latestToken);
     Reply reply;
     reply.status = 204;
     reply.contentType.clear();
-    reply.Header("Set-Cookie", "nimbula=" + m_token + "; Path=/; Max-Age=1800");
+    reply.Header("Set-Cookie", "nimbula=" + m_latestToken + "; Path=/; Max-Age=1800");
     return reply;
 }
 
@@ -143,12 +147,15 @@ Reply FakeClassicCloud::checkCompute(const RecordedRequest& request) {
     if (request.Header("Host") != kComputeHost) return refusal(404, "Not found");
     {
         std::lock_guard<std::mutex> lock(m_stateMutex);
-        if (m_token.empty() || !cookieHeaderHolds(request.Header("Cookie"), "nimbula=" + m_token))
-            return Reply::Json(401, kExpiredTokenBody);
+        const std::string cookie = request.Header("Cookie");
+        auto live = m_tokens.begin();
+        while (live != m_tokens.end() && !cookieHeaderHolds(cookie, "nimbula=" + *live)) ++live;
+        if (live == m_tokens.end()) return Reply::Json(401, kExpiredTokenBody);
         if (m_expireTimes > 0 && m_expireAfter-- <= 0) {
             --m_expireTimes;
             m_expireAfter = 0;
-            m_token.clear();
+            if (*live == m_latestToken) m_latestToken.clear();
+            m_tokens.erase(live);
             return Reply::Json(401, kExpiredTokenBody);
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,9 @@ public:
     // The only login body accepted, byte for byte.
     std::string ExpectedLoginBody() const;
 
-    // "nimbula=<token>" of the live session; empty when there is none.
+    // "nimbula=<token>" of the latest live session; empty when there is none.
+    // As on the service, every login opens a session of its own and earlier
+    // ones stay live.
     std::string SessionCookie() const;
     int Logins() const;
     // The next Compute request that is not a login is answered 401 with the
@@ -83,7 +86,8 @@ private:
 
     Account m_account;
     mutable std::mutex m_stateMutex;
-    std::string m_token;  // live session token, empty when none
+    std::set<std::string> m_tokens;  // of the live sessions
+    std::string m_latestToken;       // empty when that one has ended
     int m_logins = 0;
     int m_tokenSerial = 0;
     int m_expireAfter = 0;  // requests to let pass before the next expiry
