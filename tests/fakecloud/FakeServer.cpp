@@ -123,6 +123,7 @@ bool FakeServer::Start(int port) {
     m_http->set_keep_alive_max_count(100000);
     m_http->set_keep_alive_timeout(30);
     m_http->set_tcp_nodelay(true);
+    m_stopping = false;
     auto dispatch = [this](const httplib::Request& req, httplib::Response& res) {
         HeaderList parsed(req.headers.begin(), req.headers.end());
         RecordedRequest request = record(req.method, req.target, req.version, req.body, req.remote_port, parsed);
@@ -130,7 +131,21 @@ bool FakeServer::Start(int port) {
         res.status = reply.status;
         for (const auto& h : reply.headers) res.set_header(h.first.c_str(), h.second);
         if (reply.closeConnection) res.set_header("Connection", "close");
-        if (reply.chunkSize > 0) {
+        const int upstreamPort = req.remote_port;
+        if (reply.silenceAfterHead) {
+            res.set_chunked_content_provider(reply.contentType, [this, upstreamPort](size_t, httplib::DataSink&) {
+                while (!clientGone(upstreamPort)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                return false;
+            });
+        } else if (reply.truncateAt < reply.body.size()) {
+            auto body = std::make_shared<std::string>(reply.body);
+            const size_t sent = reply.truncateAt;
+            res.set_content_provider(body->size(), reply.contentType.c_str(),
+                                     [body, sent](size_t offset, size_t, httplib::DataSink& sink) {
+                                         if (offset < sent) sink.write(body->data() + offset, sent - offset);
+                                         return false;
+                                     });
+        } else if (reply.chunkSize > 0) {
             // A slow or endless-looking peer: stops once the client has gone away.
             auto body = std::make_shared<std::string>(reply.body);
             const size_t chunk = reply.chunkSize;
@@ -174,6 +189,7 @@ bool FakeServer::Start(int port) {
 }
 
 void FakeServer::Stop() {
+    m_stopping = true;
     m_front.Stop();
     if (m_http) m_http->stop();
     if (m_httpThread.joinable()) m_httpThread.join();
@@ -200,14 +216,32 @@ void FakeServer::serveTls(int fd, int remotePort) {
         SslStream client(ssl);
         FdStream http(upstream);
         // Kept before forwarding, so a request is complete here once httplib has it.
-        Pump(client, http, [this, conn](const char* data, size_t n) {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            conn->raw.append(data, n);
-        });
+        Pump(client, http, [this, conn](const char* data, size_t n) { return keepReceiving(*conn, data, n); });
+        conn->closed = true;
         close(upstream);
     }
     SSL_shutdown(ssl);
     SSL_free(ssl);
+}
+
+bool FakeServer::keepReceiving(Connection& conn, const char* data, size_t n) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    conn.raw.append(data, n);
+    if (m_cuts.empty()) return true;
+    const Cut& cut = m_cuts.front();
+    // The request in progress starts where the recorded ones end.
+    if (conn.raw.compare(conn.consumed, cut.requestLinePrefix.size(), cut.requestLinePrefix) != 0 ||
+        conn.raw.size() - conn.consumed <= cut.afterBytes)
+        return true;
+    if (--m_cuts.front().times == 0) m_cuts.pop_front();
+    return false;
+}
+
+bool FakeServer::clientGone(int upstreamPort) {
+    if (m_stopping) return true;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_byUpstreamPort.find(upstreamPort);
+    return it == m_byUpstreamPort.end() || it->second->closed;
 }
 
 RecordedRequest FakeServer::record(const std::string& method, const std::string& target, const std::string& version,
@@ -280,6 +314,11 @@ void FakeServer::Route(const std::string& method, const std::regex& pathPattern,
 void FakeServer::Enqueue(Reply reply, const std::string& method, const std::string& pathPrefix) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_queue.push_back(Queued{method, pathPrefix, std::move(reply)});
+}
+
+void FakeServer::CloseDuringRequest(const std::string& requestLinePrefix, size_t afterBytes, int times) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_cuts.push_back(Cut{requestLinePrefix, afterBytes, times});
 }
 
 std::vector<RecordedRequest> FakeServer::Requests() const {

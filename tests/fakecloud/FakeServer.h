@@ -53,6 +53,11 @@ struct Reply {
     // a time, each after a pause of dripMs milliseconds.
     size_t chunkSize = 0;
     int dripMs = 0;
+    // The head goes out, then nothing more until the client goes away.
+    bool silenceAfterHead = false;
+    // The head announces the whole body, but only this many bytes of it go
+    // out before the connection is closed.
+    size_t truncateAt = std::string::npos;
 
     static Reply Json(int status, std::string body) {
         Reply r;
@@ -92,6 +97,11 @@ public:
     void Route(const std::string& method, const std::regex& pathPattern, Handler handler);
     // Answers once, before any route, the first later request that matches.
     void Enqueue(Reply reply, const std::string& method = "*", const std::string& pathPrefix = "");
+    // The next `times` requests whose request line begins with
+    // requestLinePrefix ("PUT /n/") have their connections closed, unanswered,
+    // once more than afterBytes of each have arrived. (A client may send a
+    // request again on a new connection when a reused one closes so.)
+    void CloseDuringRequest(const std::string& requestLinePrefix, size_t afterBytes, int times = 1);
 
     std::vector<RecordedRequest> Requests() const;
     size_t RequestCount() const;
@@ -119,9 +129,20 @@ private:
         std::string serverName;
         std::string raw;      // everything the client sent
         size_t consumed = 0;  // bytes already matched to recorded requests
+        std::atomic<bool> closed{false};
+    };
+    struct Cut {
+        std::string requestLinePrefix;
+        size_t afterBytes = 0;
+        int times = 1;
     };
 
     void serveTls(int fd, int remotePort);
+    // False when the bytes the connection has received end a pending cut.
+    bool keepReceiving(Connection& conn, const char* data, size_t n);
+    // Whether the client of the request that came over this upstream port
+    // has gone, or the server is stopping.
+    bool clientGone(int upstreamPort);
     Reply answer(const RecordedRequest& request);
     RecordedRequest record(const std::string& method, const std::string& target, const std::string& version,
                            const std::string& body, int upstreamPort, const HeaderList& parsedHeaders);
@@ -137,6 +158,8 @@ private:
     mutable std::mutex m_mutex;
     std::vector<RouteEntry> m_routes;
     std::deque<Queued> m_queue;
+    std::deque<Cut> m_cuts;
+    std::atomic<bool> m_stopping{false};
     std::vector<RecordedRequest> m_requests;
     std::map<int, std::shared_ptr<Connection>> m_byUpstreamPort;
 };

@@ -48,7 +48,7 @@ bool SslStream::WriteAll(const char* data, size_t size) {
     return true;
 }
 
-void Pump(Stream& a, Stream& b, const std::function<void(const char*, size_t)>& onAtoB) {
+void Pump(Stream& a, Stream& b, const std::function<bool(const char*, size_t)>& onAtoB) {
     std::vector<char> buffer(64 * 1024);
     for (;;) {
         bool aReady = a.HasBuffered(), bReady = b.HasBuffered();
@@ -63,7 +63,7 @@ void Pump(Stream& a, Stream& b, const std::function<void(const char*, size_t)>& 
         if (aReady) {
             long n = a.Read(buffer.data(), buffer.size());
             if (n <= 0) return;
-            if (onAtoB) onAtoB(buffer.data(), static_cast<size_t>(n));
+            if (onAtoB && !onAtoB(buffer.data(), static_cast<size_t>(n))) return;
             if (!b.WriteAll(buffer.data(), static_cast<size_t>(n))) return;
         }
         if (bReady) {

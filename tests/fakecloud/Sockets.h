@@ -50,8 +50,8 @@ private:
 };
 
 // Copies bytes both ways until either side ends; onAtoB sees what a sends
-// before it reaches b.
-void Pump(Stream& a, Stream& b, const std::function<void(const char*, size_t)>& onAtoB = {});
+// before it reaches b, and ends the copying by answering false.
+void Pump(Stream& a, Stream& b, const std::function<bool(const char*, size_t)>& onAtoB = {});
 
 // A connected socket to 127.0.0.1:port, or -1.
 int ConnectLoopback(int port);

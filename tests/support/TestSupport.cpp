@@ -96,7 +96,7 @@ std::string TempDir::Write(const std::string& name, const std::string& content) 
     return p;
 }
 
-CountingListener::CountingListener() {
+CountingListener::CountingListener(bool holdConnections) {
     m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -106,14 +106,17 @@ CountingListener::CountingListener() {
         getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
         throw std::runtime_error("cannot listen on loopback");
     m_port = ntohs(addr.sin_port);
-    m_thread = std::thread([this] {
+    m_thread = std::thread([this, holdConnections] {
         while (!m_stopping) {
             pollfd p{m_fd, POLLIN, 0};
             if (poll(&p, 1, 50) <= 0) continue;
             int client = accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
             if (client < 0) continue;
             ++m_connections;
-            close(client);
+            if (holdConnections)
+                m_held.push_back(client);
+            else
+                close(client);
         }
     });
 }
@@ -121,6 +124,7 @@ CountingListener::CountingListener() {
 CountingListener::~CountingListener() {
     m_stopping = true;
     m_thread.join();
+    for (int fd : m_held) close(fd);
     close(m_fd);
 }
 

@@ -88,9 +88,11 @@ private:
 // A TCP listener on 127.0.0.1 that counts the connections made to it and
 // closes each at once: where nothing may be sent, host names routed here
 // show a request that went out anyway, without a lookup of the real name.
+// With holdConnections it keeps each open instead, silent, to the end: a
+// peer that accepts and never answers.
 class CountingListener {
 public:
-    CountingListener();
+    explicit CountingListener(bool holdConnections = false);
     ~CountingListener();
     CountingListener(const CountingListener&) = delete;
     CountingListener& operator=(const CountingListener&) = delete;
@@ -105,6 +107,7 @@ private:
     int m_port = 0;
     std::atomic<bool> m_stopping{false};
     std::atomic<int> m_connections{0};
+    std::vector<int> m_held;
     std::thread m_thread;
 };
 
