@@ -23,7 +23,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 # end-to-end tests, whose fake clouds serve on threads of their own.
 cmake -S . -B build-tsan -DOCSDK_TSAN=ON -DOCSDK_WERROR=ON
 cmake --build build-tsan -j"$JOBS" --target threads_tests e2e_tests
-ctest --test-dir build-tsan -j"$JOBS" -L e2e -E "^(example_|bench_)" --output-on-failure
+ctest --test-dir build-tsan -j"$JOBS" -L e2e -LE sweep -E "^(example_|bench_)" --output-on-failure
 
 rm -rf build/stage build/consumer
 cmake --install build --prefix "$ROOT/build/stage"

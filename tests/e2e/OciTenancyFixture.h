@@ -44,7 +44,8 @@ protected:
         const std::string caFile = dir.File("ca.pem");
         ASSERT_TRUE(fakecloud::TestCA::Shared().WriteCaPem(caFile));
         fakecloud::ConfigureClient(caFile, cloud.HostNames(), cloud.Port());
-        keyFile = dir.Write("key.pem", SharedKey().privatePem);
+        // Encrypted, so that every request's signing takes the pass phrase.
+        keyFile = dir.Write("key.pem", SharedKey().pkcs8Pem);
     }
 
     // Serves the state from a new tenancy on the cloud.
@@ -57,9 +58,12 @@ protected:
     void Connect(const std::string& tenancyOcid) {
         cloud.RegisterKey(tenancyOcid + "/" + kUser + "/" + kFingerprint, SharedKey().publicPem);
         conn.reset(new OracleCloudSDKWrapper::COracleCloudInfrastructureConnection(&parser));
-        ASSERT_TRUE(conn->connect(tenancyOcid, std::string(kUser) + "|" + kFingerprint + "|" + keyFile, "",
+        ASSERT_TRUE(conn->connect(tenancyOcid, std::string(kUser) + "|" + kFingerprint + "|" + keyFile, PassPhrase(),
                                   OracleCloudSDKWrapper::ORACLE_SERVICE_IAAS));
     }
+
+    // The pass phrase of the key file.
+    static std::string PassPhrase() { return SharedKey().passPhrase; }
 
     std::vector<fakecloud::OciServed> ServedOf(const std::string& operation) const {
         std::vector<fakecloud::OciServed> out;

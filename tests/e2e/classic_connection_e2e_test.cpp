@@ -11,6 +11,7 @@
 #include "fakecloud/FakeClassicCloud.h"
 #include "fakecloud/TestCA.h"
 #include "parsing/OracleCloudParser.h"
+#include "support/TestSecrets.h"
 #include "support/TestSupport.h"
 #include "transport/OracleCloudClassicConnection.h"
 
@@ -104,7 +105,7 @@ TEST_F(ClassicConnectionE2ETest, LoginThenCookieOnEveryRequest) {
 }
 
 TEST_F(ClassicConnectionE2ETest, WrongPasswordIsRefused) {
-    EXPECT_FALSE(ConnectCompute("not-the-password"));
+    EXPECT_FALSE(ConnectCompute(secrets::kWrongPassword));
     EXPECT_EQ(conn.GetLastError(), R"("Incorrect username or password")");
     EXPECT_EQ(cloud.Logins(), 0);
     // The login stays pending: the next request carries no cookie, and its
@@ -203,9 +204,9 @@ TEST_F(ClassicConnectionE2ETest, PlatformServiceWithWrongIdentityIsRefused) {
         const char* name;
         std::string user, password;
     } cases[] = {
-        {"wrong password", cloud.PaasUser(), "wrong"},
-        {"other tenant", "otherdomain/" + cloud.account().user, cloud.account().password},
-        {"no tenant", cloud.account().user, cloud.account().password},
+        {"wrong password", cloud.PaasUser(), secrets::kWrongPassword},
+        {"other tenant", "otherdomain/" + cloud.account().paasUser, cloud.account().password},
+        {"no tenant", cloud.account().paasUser, cloud.account().password},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -218,7 +219,7 @@ TEST_F(ClassicConnectionE2ETest, PlatformServiceWithWrongIdentityIsRefused) {
         // An empty domain still goes out, as an empty tenant header.
         const auto sent = cloud.Requests().back();
         EXPECT_EQ(sent.HeaderCount("X-ID-TENANT-NAME"), 1u) << sent.raw;
-        if (c.user == cloud.account().user) {
+        if (c.user == cloud.account().paasUser) {
             EXPECT_EQ(sent.Header("X-ID-TENANT-NAME"), "");
         }
     }

@@ -11,6 +11,7 @@
 #include <rapidjson/document.h>
 
 #include "e2e/ClassicTenancyFixture.h"
+#include "json/json_spirit.h"
 
 using namespace fakecloud;
 using namespace OracleCloudSDKWrapper;
@@ -596,8 +597,8 @@ TEST_F(ClassicPlatformE2ETest, DatabaseCreateRunsScalesAndDeleteEndsIn404) {
         "{\"serviceName\": \"db2\", \"description\": \"\", \"edition\": \"EE\", \"level\": \"PAAS\", \"shape\": "
         "\"oc3\", \"subscriptionType\": \"HOURLY\", \"version\": \"12.2.0.1\", \"vmPublicKeyText\": \"ssh-rsa AAAA\", "
         "\"cloudStorageContainer\": \"Storage-" + Domain() + "/db2\", \"cloudStorageUser\": \"" + cloud.account().user +
-        "\", \"cloudStoragePwd\": \"" + std::string("S3cr\\\"et\\\\pw") +
-        "\", \"createStorageContainerIfMissing\": true, \"parameters\": [{\"backupDestination\": \"BOTH\", "
+        "\", \"cloudStoragePwd\": " + json_spirit::write(json_spirit::mValue(cloud.account().password)) +
+        ", \"createStorageContainerIfMissing\": true, \"parameters\": [{\"backupDestination\": \"BOTH\", "
         "\"adminPassword\": \"Adm1n_pw#\", \"sid\": \"ORCL\", \"type\": \"db\", \"usableStorage\": 25, "
         "\"listenerPort\": 1521}]}";
     std::string response;

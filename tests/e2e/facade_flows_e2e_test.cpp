@@ -65,7 +65,7 @@ protected:
         fake.reset(new FakeOciTenancyOps(*tenancy));
         cloud.RegisterKey(tenancyId + "/" + kUser + "/" + kFingerprint, SharedKey().publicPem);
         facade.reset(new COracleCloudWrapper(ORACLE_CLOUD_TYPE_INFRASTRUCTURE));
-        ASSERT_TRUE(facade->Connect(tenancyId, std::string(kUser) + "|" + kFingerprint + "|" + keyFile, "",
+        ASSERT_TRUE(facade->Connect(tenancyId, std::string(kUser) + "|" + kFingerprint + "|" + keyFile, PassPhrase(),
                                     ORACLE_SERVICE_IAAS))
             << facade->GetLastError();
     }

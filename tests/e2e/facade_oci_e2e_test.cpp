@@ -31,7 +31,7 @@ protected:
         ops.reset(new FakeOciTenancyOps(*tenancy));
         cloud.RegisterKey(tenancyId + "/" + kUser + "/" + kFingerprint, SharedKey().publicPem);
         facade.reset(new COracleCloudWrapper(ORACLE_CLOUD_TYPE_INFRASTRUCTURE));
-        ASSERT_TRUE(facade->Connect(tenancyId, std::string(kUser) + "|" + kFingerprint + "|" + keyFile, "",
+        ASSERT_TRUE(facade->Connect(tenancyId, std::string(kUser) + "|" + kFingerprint + "|" + keyFile, PassPhrase(),
                                     ORACLE_SERVICE_IAAS))
             << facade->GetLastError();
         tenancy->Reset();
@@ -168,7 +168,7 @@ TEST_F(FacadeOciE2E, BucketsAreListedInTheCurrentRegionWhateverRegionIsAsked) {
 // ---- object storage and image import ----
 
 TEST_F(FacadeOciE2E, UploadedObjectBecomesAnImageWhoseImportIsFollowedToTheEnd) {
-    const std::string bytes("QFI\xfb\0\0\0\3 disk", 14);
+    const std::string bytes = std::string("QFI\xfb\0\0\0\3 disk", 14) + secrets::UploadBody(32);
     ASSERT_TRUE(facade->UploadToObjectStorage("bucket-0-a", "exports/web.qcow2", bytes)) << facade->GetLastError();
     ASSERT_TRUE(ops->HasObject("bucket-0-a", "exports/web.qcow2"));
     EXPECT_EQ(ops->Object("bucket-0-a", "exports/web.qcow2").bytes, bytes);

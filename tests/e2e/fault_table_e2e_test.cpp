@@ -117,7 +117,7 @@ public:
             if (!facade.Connect(tenancyId, std::string(kUser) + "|" + kFingerprint + "|" + keyFile,
                                 SharedTestKey().passPhrase, ORACLE_SERVICE_IAAS))
                 return false;
-            if (Row().upload) return facade.UploadToObjectStorage("bucket-0-a", "disk.vmdk", std::string(4 << 20, 'u'));
+            if (Row().upload) return facade.UploadToObjectStorage("bucket-0-a", "disk.vmdk", secrets::UploadBody(4 << 20));
         } else {
             if (!facade.Connect(FakeClassicCloud::ComputeEndpoint(),
                                 classic.account().identityDomain + "/" + classic.account().user,

@@ -15,6 +15,7 @@
 #include "fakecloud/FakeServer.h"
 #include "fakecloud/TestCA.h"
 #include "host/NQLibCurl.h"
+#include "support/TestSecrets.h"
 #include "support/TestSupport.h"
 
 using namespace fakecloud;
@@ -491,11 +492,13 @@ TEST_F(HttpClientTest, TunnelsThroughConnectProxyWithCredentials) {
 
 TEST_F(HttpClientTest, RefusedProxyCredentialsFailTheRequest) {
     ConnectProxy proxy(server.Port());
-    proxy.RequireCredentials("puser:right");
+    proxy.RequireCredentials(std::string(secrets::kProxyUser) + ":" + secrets::kProxyPassword);
     ASSERT_TRUE(proxy.Start());
     ASSERT_TRUE(client.NQLibCurlSetAdditionalOptionsStringValue(CURLOPT_PROXY,
                                                                 "http://127.0.0.1:" + std::to_string(proxy.Port())));
-    ASSERT_TRUE(client.NQLibCurlSetAdditionalOptionsStringValue(CURLOPT_PROXYUSERPWD, "puser:wrong"));
+    ASSERT_TRUE(client.NQLibCurlSetAdditionalOptionsStringValue(CURLOPT_PROXYUSERPWD,
+                                                                std::string(secrets::kProxyUser) + ":" +
+                                                                    secrets::kWrongPassword));
     EXPECT_FALSE(Send(HTTP_REQ_GET, "/p"));
     EXPECT_EQ(client.GetHttpErrorCode(), 0);
     EXPECT_EQ(Body(), "<none>");

@@ -303,7 +303,7 @@ TEST_F(OciConnectionE2E, KeyIdWithALineBreakIsRefusedAtConnect) {
 }
 
 TEST_F(OciConnectionE2E, ConnectProxySeesTheServiceHostAndCredentials) {
-    const std::string proxyUser = "puser", proxyPassword = "Proxy-5ecret";
+    const std::string proxyUser = secrets::kProxyUser, proxyPassword = secrets::kProxyPassword;
     ConnectProxy proxy(cloud.Port());
     proxy.RequireCredentials(proxyUser + ":" + proxyPassword);
     ASSERT_TRUE(proxy.Start());
@@ -342,13 +342,14 @@ TEST_F(OciConnectionE2E, ProxyWithoutCredentialsStillTunnels) {
 // then through another proxy.
 TEST_F(OciConnectionE2E, ProxyOnOffAndSwitched) {
     ConnectProxy first(cloud.Port()), second(cloud.Port());
-    first.RequireCredentials("puser:Proxy-5ecret");
+    first.RequireCredentials(std::string(secrets::kProxyUser) + ":" + secrets::kProxyPassword);
     ASSERT_TRUE(first.Start());
     ASSERT_TRUE(second.Start());
     cloud.Route("GET", "/", Ok());
     std::string response;
 
-    ASSERT_TRUE(Connection().SetWebProxy("127.0.0.1:" + std::to_string(first.Port()), "puser", "Proxy-5ecret"));
+    ASSERT_TRUE(Connection().SetWebProxy("127.0.0.1:" + std::to_string(first.Port()), secrets::kProxyUser,
+                                         secrets::kProxyPassword));
     ASSERT_TRUE(Connect());
     ASSERT_TRUE(Connection().get("/20160918/instances", response));
     ASSERT_EQ(first.Tunnels().size(), 1u);

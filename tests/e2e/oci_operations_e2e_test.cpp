@@ -501,7 +501,7 @@ TEST_F(OciOperationsE2E, ImageImportEndsAvailableOrFailed) {
 }
 
 TEST_F(OciOperationsE2E, ObjectNamesAndBytesArriveIntact) {
-    const std::string content("VMDK\0\x01\xfe\xff{\"not\": json}\r\n", 23);
+    const std::string content = std::string("VMDK\0\x01\xfe\xff{\"not\": json}\r\n", 23) + secrets::UploadBody(32);
     const std::vector<std::string> names = {
         "plain.vmdk", "exports/2024/web.vmdk", "what?.txt", "hash#1", "with space and+plus", "percent%41", "ünï",
     };

@@ -3,6 +3,8 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include "support/TestSecrets.h"
+
 namespace fakecloud {
 
 namespace {
@@ -43,6 +45,7 @@ void ConnectProxy::serve(int fd) {
     if (requestLine.compare(0, 8, "CONNECT ") == 0)
         t.authority = requestLine.substr(8, requestLine.find(' ', 8) - 8);
     t.proxyAuthorization = headerValue(head, "Proxy-Authorization");
+    ocsdk_test::secrets::NoteCredential(t.proxyAuthorization);
     t.accepted = !t.authority.empty() &&
                  (m_credentials.empty() || t.proxyAuthorization == BasicAuthValue(m_credentials));
     {

@@ -104,7 +104,7 @@ std::string FakeClassicCloud::ComputeUser() const {
     return "/Compute-" + m_account.identityDomain + "/" + m_account.user;
 }
 
-std::string FakeClassicCloud::PaasUser() const { return m_account.identityDomain + "/" + m_account.user; }
+std::string FakeClassicCloud::PaasUser() const { return m_account.identityDomain + "/" + m_account.paasUser; }
 
 std::string FakeClassicCloud::ExpectedLoginBody() const {
     return "{\"password\": " + jsonString(m_account.password) + ", \"user\": " + jsonString(ComputeUser()) + "}";
@@ -170,7 +170,7 @@ Reply FakeClassicCloud::checkCompute(const RecordedRequest& request) {
 
 Reply FakeClassicCloud::checkPaaS(const RecordedRequest& request) const {
     if (request.Header("Host") != kPaasHost) return refusal(404, "Not found");
-    if (request.Header("Authorization") != "Basic " + base64(m_account.user + ":" + m_account.password) ||
+    if (request.Header("Authorization") != "Basic " + base64(m_account.paasUser + ":" + m_account.password) ||
         request.HeaderCount("X-ID-TENANT-NAME") != 1 || request.Header("X-ID-TENANT-NAME") != m_account.identityDomain)
         return refusal(401, "Unauthorized");
     // Every resource lives below the identity domain: the path names it, and

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fakecloud/FakeServer.h"
+#include "support/TestSecrets.h"
 
 namespace fakecloud {
 
@@ -29,8 +30,11 @@ namespace fakecloud {
 // check.
 struct ClassicAccount {
     std::string identityDomain = "usoracle12345";
+    // Compute names hold this user; the platform services know the account
+    // by paasUser, which no path holds and no log line may.
     std::string user = "jane.doe@example.com";
-    std::string password = "S3cr\"et\\pw";
+    std::string paasUser = ocsdk_test::secrets::kPaasUser;
+    std::string password = ocsdk_test::secrets::kClassicPassword;
 };
 
 class FakeClassicCloud : public FakeServer {
@@ -48,7 +52,7 @@ public:
     static std::vector<std::string> HostNames();
     static std::string ComputeEndpoint() { return std::string("https://") + kComputeHost; }
     static std::string PaasEndpoint() { return std::string("https://") + kPaasHost; }
-    // "/Compute-<domain>/<user>" and "<domain>/<user>".
+    // "/Compute-<domain>/<user>" and "<domain>/<paasUser>".
     std::string ComputeUser() const;
     std::string PaasUser() const;
     // The only login body accepted, byte for byte.

@@ -17,6 +17,7 @@
 #include "fakecloud/FakeLifecycle.h"
 #include "fakecloud/FakeOciTenancyInternal.h"
 #include "host/Clock.h"
+#include "support/TestSecrets.h"
 
 namespace fakecloud {
 
@@ -1109,6 +1110,8 @@ Reply FakeOciTenancyOps::putObject(OciCall& call) {
     std::string bucket, name;
     Reply error;
     if (!locateObject(call, bucket, name, error)) return error;
+    // What a caller uploads is its own: the log sweep looks for it.
+    ocsdk_test::secrets::Note(call.request.body);
     PutObject(bucket, name, call.request.body);
     const OciStoredObject stored = Object(bucket, name);
     Reply reply;

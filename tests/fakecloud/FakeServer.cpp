@@ -12,6 +12,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "support/TestSecrets.h"
+
 namespace fakecloud {
 
 namespace {
@@ -269,6 +271,8 @@ RecordedRequest FakeServer::record(const std::string& method, const std::string&
         }
     }
     if (r.raw.empty()) r.headers = parsedHeaders;
+    for (const char* name : {"Authorization", "Proxy-Authorization", "Cookie"})
+        if (r.HasHeader(name)) ocsdk_test::secrets::NoteCredential(r.Header(name));
     m_requests.push_back(r);
     return r;
 }

@@ -194,14 +194,13 @@ std::string accountIni(const OciTenancyState& state, const std::string& user, co
 
 std::string classicAccountIni(const ClassicAccount& account, const std::string& passwordFile,
                               const std::string& configFile) {
-    const std::string user = account.identityDomain + "/" + account.user;
     return "; Values to pass to Connect for the local fake Classic cloud.\n"
            "[Account]\n"
            "cloud=classic\n"
            "server=" + FakeClassicCloud::ComputeEndpoint() + "\n"
-           "user=" + user + "\n"
+           "user=" + account.identityDomain + "/" + account.user + "\n"
            "paasServer=" + FakeClassicCloud::PaasEndpoint() + "\n"
-           "paasUser=" + user + "\n"
+           "paasUser=" + account.identityDomain + "/" + account.paasUser + "\n"
            "passwordFile=" + passwordFile + "\n"
            "config=" + configFile + "\n";
 }

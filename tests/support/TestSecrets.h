@@ -25,10 +25,12 @@ constexpr const char kClassicPassword[] = "S3cr\"et\\pw-5ecret";
 constexpr const char kWrongPassword[] = "Wrong-Pw-5ecret";
 constexpr const char kProxyUser[] = "Proxy-User-5ecret";
 constexpr const char kProxyPassword[] = "Proxy-Pw-5ecret";
+// The user of the Classic platform services, sent only in Basic credentials.
+constexpr const char kPaasUser[] = "paas.admin-5ecret@example.com";
 
 // The fixed secrets as given to the library.
 inline std::vector<std::string> Fixed() {
-    return {kKeyPassPhrase, kClassicPassword, kWrongPassword, kProxyUser, kProxyPassword};
+    return {kKeyPassPhrase, kClassicPassword, kWrongPassword, kProxyUser, kProxyPassword, kPaasUser};
 }
 
 // The environment variable naming the file that Note appends to.
@@ -36,8 +38,19 @@ constexpr const char kNotedFileVariable[] = "OCSDK_TEST_SECRETS";
 // Shorter texts are too common to look for.
 constexpr size_t kShortestNoted = 8;
 
+// Bytes to upload: the caller's data, which no log line may show. The mark
+// recurs every 16 bytes, so that any piece of it shows.
+inline std::string UploadBody(size_t size) {
+    const std::string unit = std::string("uploaded-") + kMark + "|";
+    std::string out;
+    out.reserve(size + unit.size());
+    while (out.size() < size) out += unit;
+    out.resize(size);
+    return out;
+}
+
 // Notes a secret made at run time, one a line, when a sweep asked for it;
-// texts with a line break are noted line by line.
+// texts with a line break or NUL are noted piece by piece.
 inline void Note(const std::string& secret) {
     const char* path = std::getenv(kNotedFileVariable);
     if (!path || !*path) return;
@@ -47,12 +60,39 @@ inline void Note(const std::string& secret) {
     if (!file) return;
     size_t start = 0;
     while (start <= secret.size()) {
-        size_t end = secret.find_first_of("\r\n", start);
+        size_t end = secret.find_first_of(std::string("\r\n\0", 3), start);
         if (end == std::string::npos) end = secret.size();
         if (end - start >= kShortestNoted) std::fprintf(file, "%s\n", secret.substr(start, end - start).c_str());
         start = end + 1;
     }
     std::fclose(file);
+}
+
+// Notes the secret parts of an authorization, proxy authorization or cookie
+// value as sent: the credentials of a "Basic" value, the "signature" of an
+// HTTP signature (its other parameters name the key, no secret), the value
+// of each cookie.
+inline void NoteCredential(const std::string& value) {
+    if (value.compare(0, 6, "Basic ") == 0) {
+        Note(value.substr(6));
+        return;
+    }
+    const std::string signature = "signature=\"";
+    const size_t at = value.find(signature);
+    if (at != std::string::npos) {
+        const size_t begin = at + signature.size();
+        Note(value.substr(begin, value.find('"', begin) - begin));
+        return;
+    }
+    // "name=value; other=value"
+    size_t start = 0;
+    while (start < value.size()) {
+        size_t end = value.find(';', start);
+        if (end == std::string::npos) end = value.size();
+        const size_t eq = value.find('=', start);
+        if (eq < end) Note(value.substr(eq + 1, end - eq - 1));
+        start = end + 1;
+    }
 }
 
 }  // namespace secrets

@@ -6,17 +6,56 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
 #include "host/JTString.h"
+#include "support/TestSecrets.h"
 
 namespace ocsdk_test {
 
-LogCapture::LogCapture(int level) : m_previousLevel(ocsdk::log::GetLevel()) {
-    ocsdk::log::SetLevel(level);
-    ocsdk::log::SetSink([this](const ocsdk::log::Line& line) {
+namespace {
+
+// The log file of a secrets sweep, which captured lines must reach too; none
+// outside a sweep.
+class SweepLog {
+public:
+    static SweepLog& Get() {
+        static SweepLog* log = new SweepLog();  // kept to the end of the process
+        return *log;
+    }
+    bool Active() const { return m_file != nullptr; }
+    void Write(const ocsdk::log::Line& line) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::fprintf(m_file, "captured %d %s: %s\n", line.level, line.func.c_str(), line.text.c_str());
+        std::fflush(m_file);
+    }
+
+private:
+    SweepLog() {
+        const char* noted = std::getenv(secrets::kNotedFileVariable);
+        const char* file = std::getenv("OCSDK_LOG");
+        if (noted && *noted && file && *file && std::string(file) != "stderr") m_file = std::fopen(file, "a");
+    }
+
+    std::mutex m_mutex;
+    FILE* m_file = nullptr;
+};
+
+}  // namespace
+
+LogCapture::LogCapture(int level) : m_level(level), m_previousLevel(ocsdk::log::GetLevel()) {
+    SweepLog& sweep = SweepLog::Get();
+    ocsdk::log::SetLevel(sweep.Active() ? 7 : level);
+    ocsdk::log::SetSink([this, &sweep](const ocsdk::log::Line& line) {
+        // In a sweep the logger keeps every line; the capture keeps those of
+        // its level, as the logger would have.
+        if (sweep.Active()) {
+            sweep.Write(line);
+            if (line.level > m_level) return;
+        }
         std::lock_guard<std::mutex> lock(m_mutex);
         m_lines.push_back(line);
     });

@@ -27,7 +27,9 @@ std::vector<std::string> Names(const std::vector<T>& records) {
     return out;
 }
 
-// Captures every log line up to a level while alive.
+// Captures every log line up to a level while alive. In a secrets sweep
+// (see TestSecrets.h) the log stays at level 7 and every line also goes to
+// the sweep's log file.
 class LogCapture {
 public:
     explicit LogCapture(int level = 7);
@@ -44,6 +46,7 @@ public:
 private:
     mutable std::mutex m_mutex;
     std::vector<ocsdk::log::Line> m_lines;
+    int m_level;
     int m_previousLevel;
 };
 
