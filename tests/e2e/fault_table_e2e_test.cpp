@@ -12,17 +12,7 @@
 #include <tuple>
 #include <vector>
 
-#include "facade/OracleCloudWrapper.h"
-#include "fakecloud/ClientConfig.h"
-#include "fakecloud/FakeClassicCloud.h"
-#include "fakecloud/FakeClassicTenancy.h"
-#include "fakecloud/FakeOciCloud.h"
-#include "fakecloud/FakeOciTenancy.h"
-#include "fakecloud/FakeOciTenancyOps.h"
-#include "fakecloud/TestCA.h"
-#include "host/NQPlatformInfo.h"
-#include "support/TestKeys.h"
-#include "support/TestSupport.h"
+#include "e2e/FacadeClouds.h"
 
 using namespace fakecloud;
 using namespace ocsdk_test;
@@ -30,11 +20,8 @@ using namespace OracleCloudSDKWrapper;
 
 namespace {
 
-const char kUser[] = "ocid1.user.oc1..aaaafaults";
-const char kFingerprint[] = "5c:20:9e:71:0b:3d:44:e8";
-const size_t kInstances = 6;  // in each tenancy, two containers of three
+const Generation kOci = Generation::kOci, kClassic = Generation::kClassic;
 
-enum Generation { kOci, kClassic };
 enum Expect { kFails, kSucceeds, kNotApplicable };
 
 // A second CA, trusted by no default setting, whose server certificate names
@@ -61,19 +48,15 @@ class FaultTableE2E : public ::testing::TestWithParam<std::tuple<size_t, Generat
 public:
     const FaultRow& Row() const { return Rows()[std::get<0>(GetParam())]; }
     Generation Gen() const { return std::get<1>(GetParam()); }
-    FakeServer& Cloud() { return Gen() == kOci ? static_cast<FakeServer&>(oci) : classic; }
-    std::vector<std::string> Hosts() const {
-        return Gen() == kOci ? oci.HostNames() : FakeClassicCloud::HostNames();
-    }
 
     // The nth page of the instance listing, counted per operation (on
     // Classic the second user's, in the middle of the traversal), and the
     // times-1 requests after it answer reply.
     void FailListing(Reply reply, int times = 1) {
         if (Gen() == kOci)
-            ociTenancy->FailRequest("ListInstances", 1, std::move(reply), times);
+            clouds.ociTenancy->FailRequest("ListInstances", 1, std::move(reply), times);
         else
-            classicTenancy->FailRequest("ListInstances", 2, std::move(reply), times);
+            clouds.classicTenancy->FailRequest("ListInstances", 2, std::move(reply), times);
     }
     // The service's error body of the generation.
     Reply ServiceError(int status, const std::string& code, const std::string& message) const {
@@ -81,12 +64,8 @@ public:
                              : FakeClassicCloud::ClassicError(status, message);
     }
     // Every host of the generation goes to this port instead.
-    void RouteTo(int port) { NQPlatformInfo::SetValue("Hostbay", "sOracleCloudConnectTo", ConnectToSetting(Hosts(), port)); }
-    void Trust(const TestCA& ca) {
-        const std::string file = dir.File("trusted.pem");
-        ASSERT_TRUE(ca.WriteCaPem(file));
-        NQPlatformInfo::SetValue("Hostbay", "sOracleCloudCAFile", file);
-    }
+    void RouteTo(int port) { clouds.Route(Gen(), port); }
+    void Trust(const TestCA& ca) { clouds.Trust(ca); }
 
     void SetUp() override {
         config.Set("Hostbay", "nOracleCloudConnectTimeout", "2")
@@ -95,58 +74,31 @@ public:
             .Set("Hostbay", "nOracleCloudMaxResponseMB", "2")
             .Set("Hostbay", "nOCIMaximumRequestRetryCount", "2")
             .Set("Hostbay", "nOCIPageLimit", "2");
-        ASSERT_TRUE(Cloud().Start());
-        Trust(TestCA::Shared());
-        RouteTo(Cloud().Port());
-        if (Gen() == kOci) {
-            OciGenerateOptions options;
-            options.terminatedEvery = 0;
-            ociTenancy.reset(new FakeOciTenancy(oci, GenerateTenancy(2, 3, options)));
-            ociOps.reset(new FakeOciTenancyOps(*ociTenancy));
-            tenancyId = ociTenancy->Snapshot().tenancy.id;
-            oci.RegisterKey(tenancyId + "/" + kUser + "/" + kFingerprint, SharedTestKey().publicPem);
-            keyFile = dir.Write("key.pem", SharedTestKey().pkcs8Pem);
-        } else {
-            classicTenancy.reset(new FakeClassicTenancy(classic, GenerateClassicTenancy(classic.account(), 2, 3)));
-        }
+        ASSERT_TRUE(clouds.Start(Gen()));
     }
 
     // Connect, then the row's call.
     bool ConnectAndCall(COracleCloudWrapper& facade) {
-        if (Gen() == kOci) {
-            if (!facade.Connect(tenancyId, std::string(kUser) + "|" + kFingerprint + "|" + keyFile,
-                                SharedTestKey().passPhrase, ORACLE_SERVICE_IAAS))
-                return false;
-            if (Row().upload) return facade.UploadToObjectStorage("bucket-0-a", "disk.vmdk", secrets::UploadBody(4 << 20));
-        } else {
-            if (!facade.Connect(FakeClassicCloud::ComputeEndpoint(),
-                                classic.account().identityDomain + "/" + classic.account().user,
-                                classic.account().password, ORACLE_SERVICE_COMPUTE_CLASSIC))
-                return false;
-            if (Row().upload) {
-                SDiskInfoLib disk;
-                disk.strName = "faults";
-                disk.ullSizeInBytes = uint64_t(10) << 30;
-                return facade.CreateVolume(disk, "");
-            }
+        if (!clouds.Connect(facade, Gen())) return false;
+        if (Row().upload && Gen() == kOci)
+            return facade.UploadToObjectStorage("bucket-0-a", "disk.vmdk", secrets::UploadBody(4 << 20));
+        if (Row().upload) {
+            SDiskInfoLib disk;
+            disk.strName = "faults";
+            disk.ullSizeInBytes = uint64_t(10) << 30;
+            return facade.CreateVolume(disk, "");
         }
         std::vector<SVMInfoLib> vms;
         if (!facade.GetVMInfoList(vms, 0, "")) return false;
-        EXPECT_EQ(vms.size(), kInstances);
+        EXPECT_EQ(vms.size(), FacadeClouds::kInstances);
         return true;
     }
 
     ScopedConfig config;
     VirtualClock clock;
-    TempDir dir;
-    std::string keyFile, tenancyId;
+    FacadeClouds clouds;
     std::unique_ptr<CountingListener> silent;
     std::unique_ptr<FakeServer> impostor;
-    FakeOciCloud oci{TestCA::Shared()};
-    FakeClassicCloud classic{TestCA::Shared()};
-    std::unique_ptr<FakeOciTenancy> ociTenancy;
-    std::unique_ptr<FakeOciTenancyOps> ociOps;
-    std::unique_ptr<FakeClassicTenancy> classicTenancy;
 };
 
 Reply Body(int status, std::string body, const char* contentType = "application/json") {
@@ -235,9 +187,9 @@ const std::vector<FaultRow>& Rows() {
         {"ConnectionClosedDuringAnUpload",
          [](FaultTableE2E& t) {
              if (t.Gen() == kOci)
-                 t.oci.CloseDuringRequest("PUT /n/", 1 << 20, 2);
+                 t.clouds.oci.CloseDuringRequest("PUT /n/", 1 << 20, 2);
              else
-                 t.classic.CloseDuringRequest("POST /storage/volume/", 0, 2);
+                 t.clouds.classic.CloseDuringRequest("POST /storage/volume/", 0, 2);
          },
          true, kFails, kFails, "HTTP request failed"},
         {"CertificateOfAnotherCa", [](FaultTableE2E& t) { t.Trust(ForeignCa()); }, false, kFails, kFails,
@@ -259,7 +211,7 @@ TEST_P(FaultTableE2E, EndsInAClearAnswer) {
     Row().install(*this);
     ASSERT_FALSE(HasFatalFailure());
     LogCapture log(7);
-    COracleCloudWrapper facade(Gen() == kOci ? ORACLE_CLOUD_TYPE_INFRASTRUCTURE : ORACLE_CLOUD_TYPE_CLASSIC);
+    COracleCloudWrapper facade(FacadeClouds::TypeOf(Gen()));
     const bool ok = ConnectAndCall(facade);
     if (expect == kSucceeds) {
         EXPECT_TRUE(ok) << log.Text();

@@ -12,18 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "facade/OracleCloudWrapper.h"
-#include "fakecloud/ClientConfig.h"
-#include "fakecloud/FakeClassicCloud.h"
-#include "fakecloud/FakeClassicTenancy.h"
-#include "fakecloud/FakeOciCloud.h"
-#include "fakecloud/FakeOciTenancy.h"
-#include "fakecloud/FakeOciTenancyOps.h"
-#include "fakecloud/TestCA.h"
-#include "host/NQPlatformInfo.h"
+#include "e2e/FacadeClouds.h"
 #include "host/OtDebug.h"
-#include "support/TestKeys.h"
-#include "support/TestSupport.h"
 
 using namespace fakecloud;
 using namespace ocsdk_test;
@@ -31,127 +21,70 @@ using namespace OracleCloudSDKWrapper;
 
 namespace {
 
-const char kUser[] = "ocid1.user.oc1..aaaathreads";
-const char kFingerprint[] = "7a:11:3c:00:5e:42:9b:d0";
 const uint64_t kGB = uint64_t(1) << 30;
 const int kRounds = 3;
 
-// One cloud's work for a round: a new facade connects, lists its instances
-// and the hosts that hold them, makes a volume and deletes it again. Every
-// failure is kept with the round's facade error, for the main thread to report.
-struct Worker {
-    std::function<std::unique_ptr<COracleCloudWrapper>(std::string&)> connect;
-    std::function<bool(COracleCloudWrapper&, std::string&)> work;
-    std::vector<std::string> failures;
-
-    void Run() {
-        for (int round = 0; round < kRounds; ++round) {
-            std::string why;
-            std::unique_ptr<COracleCloudWrapper> facade = connect(why);
-            if (facade && work(*facade, why)) continue;
-            failures.push_back("round " + std::to_string(round) + ": " + why);
-        }
-    }
-};
-
-bool Fail(std::string& why, const std::string& what, COracleCloudWrapper& facade) {
-    why = what + " [" + facade.GetLastError() + "]";
+bool Fail(std::string& why, const std::string& what) {
+    why = what;
     return false;
+}
+
+// A round's work: list the instances and the hosts that hold them, make a
+// volume and delete it again.
+bool Work(COracleCloudWrapper& f, Generation g, const std::string& volumeName, std::string& why) {
+    std::vector<SVMInfoLib> vms;
+    if (!f.GetVMInfoList(vms, 0, "")) return Fail(why, "instance listing");
+    if (vms.size() != FacadeClouds::kInstances) return Fail(why, "instances: " + std::to_string(vms.size()));
+    std::vector<SHostInfoLib> hosts;
+    if (!f.GetHostInfoList(hosts, "", VM_PROP_HOST_VM_LIST, "")) return Fail(why, "host listing");
+    SDiskInfoLib disk;
+    disk.strName = volumeName;
+    disk.ullSizeInBytes = 50 * kGB;
+    if (g == Generation::kOci) {
+        disk.strAvailabilityDomain = "Uocm:PHX-AD-1";
+        disk.strCompartmentId = OciId("compartment", "genc0");
+    }
+    if (!f.CreateVolume(disk, "")) return Fail(why, "volume creation");
+    const std::string volume = g == Generation::kOci ? disk.strId : disk.strFullName;
+    if (!f.DeleteVolume(volume)) return Fail(why, "deletion of volume " + volume);
+    return true;
 }
 
 class ThreadsE2E : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(oci.Start());
-        ASSERT_TRUE(classic.Start());
-        caFile = dir.File("ca.pem");
-        ASSERT_TRUE(TestCA::Shared().WriteCaPem(caFile));
-        NQPlatformInfo::SetValue("Hostbay", "sOracleCloudCAFile", caFile);
-        NQPlatformInfo::SetValue("Hostbay", "sOracleCloudConnectTo",
-                                 ConnectToSetting(oci.HostNames(), oci.Port()) + "," +
-                                     ConnectToSetting(FakeClassicCloud::HostNames(), classic.Port()));
-
-        OciGenerateOptions options;
-        options.terminatedEvery = 0;
-        ociTenancy.reset(new FakeOciTenancy(oci, GenerateTenancy(2, 3, options)));
-        ociOps.reset(new FakeOciTenancyOps(*ociTenancy));
-        tenancyId = ociTenancy->Snapshot().tenancy.id;
-        oci.RegisterKey(tenancyId + "/" + kUser + "/" + kFingerprint, SharedTestKey().publicPem);
-        keyFile = dir.Write("key.pem", SharedTestKey().pkcs8Pem);
-
-        classicTenancy.reset(new FakeClassicTenancy(classic, GenerateClassicTenancy(classic.account(), 2, 3)));
+        ASSERT_TRUE(clouds.Start(Generation::kOci));
+        ASSERT_TRUE(clouds.Start(Generation::kClassic));
     }
 
-    Worker OciWorker(const std::string& volumeName) {
-        Worker w;
-        w.connect = [this](std::string& why) {
-            std::unique_ptr<COracleCloudWrapper> f(new COracleCloudWrapper(ORACLE_CLOUD_TYPE_INFRASTRUCTURE));
-            if (f->Connect(tenancyId, std::string(kUser) + "|" + kFingerprint + "|" + keyFile,
-                           SharedTestKey().passPhrase, ORACLE_SERVICE_IAAS))
-                return f;
-            Fail(why, "OCI connect", *f);
-            return std::unique_ptr<COracleCloudWrapper>();
-        };
-        w.work = [volumeName](COracleCloudWrapper& f, std::string& why) {
-            std::vector<SVMInfoLib> vms;
-            if (!f.GetVMInfoList(vms, 0, "")) return Fail(why, "OCI instance listing", f);
-            if (vms.size() != 6) return Fail(why, "OCI instances: " + std::to_string(vms.size()), f);
-            std::vector<SHostInfoLib> hosts;
-            if (!f.GetHostInfoList(hosts, "", VM_PROP_HOST_VM_LIST, "")) return Fail(why, "OCI host listing", f);
-            SDiskInfoLib disk;
-            disk.strName = volumeName;
-            disk.strAvailabilityDomain = "Uocm:PHX-AD-1";
-            disk.strCompartmentId = OciId("compartment", "genc0");
-            disk.ullSizeInBytes = 50 * kGB;
-            if (!f.CreateVolume(disk, "")) return Fail(why, "OCI volume creation", f);
-            if (!f.DeleteVolume(disk.strId)) return Fail(why, "OCI volume deletion of " + disk.strId, f);
-            return true;
-        };
-        return w;
-    }
-
-    Worker ClassicWorker(const std::string& volumeName) {
-        Worker w;
-        w.connect = [this](std::string& why) {
-            std::unique_ptr<COracleCloudWrapper> f(new COracleCloudWrapper(ORACLE_CLOUD_TYPE_CLASSIC));
-            if (f->Connect(FakeClassicCloud::ComputeEndpoint(),
-                           classic.account().identityDomain + "/" + classic.account().user, classic.account().password,
-                           ORACLE_SERVICE_COMPUTE_CLASSIC))
-                return f;
-            Fail(why, "Classic connect", *f);
-            return std::unique_ptr<COracleCloudWrapper>();
-        };
-        w.work = [volumeName](COracleCloudWrapper& f, std::string& why) {
-            std::vector<SVMInfoLib> vms;
-            if (!f.GetVMInfoList(vms, 0, "")) return Fail(why, "Classic instance listing", f);
-            if (vms.size() != 6) return Fail(why, "Classic instances: " + std::to_string(vms.size()), f);
-            std::vector<SHostInfoLib> hosts;
-            if (!f.GetHostInfoList(hosts, "", VM_PROP_HOST_VM_LIST, "")) return Fail(why, "Classic host listing", f);
-            SDiskInfoLib disk;
-            disk.strName = volumeName;
-            disk.ullSizeInBytes = 10 * kGB;
-            if (!f.CreateVolume(disk, "")) return Fail(why, "Classic volume creation", f);
-            if (!f.DeleteVolume(disk.strFullName)) return Fail(why, "Classic volume deletion of " + disk.strFullName, f);
-            return true;
-        };
-        return w;
+    // Rounds of work, each on a new facade of the generation; every failure
+    // is kept with the facade's error, for the main thread to report.
+    struct Worker {
+        Generation generation;
+        std::string volumeName;
+        std::vector<std::string> failures;
+    };
+    void Run(Worker& w) {
+        for (int round = 0; round < kRounds; ++round) {
+            std::string why = "connect";
+            COracleCloudWrapper facade(FacadeClouds::TypeOf(w.generation));
+            if (clouds.Connect(facade, w.generation) && Work(facade, w.generation, w.volumeName, why)) continue;
+            w.failures.push_back((w.generation == Generation::kOci ? "OCI round " : "Classic round ") +
+                                 std::to_string(round) + ": " + why + " [" + facade.GetLastError() + "]");
+        }
     }
 
     ScopedConfig config;
     VirtualClock clock;
-    TempDir dir;
-    std::string caFile, keyFile, tenancyId;
-    FakeOciCloud oci{TestCA::Shared()};
-    FakeClassicCloud classic{TestCA::Shared()};
-    std::unique_ptr<FakeOciTenancy> ociTenancy;
-    std::unique_ptr<FakeOciTenancyOps> ociOps;
-    std::unique_ptr<FakeClassicTenancy> classicTenancy;
+    FacadeClouds clouds;
 };
 
 TEST_F(ThreadsE2E, FacadesWorkAtOnceWhileTheLogLevelAndSettingsChange) {
     LogCapture log(0);
-    std::vector<Worker> workers = {OciWorker("threads-a"), OciWorker("threads-b"), ClassicWorker("threads-a"),
-                                   ClassicWorker("threads-b")};
+    std::vector<Worker> workers = {{Generation::kOci, "threads-a", {}},
+                                   {Generation::kOci, "threads-b", {}},
+                                   {Generation::kClassic, "threads-a", {}},
+                                   {Generation::kClassic, "threads-b", {}}};
     std::atomic<bool> done{false};
     // Settings every component reads when it is made or connects, and the
     // level every log line is checked against.
@@ -167,17 +100,17 @@ TEST_F(ThreadsE2E, FacadesWorkAtOnceWhileTheLogLevelAndSettingsChange) {
         }
     });
     std::vector<std::thread> threads;
-    for (Worker& w : workers) threads.emplace_back([&w] { w.Run(); });
+    for (Worker& w : workers) threads.emplace_back([this, &w] { Run(w); });
     for (std::thread& t : threads) t.join();
     done = true;
     settings.join();
 
     for (const Worker& w : workers) EXPECT_TRUE(w.failures.empty()) << ::testing::PrintToString(w.failures);
-    EXPECT_TRUE(oci.Rejections().empty()) << ::testing::PrintToString(oci.Rejections());
-    EXPECT_EQ(ociTenancy->Count("CreateVolume"), 2 * kRounds);
-    EXPECT_EQ(ociTenancy->Count("DeleteVolume"), 2 * kRounds);
-    EXPECT_EQ(classicTenancy->Count("CreateStorageVolume"), 2 * kRounds);
-    EXPECT_EQ(classicTenancy->Count("DeleteStorageVolume"), 2 * kRounds);
+    EXPECT_TRUE(clouds.oci.Rejections().empty()) << ::testing::PrintToString(clouds.oci.Rejections());
+    EXPECT_EQ(clouds.ociTenancy->Count("CreateVolume"), 2 * kRounds);
+    EXPECT_EQ(clouds.ociTenancy->Count("DeleteVolume"), 2 * kRounds);
+    EXPECT_EQ(clouds.classicTenancy->Count("CreateStorageVolume"), 2 * kRounds);
+    EXPECT_EQ(clouds.classicTenancy->Count("DeleteStorageVolume"), 2 * kRounds);
 }
 
 }  // namespace
