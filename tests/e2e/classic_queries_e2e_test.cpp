@@ -61,12 +61,12 @@ TEST_F(ClassicQueriesE2ETest, ListingWhoseSessionEndsHalfWayLogsInOnceAndComplet
         std::string method, path, accept, cookie;
         int status;
     } expected[] = {
-        {"GET", "/instance/", kComputeDirectoryType, "nimbula=session-1", 200},
-        {"GET", domain, kComputeDirectoryType, "nimbula=session-1", 200},
-        {"GET", first, kComputeType, "nimbula=session-1", 401},
+        {"GET", "/instance/", kComputeDirectoryType, "nimbula=session-5ecret-1", 200},
+        {"GET", domain, kComputeDirectoryType, "nimbula=session-5ecret-1", 200},
+        {"GET", first, kComputeType, "nimbula=session-5ecret-1", 401},
         {"POST", "/authenticate/", kComputeType, "", 204},
-        {"GET", first, kComputeType, "nimbula=session-2", 200},
-        {"GET", second, kComputeType, "nimbula=session-2", 200},
+        {"GET", first, kComputeType, "nimbula=session-5ecret-2", 200},
+        {"GET", second, kComputeType, "nimbula=session-5ecret-2", 200},
     };
     const std::vector<RecordedRequest> requests = cloud.Requests();
     ASSERT_EQ(requests.size(), sizeof expected / sizeof expected[0]);

@@ -596,7 +596,7 @@ TEST_F(ClassicPlatformE2ETest, DatabaseCreateRunsScalesAndDeleteEndsIn404) {
     const std::string body =
         "{\"serviceName\": \"db2\", \"description\": \"\", \"edition\": \"EE\", \"level\": \"PAAS\", \"shape\": "
         "\"oc3\", \"subscriptionType\": \"HOURLY\", \"version\": \"12.2.0.1\", \"vmPublicKeyText\": \"ssh-rsa AAAA\", "
-        "\"cloudStorageContainer\": \"Storage-" + Domain() + "/db2\", \"cloudStorageUser\": \"" + cloud.account().user +
+        "\"cloudStorageContainer\": \"Storage-" + Domain() + "/db2\", \"cloudStorageUser\": \"" + cloud.account().paasUser +
         "\", \"cloudStoragePwd\": " + json_spirit::write(json_spirit::mValue(cloud.account().password)) +
         ", \"createStorageContainerIfMissing\": true, \"parameters\": [{\"backupDestination\": \"BOTH\", "
         "\"adminPassword\": \"Adm1n_pw#\", \"sid\": \"ORCL\", \"type\": \"db\", \"usableStorage\": 25, "

@@ -303,7 +303,7 @@ Reply createDb(Call& call) {
         const std::string user = BodyText(body, "cloudStorageUser"), password = BodyText(body, "cloudStoragePwd");
         if (db.cloudStorageContainer.empty() || user.empty() || password.empty())
             return BadRequest("cloudStorageContainer, cloudStorageUser and cloudStoragePwd are required for backups");
-        const std::string wantedUser = call.state.storageUser.empty() ? call.account.user : call.state.storageUser;
+        const std::string wantedUser = call.state.storageUser.empty() ? call.account.paasUser : call.state.storageUser;
         const std::string wantedPassword =
             call.state.storagePassword.empty() ? call.account.password : call.state.storagePassword;
         if (user != wantedUser || password != wantedPassword)
