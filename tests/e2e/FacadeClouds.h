@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@
 namespace ocsdk_test {
 
 enum class Generation { kOci, kClassic };
+
+inline void PrintTo(Generation g, std::ostream* out) { *out << (g == Generation::kOci ? "OCI" : "Classic"); }
 
 class FacadeClouds {
 public:
