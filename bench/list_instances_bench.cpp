@@ -1,26 +1,39 @@
 // Lists every instance of a generated tenancy through the library and, as a
-// baseline, makes the same signed keep-alive GETs with libcurl directly (one
-// easy handle, the bytes only). Both run against the standalone fake cloud,
-// started as a child process so that the memory figures are the client's.
-//   list_instances_bench [--compartments=N] [--instances=N] [--page-limit=N]
-//                        [--rounds=N] [--fakecloud=PATH]
-// Reports time, requests and records per second, peak memory and the TLS
-// connections the server accepted. Nothing is asserted about time.
+// floor, makes the same signed keep-alive GETs with libcurl and OpenSSL
+// directly: one easy handle, the key imported once, each page's bytes kept in
+// one reused buffer and nothing parsed but the next-page header. Both run
+// against the standalone fake cloud, a child process, so that the CPU and
+// memory figures are the client's.
+//   list_instances_bench [--compartments=N] [--instances=N[,N...]] [--page-limit=N]
+//                        [--rounds=N] [--modes=live,canned] [--fakecloud=PATH]
+// --instances is per compartment; the default runs 10 x 1000 and 10 x 5000.
+// Modes: "live" serves every page from the tenancy's state; "canned" answers
+// a page that has been asked for before with a copy of its first answer at
+// once (a warm-up listing of the floor asks for each page first). Signatures
+// are verified by the server in both. Each size and mode runs in a process of
+// its own. Prints wall time, client CPU, server CPU, peak memory growth per
+// listed instance and the TLS connections per host, then PASS or FAIL for the
+// targets. It asserts nothing: the exit status says only whether it ran.
 #include <curl/curl.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <strings.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -32,7 +45,6 @@
 #include "host/NQPlatformInfo.h"
 #include "oci/OracleCloudInfrastructureQueries.h"
 #include "parsing/OracleCloudInfrastructureParser.h"
-#include "transport/OCIConnectionUtils.h"
 #include "transport/OracleCloudInfrastructureConnection.h"
 
 using namespace OracleCloudSDKWrapper;
@@ -46,19 +58,36 @@ namespace {
 const char kDomain[] = "oraclecloud.com";
 const char kApiVersion[] = "/20160918";
 
+// The targets, and the run each is set for.
+const double kMaxWallRatio = 1.5;
+const double kMaxCpuRatio = 1.5;
+const long kRatioTargetInstances = 10000;
+const double kMaxKbPerInstance = 1.4;
+const long kMemoryTargetInstances = 50000;
+
 struct Options {
     long compartments = 10;
-    long instances = 1000;
+    std::vector<long> instances = {1000, 5000};  // per compartment, one run each
     long pageLimit = 100;
-    long rounds = 3;
+    long rounds = 5;
+    std::vector<std::string> modes = {"live", "canned"};
     std::string fakecloud = OCSDK_FAKECLOUD_PATH;
 };
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: list_instances_bench [--compartments=N] [--instances=N] [--page-limit=N] [--rounds=N]\n"
-                 "                            [--fakecloud=PATH]\n");
+                 "usage: list_instances_bench [--compartments=N] [--instances=N[,N...]] [--page-limit=N]\n"
+                 "                            [--rounds=N] [--modes=live,canned] [--fakecloud=PATH]\n");
     return 2;
+}
+
+bool parseNumber(const std::string& text, long low, long& out) {
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno != 0 || v < low) return false;
+    out = v;
+    return true;
 }
 
 bool parseOptions(int argc, char** argv, Options& o) {
@@ -66,24 +95,41 @@ bool parseOptions(int argc, char** argv, Options& o) {
         const char* name;
         long* value;
         long low;
-    } numbers[] = {{"--compartments=", &o.compartments, 0},
-                   {"--instances=", &o.instances, 0},
-                   {"--page-limit=", &o.pageLimit, 0},
-                   {"--rounds=", &o.rounds, 1}};
+    } numbers[] = {{"--compartments=", &o.compartments, 0}, {"--page-limit=", &o.pageLimit, 0}, {"--rounds=", &o.rounds, 1}};
+    auto valueOf = [](const std::string& arg, const char* name, std::string& value) {
+        const size_t len = std::strlen(name);
+        if (arg.compare(0, len, name) != 0) return false;
+        value = arg.substr(len);
+        return true;
+    };
     for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
+        const std::string arg = argv[i];
+        std::string value;
         bool known = false;
         for (const auto& n : numbers) {
-            size_t len = std::strlen(n.name);
-            if (arg.compare(0, len, n.name) != 0) continue;
-            char* end = nullptr;
-            long v = std::strtol(arg.c_str() + len, &end, 10);
-            if (end == arg.c_str() + len || *end != '\0' || v < n.low) return false;
-            *n.value = v;
+            if (!valueOf(arg, n.name, value)) continue;
+            if (!parseNumber(value, n.low, *n.value)) return false;
             known = true;
         }
-        if (arg.compare(0, 12, "--fakecloud=") == 0) {
-            o.fakecloud = arg.substr(12);
+        if (valueOf(arg, "--instances=", value)) {
+            std::vector<std::string> pieces;
+            JTString::Split(value, ",", pieces);
+            o.instances.clear();
+            for (const auto& p : pieces) {
+                long n = 0;
+                if (!parseNumber(p, 0, n)) return false;
+                o.instances.push_back(n);
+            }
+            known = !o.instances.empty();
+        }
+        if (valueOf(arg, "--modes=", value)) {
+            JTString::Split(value, ",", o.modes);
+            for (const auto& m : o.modes)
+                if (m != "live" && m != "canned") return false;
+            known = !o.modes.empty();
+        }
+        if (valueOf(arg, "--fakecloud=", value)) {
+            o.fakecloud = value;
             known = true;
         }
         if (!known) return false;
@@ -95,6 +141,31 @@ long peakRssKb() {
     struct rusage usage;
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+// User and system CPU of this process: the client, since the server is a child.
+double cpuSeconds() {
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// User and system CPU of another process so far, from /proc; 0 when unknown.
+double processCpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Fields after the command name, which is in parentheses and may hold blanks.
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) utime = std::strtoull(field.c_str(), nullptr, 10);
+        if (i == 15) stime = std::strtoull(field.c_str(), nullptr, 10);
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 // What the fake cloud's "fakecloud stats" line reports, cumulative.
@@ -148,7 +219,7 @@ class FakeCloudProcess {
 public:
     ~FakeCloudProcess() { Stop(); }
 
-    bool Start(const std::string& exe, const std::string& folder, long compartments, long instances) {
+    bool Start(const std::string& exe, bool canned, const std::string& folder, long compartments, long instances) {
         int fds[2];
         if (pipe(fds) != 0) return false;
         const std::string c = std::to_string(compartments), i = std::to_string(instances);
@@ -160,7 +231,11 @@ public:
             dup2(fds[1], STDOUT_FILENO);
             close(fds[0]);
             close(fds[1]);
-            execl(exe.c_str(), exe.c_str(), folder.c_str(), "0", c.c_str(), i.c_str(), static_cast<char*>(nullptr));
+            std::vector<const char*> args = {exe.c_str()};
+            if (canned) args.push_back("--canned");
+            for (const std::string* a : {&folder, &kAnyPort, &c, &i}) args.push_back(a->c_str());
+            args.push_back(nullptr);
+            execv(exe.c_str(), const_cast<char* const*>(args.data()));
             std::fprintf(stderr, "cannot run %s: %s\n", exe.c_str(), std::strerror(errno));
             _exit(127);
         }
@@ -177,6 +252,8 @@ public:
         return ReadLine(line, 10000) && ServerStats::Parse(line, stats);
     }
 
+    double CpuSeconds() const { return m_pid > 0 ? processCpuSeconds(m_pid) : 0; }
+
     void Stop() {
         if (m_pid > 0) {
             kill(m_pid, SIGTERM);
@@ -188,6 +265,8 @@ public:
     }
 
 private:
+    static const std::string kAnyPort;
+
     bool ReadLine(std::string& line, int timeoutMs) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         for (;;) {
@@ -215,20 +294,34 @@ private:
     std::string m_buffer;
 };
 
+const std::string FakeCloudProcess::kAnyPort = "0";
+
 struct PhaseResult {
     double seconds = 0;
-    size_t records = 0;  // library only
-    size_t bytes = 0;    // baseline only
+    double cpu = 0;        // client
+    double serverCpu = 0;
+    size_t records = 0;    // library only
+    size_t bytes = 0;      // floor only
     ServerStats server;
 };
 
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+// Wall and CPU time of one phase.
+class PhaseClock {
+public:
+    PhaseClock() : m_start(std::chrono::steady_clock::now()), m_cpu(cpuSeconds()) {}
+    void Stop(PhaseResult& r) const {
+        r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+        r.cpu = cpuSeconds() - m_cpu;
+    }
+
+private:
+    std::chrono::steady_clock::time_point m_start;
+    double m_cpu;
+};
 
 // The library's listing: every compartment's instances, as a caller gets them.
 bool runLibrary(const SCloudAccount& account, PhaseResult& result) {
-    const auto start = std::chrono::steady_clock::now();
+    const PhaseClock clock;
     COracleCloudInfrastructureParser parser;
     COracleCloudInfrastructureConnection connection(&parser);
     if (!connection.connect(account.server, account.user, account.secret, ORACLE_SERVICE_IAAS)) return false;
@@ -238,23 +331,34 @@ bool runLibrary(const SCloudAccount& account, PhaseResult& result) {
         std::fprintf(stderr, "GetVMInfoList failed: %s\n", queries.GetLastError().c_str());
         return false;
     }
-    result.seconds = secondsSince(start);
+    clock.Stop(result);
     result.records = instances.size();
     return true;
 }
 
-// The same GETs over one libcurl easy handle, signed the same way, keeping
-// nothing but the byte count and the next-page token.
-class BaselineClient {
+int passPhraseCallback(char* buf, int size, int, void* userdata) {
+    const std::string* pass = static_cast<const std::string*>(userdata);
+    if (pass->size() > static_cast<size_t>(size)) return -1;
+    std::memcpy(buf, pass->data(), pass->size());
+    return static_cast<int>(pass->size());
+}
+
+// The floor: the same GETs over one libcurl easy handle, signed with a key
+// imported once, keeping each page's bytes and the next-page token.
+class FloorClient {
 public:
-    BaselineClient(const SCloudAccount& account, long pageLimit) : m_pageLimit(pageLimit) {
+    FloorClient(const SCloudAccount& account, long pageLimit) : m_pageLimit(pageLimit) {
         std::vector<std::string> fields;
         JTString::Split(account.user, "|", fields);
         fields.resize(4);
         m_keyId = account.server + "/" + fields[0] + "/" + fields[1];
-        m_keyFile = fields[2];
         m_region = fields[3].empty() ? "us-phoenix-1" : fields[3];
-        m_passPhrase = account.secret;
+        std::ifstream keyFile(fields[2]);
+        const std::string pem((std::istreambuf_iterator<char>(keyFile)), std::istreambuf_iterator<char>());
+        std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())),
+                                                      &BIO_free);
+        std::string passPhrase = account.secret;
+        m_key = bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, passPhraseCallback, &passPhrase) : nullptr;
 
         NQPlatformInfo config;
         std::string caFile, connectTo;
@@ -265,6 +369,7 @@ public:
         for (const auto& e : entries)
             if (!e.empty()) m_connectTo = curl_slist_append(m_connectTo, e.c_str());
 
+        m_body.reserve(1 << 20);
         m_curl = curl_easy_init();
         curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(m_curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
@@ -272,35 +377,37 @@ public:
         curl_easy_setopt(m_curl, CURLOPT_TCP_KEEPALIVE, 1L);
         if (!caFile.empty()) curl_easy_setopt(m_curl, CURLOPT_CAINFO, caFile.c_str());
         curl_easy_setopt(m_curl, CURLOPT_CONNECT_TO, m_connectTo);
-        curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &BaselineClient::onBody);
+        curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &FloorClient::onBody);
         curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, this);
-        curl_easy_setopt(m_curl, CURLOPT_HEADERFUNCTION, &BaselineClient::onHeader);
+        curl_easy_setopt(m_curl, CURLOPT_HEADERFUNCTION, &FloorClient::onHeader);
         curl_easy_setopt(m_curl, CURLOPT_HEADERDATA, this);
     }
-    ~BaselineClient() {
+    ~FloorClient() {
         curl_easy_cleanup(m_curl);
         curl_slist_free_all(m_connectTo);
+        EVP_PKEY_free(m_key);
     }
-    BaselineClient(const BaselineClient&) = delete;
-    BaselineClient& operator=(const BaselineClient&) = delete;
+    FloorClient(const FloorClient&) = delete;
+    FloorClient& operator=(const FloorClient&) = delete;
 
+    bool Ready() const { return m_key && m_curl; }
     size_t Bytes() const { return m_bytes; }
 
     bool Get(const std::string& service, const std::string& path) {
         const std::string host = service + "." + m_region + "." + kDomain;
-        const std::string date = OCIConnectionUtils::GetCurrentGMTTimeString();
-        const std::string signingString = "date: " + date + "\n(request-target): get " + path + "\nhost: " + host;
+        const std::string date = httpDate();
         std::string signature;
-        bool keyError = false;
-        if (!OCIConnectionUtils::SignWithRSA_SHA256(m_keyFile, signingString, m_passPhrase, keyError, signature))
+        if (!sign("date: " + date + "\n(request-target): get " + path + "\nhost: " + host, signature)) {
+            std::fprintf(stderr, "floor: cannot sign\n");
             return false;
+        }
         const std::string lines[] = {
             "Accept: application/json",
             "Date: " + date,
             "Host: " + host,
             "Connection: Keep-Alive",
             "authorization: Signature version=\"1\",algorithm=\"rsa-sha256\",headers=\"date (request-target) host\","
-            "keyId=\"" + m_keyId + "\",signature=\"" + OCIConnectionUtils::Base64URLEncode(signature) + "\"",
+            "keyId=\"" + m_keyId + "\",signature=\"" + signature + "\"",
         };
         curl_slist* headers = nullptr;
         for (const auto& l : lines) headers = curl_slist_append(headers, l.c_str());
@@ -308,14 +415,16 @@ public:
         curl_easy_setopt(m_curl, CURLOPT_URL, url.c_str());
         curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, headers);
         m_nextPage.clear();
+        m_body.clear();
         CURLcode rc = curl_easy_perform(m_curl);
         long status = 0;
         curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &status);
         curl_slist_free_all(headers);
         if (rc != CURLE_OK || status != 200) {
-            std::fprintf(stderr, "baseline GET %s: %s, HTTP %ld\n", url.c_str(), curl_easy_strerror(rc), status);
+            std::fprintf(stderr, "floor GET %s: %s, HTTP %ld\n", url.c_str(), curl_easy_strerror(rc), status);
             return false;
         }
+        m_bytes += m_body.size();
         return true;
     }
 
@@ -337,8 +446,32 @@ public:
     }
 
 private:
-    static size_t onBody(char*, size_t size, size_t count, void* self) {
-        static_cast<BaselineClient*>(self)->m_bytes += size * count;
+    static std::string httpDate() {
+        const time_t now = time(nullptr);
+        struct tm utc;
+        gmtime_r(&now, &utc);
+        char text[64];
+        strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &utc);
+        return text;
+    }
+
+    // Base64 of the RSASSA-PKCS1-v1_5 SHA-256 signature of data.
+    bool sign(const std::string& data, std::string& base64) {
+        std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+        unsigned char signature[1024];
+        size_t length = sizeof signature;
+        if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, EVP_sha256(), nullptr, m_key) != 1 ||
+            EVP_DigestSign(ctx.get(), signature, &length, reinterpret_cast<const unsigned char*>(data.data()),
+                           data.size()) != 1)
+            return false;
+        base64.assign(4 * ((length + 2) / 3) + 1, '\0');
+        const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(&base64[0]), signature, static_cast<int>(length));
+        base64.resize(n > 0 ? static_cast<size_t>(n) : 0);
+        return n > 0;
+    }
+
+    static size_t onBody(char* data, size_t size, size_t count, void* self) {
+        static_cast<FloorClient*>(self)->m_body.append(data, size * count);
         return size * count;
     }
     static size_t onHeader(char* data, size_t size, size_t count, void* self) {
@@ -348,30 +481,33 @@ private:
         if (n > nameLength && strncasecmp(data, kName, nameLength) == 0) {
             std::string value(data + nameLength, n - nameLength);
             JTString::Trim(value, " \t\r\n");
-            static_cast<BaselineClient*>(self)->m_nextPage = value;
+            static_cast<FloorClient*>(self)->m_nextPage = value;
         }
         return n;
     }
 
     long m_pageLimit;
-    std::string m_keyId, m_keyFile, m_region, m_passPhrase;
+    std::string m_keyId, m_region;
+    EVP_PKEY* m_key = nullptr;
     curl_slist* m_connectTo = nullptr;
     CURL* m_curl = nullptr;
+    std::string m_body;
     size_t m_bytes = 0;
     std::string m_nextPage;
 };
 
 // The requests GetVMInfoList sends: the tenancy's child compartments, the
 // tenancy itself, then the instances of each compartment and of the tenancy.
-bool runBaseline(const SCloudAccount& account, long pageLimit, const std::vector<std::string>& hostIds,
-                 PhaseResult& result) {
-    const auto start = std::chrono::steady_clock::now();
-    BaselineClient client(account, pageLimit);
-    bool ok = client.GetAllPages("identity", std::string(kApiVersion) + "/compartments?compartmentId=" + account.server) &&
+bool runFloor(const SCloudAccount& account, long pageLimit, const std::vector<std::string>& hostIds,
+              PhaseResult& result) {
+    const PhaseClock clock;
+    FloorClient client(account, pageLimit);
+    bool ok = client.Ready() &&
+              client.GetAllPages("identity", std::string(kApiVersion) + "/compartments?compartmentId=" + account.server) &&
               client.Get("identity", std::string(kApiVersion) + "/compartments/" + account.server);
     for (size_t i = 0; ok && i < hostIds.size(); ++i)
         ok = client.GetAllPages("iaas", std::string(kApiVersion) + "/instances?compartmentId=" + hostIds[i]);
-    result.seconds = secondsSince(start);
+    clock.Stop(result);
     result.bytes = client.Bytes();
     return ok;
 }
@@ -389,59 +525,58 @@ bool oneConnectionPerHost(const ServerStats& s) {
     return !s.connectionsPerHost.empty() && s.tlsConnections == static_cast<long>(s.connectionsPerHost.size());
 }
 
-void printPhase(const char* name, int round, const PhaseResult& r) {
-    const double s = r.seconds > 0 ? r.seconds : 1e-9;
-    std::printf("%-8s round %d: %7.3f s  %6ld requests  %9.1f req/s", name, round, r.seconds, r.server.requests,
-                r.server.requests / s);
-    if (r.records) std::printf("  %8zu records  %10.0f rec/s", r.records, r.records / s);
-    if (r.bytes) std::printf("  %10zu bytes  %7.1f MB/s", r.bytes, r.bytes / s / 1e6);
+void printPhase(const char* name, long round, const PhaseResult& r) {
+    std::printf("  %-7s round %ld: wall %7.3f s  client CPU %7.3f s  server CPU %6.3f s  %5ld requests", name, round,
+                r.seconds, r.cpu, r.serverCpu, r.server.requests);
+    if (r.records) std::printf("  %7zu records", r.records);
+    if (r.bytes) std::printf("  %10zu bytes", r.bytes);
     std::printf("  TLS connections %ld (%s)\n", r.server.tlsConnections, hostsText(r.server).c_str());
 }
 
-const PhaseResult& fastest(const std::vector<PhaseResult>& results) {
-    return *std::min_element(results.begin(), results.end(),
-                             [](const PhaseResult& a, const PhaseResult& b) { return a.seconds < b.seconds; });
-}
+// What one run (one size, one mode) hands back to the driver.
+struct RunSummary {
+    bool ok = false;
+    bool canned = false;
+    long instances = 0;       // in the tenancy
+    long records = 0;         // listed
+    double libraryWall = 0, libraryCpu = 0;  // best rounds
+    double floorWall = 0, floorCpu = 0;
+    double kbPerInstance = 0;  // peak memory growth of the first listing, per listed instance
+    bool oneConnectionPerHost = false;
+};
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    Options options;
-    if (!parseOptions(argc, argv, options)) return usage();
-
+bool runOne(const Options& options, long perCompartment, bool canned, RunSummary& summary) {
+    summary.canned = canned;
+    summary.instances = options.compartments * perCompartment;
     char folderTemplate[] = "/tmp/ocsdk-bench-XXXXXX";
     if (!mkdtemp(folderTemplate)) {
         std::perror("mkdtemp");
-        return 1;
+        return false;
     }
-    const std::string folder = folderTemplate;
     struct RemoveFolder {
         std::string path;
         ~RemoveFolder() {
             std::error_code ec;
             std::filesystem::remove_all(path, ec);
         }
-    } removeFolder{folder};
+    } removeFolder{folderTemplate};
 
-    std::printf("tenancy: %ld compartments x %ld instances, page limit %ld, %ld rounds\n", options.compartments,
-                options.instances, options.pageLimit, options.rounds);
-    std::fflush(stdout);
     FakeCloudProcess cloud;
-    if (!cloud.Start(options.fakecloud, folder + "/cloud", options.compartments, options.instances)) {
+    if (!cloud.Start(options.fakecloud, canned, removeFolder.path + "/cloud", options.compartments, perCompartment)) {
         std::fprintf(stderr, "the fake cloud (%s) did not start\n", options.fakecloud.c_str());
-        return 1;
+        return false;
     }
     SCloudAccount account;
     std::string error, warning;
-    if (!ReadAccount(folder + "/cloud/account.ini", account, error, warning)) {
+    if (!ReadAccount(removeFolder.path + "/cloud/account.ini", account, error, warning)) {
         std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
+        return false;
     }
     UseAccountConfig(account);
     NQPlatformInfo::SetValue("Hostbay", "nOCIPageLimit", std::to_string(options.pageLimit));
     curl_global_init(CURL_GLOBAL_DEFAULT);
 
-    // The compartments the baseline walks, read once outside the timing.
+    // The compartments the floor walks, read once outside the timing.
     std::vector<std::string> hostIds;
     {
         COracleCloudInfrastructureParser parser;
@@ -451,54 +586,151 @@ int main(int argc, char** argv) {
         if (!connection.connect(account.server, account.user, account.secret, ORACLE_SERVICE_IAAS) ||
             !queries.GetHostInfoList(hosts, "", 0, "")) {
             std::fprintf(stderr, "cannot list the compartments: %s\n", queries.GetLastError().c_str());
-            return 1;
+            return false;
         }
         for (const auto& h : hosts) hostIds.push_back(h.strId);
     }
-    const long rssAfterSetup = peakRssKb();
+    // Every page is asked for once, so that the canned server has them all.
+    PhaseResult warmUp;
+    if (canned && !runFloor(account, options.pageLimit, hostIds, warmUp)) return false;
 
     // The two sides take turns, so that drift in the machine's load hits both.
     ServerStats before, after;
     bool ok = cloud.Stats(before);
-    std::vector<PhaseResult> library, baseline;
-    long rssAfterFirstListing = 0;
+    std::vector<PhaseResult> library, floor;
+    const long rssBefore = peakRssKb();
+    long rssAfterFirst = rssBefore;
     for (long round = 1; ok && round <= options.rounds; ++round) {
         PhaseResult lib, base;
+        double serverCpu = cloud.CpuSeconds();
         ok = runLibrary(account, lib) && cloud.Stats(after);
+        lib.serverCpu = cloud.CpuSeconds() - serverCpu;
         lib.server = after.Since(before);
         before = after;
-        if (round == 1) rssAfterFirstListing = peakRssKb();
-        if (ok) ok = runBaseline(account, options.pageLimit, hostIds, base) && cloud.Stats(after);
+        // The floor keeps nothing, so the first listing sets the peak.
+        if (round == 1) rssAfterFirst = peakRssKb();
+        serverCpu = cloud.CpuSeconds();
+        if (ok) ok = runFloor(account, options.pageLimit, hostIds, base) && cloud.Stats(after);
+        base.serverCpu = cloud.CpuSeconds() - serverCpu;
         base.server = after.Since(before);
         before = after;
         if (!ok) break;
-        printPhase("library", static_cast<int>(round), lib);
-        printPhase("baseline", static_cast<int>(round), base);
+        printPhase("library", round, lib);
+        printPhase("floor", round, base);
         library.push_back(lib);
-        baseline.push_back(base);
+        floor.push_back(base);
     }
-    const long rssAtEnd = peakRssKb();
     cloud.Stop();
     curl_global_cleanup();
     if (!ok) {
         std::fprintf(stderr, "the benchmark did not complete\n");
-        return 1;
+        return false;
     }
     if (after.rejected > 0) {
         std::fprintf(stderr, "the fake cloud refused %ld requests' signatures\n", after.rejected);
-        return 1;
+        return false;
     }
 
-    const PhaseResult& lib = fastest(library);
-    const PhaseResult& base = fastest(baseline);
-    const double ratio = base.seconds > 0 ? lib.seconds / base.seconds : 0;
-    bool connectionsMet = true;
-    for (const auto& r : library) connectionsMet = connectionsMet && oneConnectionPerHost(r.server);
-    std::printf("\nfastest round: library %.3f s, baseline %.3f s, ratio %.2f\n", lib.seconds, base.seconds, ratio);
-    // The baseline keeps nothing, so the growth over setup is the library's.
-    std::printf("peak RSS: %ld KB after setup, %ld KB after the first listing, %ld KB at the end\n", rssAfterSetup,
-                rssAfterFirstListing, rssAtEnd);
-    std::printf("target one TLS connection per host for the whole listing: %s\n", connectionsMet ? "met" : "missed");
-    std::printf("target library time within 1.5 x baseline: %s\n", ratio <= 1.5 ? "met" : "missed");
+    auto least = [](const std::vector<PhaseResult>& results, double PhaseResult::*member) {
+        double best = results.front().*member;
+        for (const auto& r : results) best = std::min(best, r.*member);
+        return best;
+    };
+    summary.libraryWall = least(library, &PhaseResult::seconds);
+    summary.libraryCpu = least(library, &PhaseResult::cpu);
+    summary.floorWall = least(floor, &PhaseResult::seconds);
+    summary.floorCpu = least(floor, &PhaseResult::cpu);
+    summary.records = static_cast<long>(library.front().records);
+    summary.kbPerInstance =
+        summary.records > 0 ? static_cast<double>(rssAfterFirst - rssBefore) / summary.records : 0;
+    summary.oneConnectionPerHost = true;
+    for (const auto& r : library) summary.oneConnectionPerHost = summary.oneConnectionPerHost && oneConnectionPerHost(r.server);
+    for (const auto& r : floor) summary.oneConnectionPerHost = summary.oneConnectionPerHost && oneConnectionPerHost(r.server);
+    summary.ok = true;
+
+    std::printf("  best of %ld: library wall %.3f s, CPU %.3f s; floor wall %.3f s, CPU %.3f s; ratios wall %.2f, CPU %.2f\n",
+                options.rounds, summary.libraryWall, summary.libraryCpu, summary.floorWall, summary.floorCpu,
+                summary.libraryWall / summary.floorWall, summary.libraryCpu / summary.floorCpu);
+    std::printf("  peak RSS %ld KB before the first listing, %ld KB after it: %.2f KB per listed instance\n", rssBefore,
+                rssAfterFirst, summary.kbPerInstance);
+    return true;
+}
+
+// Runs one size and mode in a child process, so that its peak memory is its own.
+bool runInChild(const Options& options, long perCompartment, bool canned, RunSummary& summary) {
+    std::fflush(stdout);
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    const pid_t pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        close(fds[0]);
+        RunSummary s;
+        runOne(options, perCompartment, canned, s);
+        std::fflush(stdout);
+        const bool written = write(fds[1], &s, sizeof s) == static_cast<ssize_t>(sizeof s);
+        _exit(written && s.ok ? 0 : 1);
+    }
+    close(fds[1]);
+    const bool read = ::read(fds[0], &summary, sizeof summary) == static_cast<ssize_t>(sizeof summary);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return read && summary.ok;
+}
+
+const char* verdict(bool pass) { return pass ? "PASS" : "FAIL"; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!parseOptions(argc, argv, options)) return usage();
+
+    std::printf("floor: libcurl keep-alive GETs with the same headers, RSA-SHA256 signatures with a key imported once,\n"
+                "       each page's bytes kept in one reused buffer, only the next-page header read\n"
+                "server: signatures verified for every request; canned mode answers repeated pages from copies\n");
+    std::vector<RunSummary> runs;
+    for (long perCompartment : options.instances) {
+        for (const std::string& mode : options.modes) {
+            std::printf("\n%s: %ld compartments x %ld instances, page limit %ld, %ld rounds\n", mode.c_str(),
+                        options.compartments, perCompartment, options.pageLimit, options.rounds);
+            RunSummary summary;
+            if (!runInChild(options, perCompartment, mode == "canned", summary)) {
+                std::fprintf(stderr, "the %s run at %ld instances did not complete\n", mode.c_str(),
+                             options.compartments * perCompartment);
+                return 1;
+            }
+            runs.push_back(summary);
+        }
+    }
+
+    std::printf("\ntargets:\n");
+    bool ratiosMeasured = false, memoryMeasured = false;
+    bool connections = true;
+    for (const RunSummary& r : runs) {
+        const char* mode = r.canned ? "canned" : "live";
+        connections = connections && r.oneConnectionPerHost;
+        if (r.canned && r.instances == kRatioTargetInstances) {
+            ratiosMeasured = true;
+            const double wall = r.libraryWall / r.floorWall, cpu = r.libraryCpu / r.floorCpu;
+            std::printf("%s %s %ld: library wall %.3f s = %.2f x floor %.3f s (at most %.1f x)\n",
+                        verdict(wall <= kMaxWallRatio), mode, r.instances, r.libraryWall, wall, r.floorWall,
+                        kMaxWallRatio);
+            std::printf("%s %s %ld: library client CPU %.3f s = %.2f x floor %.3f s (at most %.1f x)\n",
+                        verdict(cpu <= kMaxCpuRatio), mode, r.instances, r.libraryCpu, cpu, r.floorCpu, kMaxCpuRatio);
+        }
+        if (r.instances == kMemoryTargetInstances) {
+            memoryMeasured = true;
+            std::printf("%s %s %ld: peak memory growth %.2f KB per listed instance, %ld listed (at most %.1f KB)\n",
+                        verdict(r.kbPerInstance <= kMaxKbPerInstance), mode, r.instances, r.kbPerInstance, r.records,
+                        kMaxKbPerInstance);
+        }
+    }
+    if (!ratiosMeasured)
+        std::printf("---- wall and CPU ratios: set for the canned mode at %ld instances, not run\n", kRatioTargetInstances);
+    if (!memoryMeasured)
+        std::printf("---- peak memory growth: set for %ld instances, not run\n", kMemoryTargetInstances);
+    std::printf("%s one TLS connection per host for every listing\n", verdict(connections));
     return 0;
 }

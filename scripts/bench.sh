@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds in Release and runs the listing benchmark against the local fake
-# cloud. Arguments go to the benchmark, e.g.
-#   scripts/bench.sh --compartments=10 --instances=1000 --page-limit=100 --rounds=3
+# cloud, by default in both modes at 10,000 and 50,000 instances. Arguments
+# go to the benchmark, e.g.
+#   scripts/bench.sh --compartments=10 --instances=1000 --page-limit=100 --rounds=3 --modes=canned
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh

@@ -772,6 +772,86 @@ TEST_F(OciQueriesE2E, ALifecycleAdvancesOncePerReadUntilTheResourceIsGone) {
     EXPECT_TRUE(tenancy->WithState([](OciTenancyState& s) { return s.volumes[0].gone; }));
 }
 
+// The compartment index of the listings must never serve a stale state.
+TEST_F(OciQueriesE2E, ListingsFollowEveryChangeToTheTenancy) {
+    OciTenancyState state = OciTenancyState::Basic();
+    state.compartments.push_back(Compartment("a", "a", state.tenancy.id));
+    state.compartments.push_back(Compartment("b", "b", state.tenancy.id));
+    const std::string a = state.compartments[0].id, b = state.compartments[1].id;
+    for (const char* unique : {"a1", "a2", "a3"}) state.instances.push_back(Instance(unique, a));
+    state.instances.push_back(Instance("b1", b));
+    // Gone after its next read.
+    state.instances[1].upcomingStates = {OciResource::kGone};
+    Serve(std::move(state), 2);
+    auto listed = [&](const std::string& compartment) {
+        std::vector<SVMInfoLib> list;
+        EXPECT_TRUE(queries->GetVMInfoListForHost(list, compartment, "", 0, ""));
+        return Ids(list);
+    };
+    const std::string a1 = OciId("instance", "a1", "phx"), a2 = OciId("instance", "a2", "phx"),
+                      a3 = OciId("instance", "a3", "phx"), b1 = OciId("instance", "b1", "phx"),
+                      a4 = OciId("instance", "a4", "phx");
+    EXPECT_EQ(listed(a), (std::vector<std::string>{a1, a2, a3}));
+    EXPECT_EQ(listed(b), std::vector<std::string>{b1});
+
+    // A read that ends a resource's life.
+    SVMInfoLib vm;
+    EXPECT_FALSE(queries->GetVMInfo("", a2, vm, 0, ""));
+    EXPECT_EQ(listed(a), (std::vector<std::string>{a1, a3}));
+
+    // A moved instance and a new one.
+    tenancy->WithState([&](OciTenancyState& s) {
+        s.instances[0].compartmentId = b;
+        s.instances.push_back(Instance("a4", a));
+    });
+    EXPECT_EQ(listed(a), (std::vector<std::string>{a3, a4}));
+    EXPECT_EQ(listed(b), (std::vector<std::string>{a1, b1}));
+    ExpectAllVerified();
+}
+
+TEST_F(OciQueriesE2E, CannedReadsRepeatTheFirstAnswerOfAGetAndStillVerifySignatures) {
+    OciTenancyState state = OciTenancyState::Basic();
+    state.compartments.push_back(Compartment("c", "c", state.tenancy.id));
+    const std::string c = state.compartments[0].id;
+    for (const char* unique : {"i1", "i2", "i3"}) state.instances.push_back(Instance(unique, c));
+    Serve(std::move(state));
+    tenancy->SetCannedReads(true);
+    conn->setService(ORACLE_SERVICE_IAAS);
+    const std::string path = "/20160918/instances?compartmentId=" + c;
+    struct Answer {
+        std::string body, nextPage, requestId;
+    };
+    auto get = [&](const std::string& target) {
+        Answer answer;
+        EXPECT_TRUE(conn->get(target, answer.body));
+        answer.nextPage = conn->getHttpResponseHeader("opc-next-page");
+        answer.requestId = conn->getHttpResponseHeader("opc-request-id");
+        return answer;
+    };
+    const Answer first = get(path + "&limit=2");
+    ASSERT_FALSE(first.nextPage.empty());
+    tenancy->WithState([](OciTenancyState& s) { s.instances.erase(s.instances.begin()); });
+
+    // The same GET: the first answer again, under a request id of its own.
+    const Answer again = get(path + "&limit=2");
+    EXPECT_EQ(again.body, first.body);
+    EXPECT_EQ(again.nextPage, first.nextPage);
+    EXPECT_NE(again.requestId, first.requestId);
+    // Another target reads the state as it is now.
+    json_spirit::mArray now;
+    ASSERT_TRUE(NqJson::Unserialize(get(path + "&limit=3").body, now));
+    EXPECT_EQ(now.size(), 2u);
+    EXPECT_EQ(tenancy->Count("ListInstances"), 3);
+
+    // A signer the cloud does not know is refused before any canned answer.
+    COracleCloudInfrastructureConnection stranger(&parser);
+    ASSERT_TRUE(stranger.connect(tenancyId, std::string(kUser) + "|00:00:00|" + keyFile, "", ORACLE_SERVICE_IAAS));
+    std::string response;
+    EXPECT_FALSE(stranger.get(path + "&limit=2", response));
+    EXPECT_EQ(stranger.getLastHTTPErrorCode(), 401);
+    EXPECT_EQ(cloud.Rejections().size(), 1u);
+}
+
 // ---- generated tenancies ----
 
 TEST(OciGeneratedTenancy, LargeTenancyIsConsistent) {

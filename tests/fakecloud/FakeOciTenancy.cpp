@@ -303,7 +303,7 @@ struct FakeOciTenancy::CompiledRoute {
 };
 
 FakeOciTenancy::FakeOciTenancy(FakeOciCloud& cloud, OciTenancyState state) : m_cloud(cloud), m_state(std::move(state)) {
-    FillInstanceRegions(m_state);
+    stateChanged();
     installReadRoutes();
     // One route for everything the cloud verified: the tenancy does its own routing.
     m_cloud.Route("*", "", [this](const RecordedRequest& request, const Captures&) { return dispatch(request); });
@@ -356,6 +356,17 @@ void FakeOciTenancy::Reset() {
     m_counts.clear();
     m_failures.clear();
     m_served.clear();
+}
+
+void FakeOciTenancy::SetCannedReads(bool on) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_cannedReads = on;
+    m_canned.clear();
+}
+
+void FakeOciTenancy::stateChanged() {
+    FillInstanceRegions(m_state);
+    m_byCompartment.clear();
 }
 
 Reply FakeOciTenancy::Error(int status, const std::string& code, const std::string& message) {
@@ -414,6 +425,31 @@ Reply FakeOciTenancy::dispatch(const RecordedRequest& request) {
     served.target = request.target;
     served.body = request.body;
 
+    auto finish = [&](Reply reply) {
+        reply.Header("opc-request-id", requestId());
+        served.status = reply.status;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_served.push_back(served);
+        return reply;
+    };
+
+    const bool isGet = strcasecmp(request.method.c_str(), "GET") == 0;
+    std::string cannedKey;
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_cannedReads && isGet) {
+            cannedKey = served.service + " " + served.region + " " + request.target;
+            auto it = m_canned.find(cannedKey);
+            if (it != m_canned.end()) {
+                served.operation = it->second.operation;
+                ++m_counts[served.operation];
+                Reply copy = it->second.reply;
+                lock.unlock();
+                return finish(std::move(copy));
+            }
+        }
+    }
+
     std::shared_ptr<CompiledRoute> route;
     Captures captures;
     {
@@ -429,13 +465,6 @@ Reply FakeOciTenancy::dispatch(const RecordedRequest& request) {
         }
     }
 
-    auto finish = [&](Reply reply) {
-        reply.Header("opc-request-id", requestId());
-        served.status = reply.status;
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_served.push_back(served);
-        return reply;
-    };
     if (!route) return finish(NotFound());
 
     const OciRoute& r = route->route;
@@ -467,10 +496,17 @@ Reply FakeOciTenancy::dispatch(const RecordedRequest& request) {
             return finish(Error(400, "MissingParameter", "Missing required parameter " + name));
     }
 
-    std::lock_guard<std::mutex> lock(m_stateMutex);
-    OciCall call{request, captures, r.operation, served.service, served.region, std::move(args), m_state, *this};
-    Reply reply = r.handler(call);
-    if (strcasecmp(request.method.c_str(), "GET") != 0) FillInstanceRegions(m_state);
+    Reply reply;
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        OciCall call{request, captures, r.operation, served.service, served.region, std::move(args), m_state, *this};
+        reply = r.handler(call);
+        if (!isGet) stateChanged();
+    }
+    if (!cannedKey.empty() && reply.status == 200) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_canned.emplace(cannedKey, CannedReply{r.operation, reply});
+    }
     return finish(std::move(reply));
 }
 

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -477,10 +478,10 @@ public:
     template <class F>
     auto WithState(F&& f) -> decltype(f(std::declval<OciTenancyState&>())) {
         std::lock_guard<std::mutex> lock(m_stateMutex);
-        struct Fill {
-            OciTenancyState& state;
-            ~Fill() { FillInstanceRegions(state); }
-        } fill{m_state};
+        struct Changed {
+            FakeOciTenancy& tenancy;
+            ~Changed() { tenancy.stateChanged(); }
+        } changed{*this};
         return f(m_state);
     }
     OciTenancyState Snapshot() const;
@@ -498,6 +499,30 @@ public:
     std::vector<std::string> Operations() const;
     // Forgets counts, served requests and pending failures.
     void Reset();
+
+    // Canned reads, for measuring a client rather than this server: a GET
+    // answered with 200 is kept, and the same GET later (service, region and
+    // target alike) gets a copy at once under a fresh request id, without the
+    // state being read again. Signatures are verified as ever.
+    void SetCannedReads(bool on);
+
+    // Positions, in order, of the resources of a collection of the state that
+    // belong to one compartment, gone ones included; a listing then costs its
+    // compartment, not the region. For routes, which hold the state: the index
+    // lasts until the state may have changed (WithState, any request but a GET).
+    template <class T>
+    const std::vector<size_t>& InCompartment(const std::vector<T>& items, const std::string& compartment) const {
+        CompartmentIndex& index = m_byCompartment[&items];
+        if (!index.built || index.size != items.size()) {
+            index.positions.clear();
+            for (size_t i = 0; i < items.size(); ++i) index.positions[items[i].compartmentId].push_back(i);
+            index.size = items.size();
+            index.built = true;
+        }
+        static const std::vector<size_t> kNone;
+        auto it = index.positions.find(compartment);
+        return it == index.positions.end() ? kNone : it->second;
+    }
 
     // ---- replies for routes ----
     static Reply Error(int status, const std::string& code, const std::string& message);
@@ -526,7 +551,19 @@ private:
         Reply reply;
     };
 
+    struct CompartmentIndex {
+        bool built = false;
+        size_t size = 0;
+        std::unordered_map<std::string, std::vector<size_t>> positions;
+    };
+    struct CannedReply {
+        std::string operation;
+        Reply reply;
+    };
+
     Reply dispatch(const RecordedRequest& request);
+    // After anything that may have changed the state; under m_stateMutex.
+    void stateChanged();
     // Items [begin, end) of a listing of total items and the token of the
     // next page, or the error reply for a bad "limit" or "page".
     bool pageWindow(const OciCall& call, size_t total, size_t& begin, size_t& end, std::string& next,
@@ -559,12 +596,16 @@ private:
 
     mutable std::mutex m_stateMutex;  // held while a route runs
     OciTenancyState m_state;
+    // Collection (its address in m_state) -> its compartment index.
+    mutable std::map<const void*, CompartmentIndex> m_byCompartment;
 
     mutable std::mutex m_mutex;  // routes, counts, failures, log
     std::vector<std::shared_ptr<CompiledRoute>> m_routes;
     std::map<std::string, int> m_counts;
     std::vector<FailRule> m_failures;
     std::vector<OciServed> m_served;
+    bool m_cannedReads = false;
+    std::map<std::string, CannedReply> m_canned;  // "service region target"
 };
 
 // Requests grouped by Host: the TLS connections that carried them.

@@ -409,21 +409,30 @@ bool matchesAll(const OciCall& call, const T& r, const Filters<T>& filters) {
     return true;
 }
 
+template <class T, class Keep>
+bool listed(const OciCall& call, const T& r, Keep& keep) {
+    return !r.gone && call.InRegion(r) && keep(r);
+}
+
 // The region's live resources of a collection that keep() selects, one page.
 template <class T, class Keep>
 Reply listOf(OciCall& call, const std::vector<T>& items, Keep keep) {
     std::vector<const T*> selected;
     for (const auto& r : items)
-        if (!r.gone && call.InRegion(r) && keep(r)) selected.push_back(&r);
+        if (listed(call, r, keep)) selected.push_back(&r);
     return call.tenancy.PageOf(call, selected);
 }
 
-// List of a compartment; the compartment must exist.
+// List of a compartment; the compartment must exist. Only the compartment's
+// own resources are looked at.
 template <class T, class Keep>
 Reply listInCompartment(OciCall& call, const std::vector<T>& items, Keep keep) {
     const std::string compartment = call.Arg("compartmentId");
     if (!call.state.IsCompartment(compartment)) return FakeOciTenancy::NotFound();
-    return listOf(call, items, [&](const T& r) { return r.compartmentId == compartment && keep(r); });
+    std::vector<const T*> selected;
+    for (size_t i : call.tenancy.InCompartment(items, compartment))
+        if (listed(call, items[i], keep)) selected.push_back(&items[i]);
+    return call.tenancy.PageOf(call, selected);
 }
 
 // Get of one regional resource; each read moves its lifecycle on.

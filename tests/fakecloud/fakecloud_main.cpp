@@ -1,11 +1,13 @@
 // Standalone fake cloud for local runs, the examples and the benchmark:
-//   fakecloud <folder> <port> [compartments] [instances-per-compartment]
+//   fakecloud [--canned] <folder> <port> [compartments] [instances-per-compartment]
 //   fakecloud --classic <folder> <port> [users] [instances-per-user]
 // The first serves a generated OCI tenancy behind the real service host
 // names, verifying every request's signature: the read routes and the
 // mutating ones (launches, volumes, attachments, backups, databases, images,
-// objects), whose resources move one lifecycle state per read. Writes into
-// the folder:
+// objects), whose resources move one lifecycle state per read. --canned
+// answers a GET it has answered before with a copy of that answer at once
+// (signatures still verified), so that a benchmark measures the client.
+// Writes into the folder:
 //   ca.pem                      the CA the client trusts
 //   oci_api_key.pem             the API signing key (private, mode 0600)
 //   oci_api_key_public.pem      its public half, registered with the cloud
@@ -66,10 +68,11 @@ const size_t kFoldThreshold = 10000;
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: fakecloud <folder> <port> [compartments] [instances-per-compartment]\n"
+                 "usage: fakecloud [--canned] <folder> <port> [compartments] [instances-per-compartment]\n"
                  "       fakecloud --classic <folder> <port> [users] [instances-per-user]\n"
                  "  port 0 takes any free port; defaults %d compartments x %d instances (OCI),\n"
-                 "  %d users x %d instances (Classic)\n",
+                 "  %d users x %d instances (Classic); --canned answers repeated GETs with a\n"
+                 "  copy of their first answer\n",
                  kDefaultCompartments, kDefaultInstances, kDefaultClassicUsers, kDefaultClassicInstances);
     return 2;
 }
@@ -215,7 +218,8 @@ bool randomPassword(std::string& password) {
     return true;
 }
 
-int serveOci(const std::string& folder, long port, long compartments, long instances, const sigset_t& signals) {
+int serveOci(const std::string& folder, long port, long compartments, long instances, bool canned,
+             const sigset_t& signals) {
     const std::string caFile = folder + "/ca.pem", keyFile = folder + "/oci_api_key.pem",
                       publicKeyFile = folder + "/oci_api_key_public.pem", configFile = folder + "/ocsdk.ini",
                       accountFile = folder + "/account.ini";
@@ -234,6 +238,7 @@ int serveOci(const std::string& folder, long port, long compartments, long insta
     const std::string account = accountIni(state, user, fingerprint, keyFile, configFile);
     FakeOciTenancy tenancy(cloud, std::move(state));
     FakeOciTenancyOps operations(tenancy);
+    tenancy.SetCannedReads(canned);
 
     if (!cloud.Start(static_cast<int>(port))) {
         std::fprintf(stderr, "fakecloud: cannot listen on port %ld\n", port);
@@ -298,7 +303,8 @@ int serveClassic(const std::string& folder, long port, long users, long instance
 
 int main(int argc, char** argv) {
     const bool classic = argc > 1 && std::string(argv[1]) == "--classic";
-    if (classic) {
+    const bool canned = argc > 1 && std::string(argv[1]) == "--canned";
+    if (classic || canned) {
         --argc;
         ++argv;
     }
@@ -329,5 +335,5 @@ int main(int argc, char** argv) {
         std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
     folder = std::filesystem::absolute(folder).string();
     return classic ? serveClassic(folder, port, groups, instances, signals)
-                   : serveOci(folder, port, groups, instances, signals);
+                   : serveOci(folder, port, groups, instances, canned, signals);
 }
