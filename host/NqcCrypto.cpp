@@ -4,6 +4,7 @@
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/pkcs12.h>
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
 
@@ -47,44 +48,93 @@ bool endsWith(const char* text, const char* suffix) {
     return n >= m && strcmp(text + n - m, suffix) == 0;
 }
 
-KeyEnvelope classifyBlock(const char* name, const char* header, const unsigned char* data, long len) {
-    if (strcmp(name, PEM_STRING_PKCS8) == 0) {
-        const unsigned char* p = data;
-        X509_SIG* sig = d2i_X509_SIG(nullptr, &p, len);
-        bool whole = sig && p == data + len;
+// The first private-key block of a PEM text, read once.
+struct KeyBlock {
+    char* name = nullptr;
+    char* header = nullptr;
+    unsigned char* data = nullptr;
+    long len = 0;
+
+    KeyBlock() = default;
+    KeyBlock(const KeyBlock&) = delete;
+    KeyBlock& operator=(const KeyBlock&) = delete;
+    ~KeyBlock() { release(); }
+
+    void release() {
+        OPENSSL_free(name);
+        OPENSSL_free(header);
+        if (data) OPENSSL_clear_free(data, static_cast<size_t>(len));
+        name = header = nullptr;
+        data = nullptr;
+        len = 0;
+    }
+
+    // False when the text holds no readable private-key block.
+    bool read(const std::string& pem) {
+        BioPtr bio = memBio(pem);
+        for (;;) {
+            release();
+            if (!PEM_read_bio(bio.get(), &name, &header, &data, &len)) return false;
+            if (endsWith(name, "PRIVATE KEY")) return true;
+        }
+    }
+};
+
+// Decides, before any decryption, whether the block is encrypted, so that a
+// failed import can be put down to the pass phrase only when the envelope
+// itself is sound.
+KeyEnvelope classifyBlock(const KeyBlock& block, EVP_CIPHER_INFO& cipher) {
+    if (strcmp(block.name, PEM_STRING_PKCS8) == 0) {
+        const unsigned char* p = block.data;
+        X509_SIG* sig = d2i_X509_SIG(nullptr, &p, block.len);
+        bool whole = sig && p == block.data + block.len;
         X509_SIG_free(sig);
         return whole ? KeyEnvelope::Encrypted : KeyEnvelope::Corrupt;
     }
-    if (header && strstr(header, "ENCRYPTED")) {
-        EVP_CIPHER_INFO cipher;
-        char* hdr = const_cast<char*>(header);  // not modified by OpenSSL
-        if (!PEM_get_EVP_CIPHER_INFO(hdr, &cipher) || !cipher.cipher) return KeyEnvelope::Corrupt;
-        int block = EVP_CIPHER_get_block_size(cipher.cipher);
-        if (len <= 0 || (block > 1 && len % block != 0)) return KeyEnvelope::Corrupt;
+    if (block.header && strstr(block.header, "ENCRYPTED")) {
+        if (!PEM_get_EVP_CIPHER_INFO(block.header, &cipher) || !cipher.cipher) return KeyEnvelope::Corrupt;
+        int size = EVP_CIPHER_get_block_size(cipher.cipher);
+        if (block.len <= 0 || (size > 1 && block.len % size != 0)) return KeyEnvelope::Corrupt;
         return KeyEnvelope::Encrypted;
     }
     return KeyEnvelope::Plain;
 }
 
-// Decides, before any decryption, whether the first private-key block is
-// encrypted, so that a failed import can be put down to the pass phrase
-// only when the envelope itself is sound.
-KeyEnvelope inspectPem(const std::string& pem) {
-    BioPtr bio = memBio(pem);
-    for (;;) {
-        char* name = nullptr;
-        char* header = nullptr;
-        unsigned char* data = nullptr;
-        long len = 0;
-        if (!PEM_read_bio(bio.get(), &name, &header, &data, &len)) return KeyEnvelope::Corrupt;
-        KeyEnvelope kind = KeyEnvelope::Corrupt;
-        bool isKey = endsWith(name, "PRIVATE KEY");
-        if (isKey) kind = classifyBlock(name, header, data, len);
-        OPENSSL_free(name);
-        OPENSSL_free(header);
-        OPENSSL_clear_free(data, static_cast<size_t>(len));
-        if (isKey) return kind;
+// The key of a block whose envelope is sound, decrypted with the pass phrase
+// where it is encrypted; null when it cannot be had. The forms are those of
+// OpenSSL's PEM key reader: PKCS#8, encrypted PKCS#8 and the traditional
+// "<type> PRIVATE KEY" forms, plain or encrypted in the PEM header.
+EVP_PKEY* decodeBlock(KeyBlock& block, KeyEnvelope envelope, EVP_CIPHER_INFO& cipher, const std::string& passPhrase) {
+    // Pass phrases reach OpenSSL through a buffer of this size.
+    if (envelope == KeyEnvelope::Encrypted && passPhrase.size() > PEM_BUFSIZE) return nullptr;
+    const unsigned char* p = block.data;
+    if (strcmp(block.name, PEM_STRING_PKCS8) == 0) {
+        X509_SIG* sig = d2i_X509_SIG(nullptr, &p, block.len);
+        PKCS8_PRIV_KEY_INFO* info =
+            sig ? PKCS8_decrypt_ex(sig, passPhrase.data(), static_cast<int>(passPhrase.size()), nullptr, nullptr)
+                : nullptr;
+        X509_SIG_free(sig);
+        EVP_PKEY* key = info ? EVP_PKCS82PKEY_ex(info, nullptr, nullptr) : nullptr;
+        PKCS8_PRIV_KEY_INFO_free(info);
+        return key;
     }
+    if (strcmp(block.name, PEM_STRING_PKCS8INF) == 0) {
+        PKCS8_PRIV_KEY_INFO* info = d2i_PKCS8_PRIV_KEY_INFO(nullptr, &p, block.len);
+        EVP_PKEY* key = info ? EVP_PKCS82PKEY_ex(info, nullptr, nullptr) : nullptr;
+        PKCS8_PRIV_KEY_INFO_free(info);
+        return key;
+    }
+    if (envelope == KeyEnvelope::Encrypted &&
+        !PEM_do_header(&cipher, block.data, &block.len, passPhraseCallback, const_cast<std::string*>(&passPhrase)))
+        return nullptr;
+    p = block.data;
+    const struct {
+        const char* name;
+        int type;
+    } kTraditional[] = {{PEM_STRING_RSA, EVP_PKEY_RSA}, {PEM_STRING_ECPRIVATEKEY, EVP_PKEY_EC}, {PEM_STRING_DSA, EVP_PKEY_DSA}};
+    for (const auto& t : kTraditional)
+        if (strcmp(block.name, t.name) == 0) return d2i_PrivateKey_ex(t.type, nullptr, &p, block.len, nullptr, nullptr);
+    return d2i_AutoPrivateKey_ex(nullptr, &p, block.len, nullptr, nullptr);
 }
 
 }  // namespace
@@ -174,14 +224,15 @@ void NqcRSA::setPriKeyPEM(const std::string& pem, const std::string& passPhrase)
     EVP_PKEY_free(m_key);
     m_key = nullptr;
 
-    KeyEnvelope envelope = inspectPem(pem);
+    // The text is parsed once: the block read here is both classified and decoded.
+    KeyBlock block;
+    EVP_CIPHER_INFO cipher;
+    memset(&cipher, 0, sizeof cipher);
+    const KeyEnvelope envelope = block.read(pem) ? classifyBlock(block, cipher) : KeyEnvelope::Corrupt;
     if (envelope == KeyEnvelope::Corrupt) fail("Invalid private key.");
 
-    BioPtr bio = memBio(pem);
-    // Always a callback, also for an empty pass phrase: OpenSSL must never
-    // fall back to asking on the terminal.
-    EVP_PKEY* key = PEM_read_bio_PrivateKey_ex(bio.get(), nullptr, passPhraseCallback,
-                                               const_cast<std::string*>(&passPhrase), nullptr, nullptr);
+    // Never a prompt: the pass phrase is always handed over, also when empty.
+    EVP_PKEY* key = decodeBlock(block, envelope, cipher, passPhrase);
     if (!key) fail(envelope == KeyEnvelope::Encrypted ? NQC_KEY_IMPORT_FAILED : "Invalid private key.");
     if (!EVP_PKEY_is_a(key, "RSA")) {
         EVP_PKEY_free(key);
@@ -189,6 +240,33 @@ void NqcRSA::setPriKeyPEM(const std::string& pem, const std::string& passPhrase)
     }
     m_key = key;
     ERR_clear_error();  // the decoders may queue notes even when one succeeds
+}
+
+namespace {
+
+bool sameBytes(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+}  // namespace
+
+NqcRSAKeyCache::~NqcRSAKeyCache() { clear(); }
+
+void NqcRSAKeyCache::clear() {
+    m_loaded = false;
+    NqcCleanse(m_pem);
+    NqcCleanse(m_passPhrase);
+}
+
+const NqcRSA& NqcRSAKeyCache::import(const std::string& pem, const std::string& passPhrase) {
+    if (m_loaded && sameBytes(pem, m_pem) && sameBytes(passPhrase, m_passPhrase)) return m_rsa;
+    clear();
+    m_rsa.enablePadding(false);
+    m_rsa.setPriKeyPEM(pem, passPhrase);
+    m_pem = pem;
+    m_passPhrase = passPhrase;
+    m_loaded = true;
+    return m_rsa;
 }
 
 size_t NqcRSA::getModSize() const {

@@ -111,3 +111,28 @@ private:
     evp_pkey_st* m_key = nullptr;
     bool m_pss = false;
 };
+
+// The key of the last import, for signing many times with one key: import
+// imports again only when the PEM text or the pass phrase differs, byte for
+// byte, from those of the last successful import, which are kept for the
+// comparison as the secrets they are and wiped when replaced or destroyed.
+// One object serves one thread at a time.
+class OCSDK_EXPORT NqcRSAKeyCache {
+public:
+    NqcRSAKeyCache() = default;
+    ~NqcRSAKeyCache();
+    NqcRSAKeyCache(const NqcRSAKeyCache&) = delete;
+    NqcRSAKeyCache& operator=(const NqcRSAKeyCache&) = delete;
+
+    // The key of pem and passPhrase, signing with RSASSA-PKCS1-v1_5. Throws
+    // what NqcRSA::setPriKeyPEM throws, and then holds no key.
+    const NqcRSA& import(const std::string& pem, const std::string& passPhrase);
+    // Drops the key and wipes the texts it came from.
+    void clear();
+
+private:
+    NqcRSA m_rsa;
+    std::string m_pem;
+    std::string m_passPhrase;
+    bool m_loaded = false;
+};

@@ -19,6 +19,13 @@ const char* const kBase64Alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopq
 bool OCIConnectionUtils::SignWithRSA_SHA256(const std::string& keyFile, const std::string& data,
                                             const std::string& passPhrase, bool& keyError,
                                             std::string& signature) {
+    NqcRSAKeyCache once;
+    return SignWithRSA_SHA256(keyFile, data, passPhrase, keyError, signature, once);
+}
+
+bool OCIConnectionUtils::SignWithRSA_SHA256(const std::string& keyFile, const std::string& data,
+                                            const std::string& passPhrase, bool& keyError, std::string& signature,
+                                            NqcRSAKeyCache& keys) {
     keyError = false;
     std::string digest;
     if (!DigestWithSHA256(data, digest)) {
@@ -28,7 +35,7 @@ bool OCIConnectionUtils::SignWithRSA_SHA256(const std::string& keyFile, const st
     c_otEvent.DebugLvl(__PRETTY_FUNCTION__, 7, "SHA 256 digest length: %d", static_cast<int>(digest.size()));
 
     std::string result;
-    if (!SignDigestWithRSA(digest, keyFile, passPhrase, keyError, result)) {
+    if (!SignDigestWithRSA(digest, keyFile, passPhrase, keyError, result, keys)) {
         c_otEvent.DebugLvl(__PRETTY_FUNCTION__, 3, "Failed to sign SHA256 digest");
         return false;
     }
@@ -62,6 +69,13 @@ bool OCIConnectionUtils::DigestWithSHA256(const std::string& data, std::string& 
 bool OCIConnectionUtils::SignDigestWithRSA(const std::string& digest, const std::string& keyFile,
                                            const std::string& passPhrase, bool& keyError,
                                            std::string& signature) {
+    NqcRSAKeyCache once;
+    return SignDigestWithRSA(digest, keyFile, passPhrase, keyError, signature, once);
+}
+
+bool OCIConnectionUtils::SignDigestWithRSA(const std::string& digest, const std::string& keyFile,
+                                           const std::string& passPhrase, bool& keyError, std::string& signature,
+                                           NqcRSAKeyCache& keys) {
     keyError = false;
     // Read afresh every time so that a replaced key takes effect at once.
     std::string pem;
@@ -72,9 +86,7 @@ bool OCIConnectionUtils::SignDigestWithRSA(const std::string& digest, const std:
         return false;
     }
     try {
-        NqcRSA rsa;
-        rsa.enablePadding(false);
-        rsa.setPriKeyPEM(pem, passPhrase);
+        const NqcRSA& rsa = keys.import(pem, passPhrase);
         NqcCleanse(pem);
         NqcBucket result = rsa.sign(reinterpret_cast<const unsigned char*>(digest.data()), digest.size());
         signature = result.toString();

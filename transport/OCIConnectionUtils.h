@@ -7,6 +7,8 @@
 #include "host/Export.h"
 #include "host/OtDebug.h"
 
+class NqcRSAKeyCache;
+
 namespace OracleCloudSDKWrapper {
 
 // Signing identity of an OCI connection.
@@ -31,11 +33,20 @@ public:
 
     // RSASSA-PKCS1-v1_5 SHA-256 signature of data with the PEM key in keyFile.
     // keyError becomes true only when the key cannot be decrypted with passPhrase.
+    // The key file is read for every signature; without a cache the key is
+    // imported for every signature too, with one only when the file's bytes
+    // or the pass phrase have changed since the cache's last import.
     static bool SignWithRSA_SHA256(const std::string& keyFile, const std::string& data,
                                    const std::string& passPhrase, bool& keyError, std::string& signature);
+    static bool SignWithRSA_SHA256(const std::string& keyFile, const std::string& data,
+                                   const std::string& passPhrase, bool& keyError, std::string& signature,
+                                   NqcRSAKeyCache& keys);
     static bool DigestWithSHA256(const std::string& data, std::string& digest);
     static bool SignDigestWithRSA(const std::string& digest, const std::string& keyFile,
                                   const std::string& passPhrase, bool& keyError, std::string& signature);
+    static bool SignDigestWithRSA(const std::string& digest, const std::string& keyFile,
+                                  const std::string& passPhrase, bool& keyError, std::string& signature,
+                                  NqcRSAKeyCache& keys);
 
     // Padded Base64 (RFC 4648 section 4) over a 64-character alphabet; an empty
     // text for a negative length or a shorter alphabet.

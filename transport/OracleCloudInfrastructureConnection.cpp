@@ -70,7 +70,8 @@ COracleCloudInfrastructureConnection::COracleCloudInfrastructureConnection(COrac
       nRetryInitialIntervalInSeconds(settings::kOciRetryInitialInterval.defaultValue),
       fRetryIntervalMultiplier(2.0f),
       nMaximumRequestRetryCount(settings::kOciMaximumRetryCount.defaultValue),
-      strEndpointDomain(kDefaultEndpointDomain) {
+      strEndpointDomain(kDefaultEndpointDomain),
+      pSigningKeys(new NqcRSAKeyCache()) {
     NQPlatformInfo config;
     if (config.getNumber(settings::kSection, settings::kOciRetryInitialInterval.key, &nRetryInitialIntervalInSeconds))
         oDebug.Debug(__PRETTY_FUNCTION__, "Using request retry initial interval from registry: [%u]",
@@ -324,7 +325,7 @@ bool COracleCloudInfrastructureConnection::getAuthorizationToken(const std::stri
     bool keyError = false;
     std::string signature;
     if (!OCIConnectionUtils::SignWithRSA_SHA256(oSignerInfo.strPrivateKeyFile, signingString,
-                                                oSignerInfo.strPassPhrase, keyError, signature)) {
+                                                oSignerInfo.strPassPhrase, keyError, signature, *pSigningKeys)) {
         if (keyError) SetLastError(kPassPhraseError);
         oDebug.DebugLvl(__PRETTY_FUNCTION__, 3, "Failed to get signature for signing string[%s]",
                         signingString.c_str());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,9 @@ private:
     bool checkKeyIdParts(const std::string& tenancy, const std::string& user, const std::string& fingerprint);
 
     std::string strEndpointDomain;
+    // The key file is still read for every request; its key is imported
+    // again only when the file or the pass phrase has changed.
+    std::unique_ptr<NqcRSAKeyCache> pSigningKeys;
 };
 
 }  // namespace OracleCloudSDKWrapper

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include "host/JTString.h"
 #include "support/ScriptedConnection.h"
@@ -490,6 +492,124 @@ TEST_F(OciConnectionSigning, BareKeyNameIsReadFromTheBaseDirectory) {
     Connect(conn, s_keys->bareName, "");
     EXPECT_EQ(conn.Signer().strPrivateKeyFile, s_keys->dir.File("certificates/external/bare.pem"));
     EXPECT_TRUE(conn.getAuthorizationToken("get", "/20160918/instances", ""));
+}
+
+// The key file is read for every request and its key imported again only when
+// the file's bytes or the pass phrase changed: each step is signed with what
+// the file and the pass phrase hold at that moment.
+TEST_F(OciConnectionSigning, KeyFileAndPassPhraseChangesTakeEffectWithTheNextRequest) {
+    PkeyPtr a(EVP_RSA_gen(2048), &EVP_PKEY_free), b(EVP_RSA_gen(2048), &EVP_PKEY_free);
+    ASSERT_TRUE(a && b);
+    auto plainPem = [](EVP_PKEY* k) {
+        return pemOf([&](BIO* bio) { return PEM_write_bio_PrivateKey(bio, k, nullptr, nullptr, 0, nullptr, nullptr); });
+    };
+    const int passLen = static_cast<int>(strlen(kPassPhrase));
+    const std::string pkcs8B = pemOf([&](BIO* bio) {
+        return PEM_write_bio_PKCS8PrivateKey(bio, b.get(), EVP_aes_256_cbc(), kPassPhrase, passLen, nullptr, nullptr);
+    });
+    const std::string traditionalB = pemOf([&](BIO* bio) {
+        auto* pass = reinterpret_cast<unsigned char*>(const_cast<char*>(kPassPhrase));
+        return PEM_write_bio_PrivateKey_traditional(bio, b.get(), EVP_aes_256_cbc(), pass, passLen, nullptr, nullptr);
+    });
+    // Whether the request signed last verifies with the key.
+    auto signedBy = [](const ProbeConnection& conn, EVP_PKEY* key) {
+        const std::string& line = conn.Authorization();
+        const size_t at = line.rfind("signature=\"") + 11;
+        const std::string encoded = line.substr(at, line.size() - at - 1);
+        std::string raw(encoded.size(), '\0');
+        const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(&raw[0]),
+                                      reinterpret_cast<const unsigned char*>(encoded.data()),
+                                      static_cast<int>(encoded.size()));
+        if (n < 2) return false;
+        raw.resize(static_cast<size_t>(n) - (encoded.back() == '=') - (encoded[encoded.size() - 2] == '='));
+        const std::string signingString = "date: " + conn.Date() + "\n(request-target): " + conn.RequestTarget() +
+                                          "\nhost: iaas.us-phoenix-1.oraclecloud.com";
+        std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+        return EVP_DigestVerifyInit(ctx.get(), nullptr, EVP_sha256(), nullptr, key) == 1 &&
+               EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(raw.data()), raw.size(),
+                                reinterpret_cast<const unsigned char*>(signingString.data()), signingString.size()) == 1;
+    };
+
+    TempDir dir;
+    const std::string file = dir.File("key.pem");
+    const std::string previous = "previous error";
+    enum FileStep { WriteA, WriteB, Remove, WritePkcs8B, WriteTraditionalB, Keep };
+    const struct {
+        const char* name;
+        FileStep fileStep;
+        const char* passPhrase;  // connects again with it when not null
+        EVP_PKEY* signer;        // null: the request fails
+        bool passPhraseError;
+        const char* logged;
+    } steps[] = {
+        {"first key", WriteA, "", a.get(), false, nullptr},
+        {"same file again", Keep, nullptr, a.get(), false, nullptr},
+        {"changed file", WriteB, nullptr, b.get(), false, nullptr},
+        {"removed file", Remove, nullptr, nullptr, false, "Failed to read private key file. Error["},
+        {"first key back", WriteA, nullptr, a.get(), false, nullptr},
+        {"re-encrypted, no pass phrase", WritePkcs8B, nullptr, nullptr, true, "Failed to sign the digest."},
+        {"right pass phrase", Keep, kPassPhrase, b.get(), false, nullptr},
+        {"wrong pass phrase for the same file", Keep, "wrong", nullptr, true, "Failed to sign the digest."},
+        {"right pass phrase again", Keep, kPassPhrase, b.get(), false, nullptr},
+        {"same key encrypted another way", WriteTraditionalB, nullptr, b.get(), false, nullptr},
+        {"decrypted again, pass phrase ignored", WriteB, nullptr, b.get(), false, nullptr},
+    };
+    ProbeConnection conn;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        switch (step.fileStep) {
+        case WriteA: dir.Write("key.pem", plainPem(a.get())); break;
+        case WriteB: dir.Write("key.pem", plainPem(b.get())); break;
+        case WritePkcs8B: dir.Write("key.pem", pkcs8B); break;
+        case WriteTraditionalB: dir.Write("key.pem", traditionalB); break;
+        case Remove: std::filesystem::remove(file); break;
+        case Keep: break;
+        }
+        if (step.passPhrase) Connect(conn, file, step.passPhrase);
+        conn.SetLastError(previous);
+        LogCapture log;
+        ASSERT_EQ(conn.getAuthorizationToken("get", "/20160918/instances", ""), step.signer != nullptr) << log.Text();
+        if (step.signer) {
+            EXPECT_TRUE(signedBy(conn, step.signer));
+        }
+        EXPECT_EQ(conn.GetLastError(), step.passPhraseError ? kPassPhraseError : previous);
+        if (step.logged) {
+            EXPECT_TRUE(log.Contains(step.logged)) << log.Text();
+        }
+        EXPECT_FALSE(log.Contains(kPassPhrase)) << log.Text();
+    }
+}
+
+// Each connection keeps its own key: connections on two threads sign at the
+// same time, each with its own key file.
+TEST_F(OciConnectionSigning, ConnectionsOnTwoThreadsSignAtTheSameTime) {
+    const std::string files[] = {s_keys->plain, s_keys->pkcs8};
+    const char* passPhrases[] = {"", kPassPhrase};
+    std::string first[2];
+    for (int i = 0; i < 2; ++i) {
+        ProbeConnection conn;
+        Connect(conn, files[i], passPhrases[i]);
+        ASSERT_TRUE(conn.getAuthorizationToken("get", "/20160918/instances", ""));
+        first[i] = conn.Authorization();
+    }
+    int mismatches[2] = {0, 0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 2; ++i) {
+        threads.emplace_back([&, i] {
+            ProbeConnection conn;
+            if (!conn.connect(kTenancy, "ocid1.user.oc1..u|aa:bb|" + files[i], passPhrases[i], ORACLE_SERVICE_IAAS)) {
+                mismatches[i] = -1;
+                return;
+            }
+            // The virtual clock stands still: every signature of a connection is the same.
+            for (int n = 0; n < 20; ++n)
+                mismatches[i] += !conn.getAuthorizationToken("get", "/20160918/instances", "") ||
+                                 conn.Authorization() != first[i];
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(mismatches[0], 0);
+    EXPECT_EQ(mismatches[1], 0);
 }
 
 // ---------------------------------------------------------------- published vectors
