@@ -5,6 +5,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "internal/JsonDocument.h"
+
 using json_spirit::mArray;
 using json_spirit::mObject;
 using json_spirit::mValue;
@@ -50,19 +52,10 @@ std::string NqJson::GetStringValue(const mObject& obj, const std::string& key) {
 int NqJson::GetIntValue(const mObject& obj, const std::string& key) { return GetIntValue(obj, key, 0); }
 
 int NqJson::GetIntValue(const mObject& obj, const std::string& key, int def) {
-    const int kMin = std::numeric_limits<int>::min();
-    const int kMax = std::numeric_limits<int>::max();
-    if (const mValue* v = Member(obj, key, json_spirit::int_type)) {
-        if (v->is_uint64()) return kMax;
-        int64_t i = v->get_int64();
-        return i < kMin ? kMin : i > kMax ? kMax : static_cast<int>(i);
-    }
-    if (const mValue* v = Member(obj, key, json_spirit::real_type)) {
-        double d = v->get_real();
-        if (std::isnan(d)) return def;
-        // Clamp before converting: an out-of-range double to int is undefined.
-        return d <= kMin ? kMin : d >= kMax ? kMax : static_cast<int>(d);
-    }
+    if (const mValue* v = Member(obj, key, json_spirit::int_type))
+        return v->is_uint64() ? std::numeric_limits<int>::max() : OracleCloudSDKWrapper::internal::ClampToInt(v->get_int64());
+    if (const mValue* v = Member(obj, key, json_spirit::real_type))
+        return OracleCloudSDKWrapper::internal::ClampToInt(v->get_real(), def);
     return def;
 }
 

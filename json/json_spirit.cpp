@@ -7,8 +7,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include <rapidjson/reader.h>
-#include <rapidjson/stream.h>
+#include "internal/JsonReading.h"
 
 namespace json_spirit {
 
@@ -16,9 +15,6 @@ namespace {
 
 typedef detail::Box<mObject> ObjectBox;
 typedef detail::Box<mArray> ArrayBox;
-
-// Nesting deeper than this is refused rather than built.
-const size_t kMaxDepth = 512;
 
 [[noreturn]] void TypeError(const char* what) { throw std::runtime_error(std::string("value is not ") + what); }
 
@@ -142,110 +138,28 @@ bool mValue::operator==(const mValue& other) const { return m_v == other.m_v; }
 
 namespace {
 
-bool ConvertedWhole(const std::from_chars_result& res, const char* end) {
-    return res.ec == std::errc() && res.ptr == end;
-}
-
-// For a number text beyond the range of double: whether its magnitude is
-// at least 1, so that it overflowed rather than underflowed. The text is
-// not zero (zero is always in range).
-bool AtLeastOne(const char* p, const char* end) {
-    if (p != end && *p == '-') ++p;
-    // Decimal exponent of the first non-zero digit of the mantissa.
-    int64_t scale = 0;
-    bool found = false;
-    for (; p != end && *p >= '0' && *p <= '9'; ++p) {
-        if (found) ++scale;
-        else found = *p != '0';
-    }
-    if (p != end && *p == '.') {
-        for (++p; p != end && *p >= '0' && *p <= '9'; ++p) {
-            if (!found) {
-                --scale;
-                found = *p != '0';
-            }
-        }
-    }
-    int64_t exponent = 0;
-    if (p != end && (*p == 'e' || *p == 'E')) {
-        ++p;
-        const bool negative = p != end && *p == '-';
-        if (p != end && (*p == '-' || *p == '+')) ++p;
-        // Any exponent this large is out of range whatever the mantissa.
-        const int64_t kSaturated = int64_t(1) << 40;
-        for (; p != end && *p >= '0' && *p <= '9'; ++p)
-            exponent = std::min(exponent * 10 + (*p - '0'), kSaturated);
-        if (negative) exponent = -exponent;
-    }
-    return scale + exponent >= 0;
-}
-
-// Builds an mValue from the SAX events; the reader runs iteratively, so only
-// the depth check here bounds the nesting. Values are constructed where they
-// end up (map node or array slot), never built aside and moved in.
+// Builds an mValue from the checked events. Values are constructed where
+// they end up (map node or array slot), never built aside and moved in.
 class Builder {
 public:
     explicit Builder(mValue& root) : m_root(root) {}
 
     bool Null() { return Add(); }
     bool Bool(bool b) { return Add(b); }
-    // Numbers arrive as text only (see read); the reader's own conversions
-    // are never asked for.
-    bool Int(int) { return false; }
-    bool Uint(unsigned) { return false; }
-    bool Int64(int64_t) { return false; }
-    bool Uint64(uint64_t) { return false; }
-    bool Double(double) { return false; }
-    bool RawNumber(const char* s, rapidjson::SizeType len, bool) {
-        if (len == 0) return false;
-        const char* end = s + len;
-        if (std::find_if(s, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) == end) {
-            // Integers keep 64 bits where they fit; wider ones become reals.
-            if (*s == '-') {
-                int64_t i;
-                if (ConvertedWhole(std::from_chars(s, end, i), end)) return Add(i);
-            } else {
-                uint64_t u;
-                if (ConvertedWhole(std::from_chars(s, end, u), end)) return Add(u);
-            }
-        }
-        double d;
-        const std::from_chars_result res = std::from_chars(s, end, d);
-        if (res.ec == std::errc::result_out_of_range && res.ptr == end) {
-            d = AtLeastOne(s, end) ? std::numeric_limits<double>::infinity() : 0.0;
-            if (*s == '-') d = -d;
-        } else if (!ConvertedWhole(res, end)) {
-            return false;
-        }
-        return Add(d);
-    }
-    bool String(const char* s, rapidjson::SizeType len, bool) {
-        return !HasLoneSurrogate(s, len) && Add(std::string(s, len));
-    }
-    bool Key(const char* s, rapidjson::SizeType len, bool) {
-        if (HasLoneSurrogate(s, len)) return false;
+    bool Int(int64_t i) { return Add(i); }
+    bool Uint(uint64_t u) { return Add(u); }
+    bool Real(double d) { return Add(d); }
+    bool String(const char* s, size_t len) { return Add(std::string(s, len)); }
+    bool Key(const char* s, size_t len) {
         m_stack.back().key.assign(s, len);
         return true;
     }
     bool StartObject() { return Open(mObject(), true); }
-    bool EndObject(rapidjson::SizeType) { return Close(); }
+    bool EndObject() { return Close(); }
     bool StartArray() { return Open(mArray(), false); }
-    bool EndArray(rapidjson::SizeType) { return Close(); }
+    bool EndArray() { return Close(); }
 
 private:
-    // The reader decodes an unpaired low surrogate escape (\udc00) to the
-    // bytes ED B0 80, which are not UTF-8. Raw input is validated, so the
-    // only such bytes in a decoded text come from escapes.
-    static bool HasLoneSurrogate(const char* s, size_t len) {
-        const void* hit = len > 1 ? memchr(s, 0xED, len - 1) : nullptr;
-        while (hit) {
-            const size_t i = static_cast<const char*>(hit) - s;
-            if (static_cast<unsigned char>(s[i + 1]) >= 0xA0) return true;
-            hit = i + 2 < len ? memchr(s + i + 1, 0xED, len - i - 2) : nullptr;
-        }
-        return false;
-    }
-
     struct Frame {
         mValue* container;
         bool isObject;
@@ -281,7 +195,6 @@ private:
 
     template <typename Container>
     bool Open(Container&& empty, bool isObject) {
-        if (m_stack.size() >= kMaxDepth) return false;
         mValue* placed = Place(std::move(empty));
         m_stack.push_back(Frame{placed, isObject, std::string()});
         return true;
@@ -296,70 +209,14 @@ private:
     std::vector<Frame> m_stack;
 };
 
-// Well-formed UTF-8 as RFC 3629 has it (no overlong forms, no surrogates,
-// nothing above U+10FFFF): the same bytes the reader's own validation takes.
-bool IsUtf8(const unsigned char* p, size_t n) {
-    const uint64_t kHighBits = 0x8080808080808080ull;
-    size_t i = 0;
-    while (i < n) {
-        if (n - i >= 8) {
-            uint64_t word;
-            memcpy(&word, p + i, sizeof word);
-            if (!(word & kHighBits)) {
-                i += 8;
-                continue;
-            }
-        }
-        const unsigned char c = p[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t len;
-        unsigned char lo = 0x80, hi = 0xBF;  // range of the second byte
-        if (c >= 0xC2 && c <= 0xDF) {
-            len = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            len = 3;
-            if (c == 0xE0) lo = 0xA0;
-            if (c == 0xED) hi = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            len = 4;
-            if (c == 0xF0) lo = 0x90;
-            if (c == 0xF4) hi = 0x8F;
-        } else {
-            return false;
-        }
-        if (n - i < len || p[i + 1] < lo || p[i + 1] > hi) return false;
-        for (size_t k = 2; k < len; ++k)
-            if (p[i + k] < 0x80 || p[i + k] > 0xBF) return false;
-        i += len;
-    }
-    return true;
-}
-
 }  // namespace
 
 bool read(const std::string& text, mValue& out) {
-    // The reader takes a NUL byte as the end of input; no JSON text holds one.
-    if (text.find('\0') != std::string::npos) return false;
-    // A whole UTF-8 byte order mark is skipped; any part of one is not JSON
-    // and fails the checks below.
-    const size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    // Outside strings any byte above 0x7F is a syntax error anyway, so checking
-    // the whole text once is the reader's per-string validation, only cheaper.
-    if (!IsUtf8(reinterpret_cast<const unsigned char*>(text.data()) + start, text.size() - start)) return false;
     try {
         mValue result;
         Builder builder(result);
-        // NUL-terminated and free of NUL bytes: the end of the string is the end of the text.
-        rapidjson::StringStream is(text.c_str() + start);
-        rapidjson::Reader reader;
-        // Numbers come as their text: the reader's full-precision conversion
-        // is broken (wrong values, wild reads on tiny exponents) and its
-        // normal one is not exact.
-        const unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
-        if (reader.Parse<kFlags>(is, builder).IsError()) return false;
+        std::string buffer;
+        if (!OracleCloudSDKWrapper::internal::ReadJson(text, buffer, builder)) return false;
         out = std::move(result);
         return true;
     } catch (...) {

@@ -4,14 +4,18 @@
 #include <cstdint>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <variant>
 #include <vector>
 
-#include "json/NqJson.h"
 #include "internal/Clamp.h"
+#include "internal/JsonDocument.h"
+#include "json/NqJson.h"
 
 using json_spirit::mObject;
+using OracleCloudSDKWrapper::internal::DocumentObject;
+using OracleCloudSDKWrapper::internal::ValueObject;
 
 namespace OracleCloudSDKWrapper {
 
@@ -24,23 +28,32 @@ struct SFieldMap {
     std::variant<std::string Record::*, bool Record::*, int32_t Record::*, std::vector<std::string> Record::*> member;
 };
 
+// String lists and nested records: on the value model through the parser's
+// own templates, so that a derived parser's conversions are reached as ever;
+// on a document, which only the library's own parser reads, straight.
+void ReadStrings(COracleCloudParser& parser, const ValueObject& obj, const char* key, std::vector<std::string>& out) {
+    parser.ConvertNestedListString(obj.Map(), key, out);
+}
+void ReadStrings(COracleCloudParser&, const DocumentObject& obj, const char* key, std::vector<std::string>& out) {
+    obj.Strings(key, out);
+}
+
 // Reads every key of the table into its member, in table order. String
-// arrays go through the parser's list template, which skips non-strings.
-template <typename Record, size_t N>
-void ReadFields(COracleCloudParser& parser, const mObject& obj, Record& rec, const SFieldMap<Record> (&table)[N]) {
+// arrays skip elements that are not strings.
+template <typename Obj, typename Record, size_t N>
+void ReadFields(COracleCloudParser& parser, const Obj& obj, Record& rec, const SFieldMap<Record> (&table)[N]) {
     for (const SFieldMap<Record>& field : table) {
-        const std::string key = field.szKey;
         std::visit(
             [&](auto member) {
                 using Member = std::remove_reference_t<decltype(rec.*member)>;
                 if constexpr (std::is_same<Member, std::string>::value) {
-                    rec.*member = NqJson::GetStringValue(obj, key);
+                    rec.*member = obj.String(field.szKey);
                 } else if constexpr (std::is_same<Member, bool>::value) {
-                    rec.*member = NqJson::GetBoolValue(obj, key);
+                    rec.*member = obj.Bool(field.szKey);
                 } else if constexpr (std::is_same<Member, int32_t>::value) {
-                    rec.*member = NqJson::GetIntValue(obj, key);
+                    rec.*member = obj.Int(field.szKey);
                 } else {
-                    parser.ConvertNestedListString(obj, key, rec.*member);
+                    ReadStrings(parser, obj, field.szKey, rec.*member);
                 }
             },
             field.member);
@@ -298,209 +311,316 @@ const SFieldMap<DbNode> kDbNodeFields[] = {
     {"vnicId", &DbNode::strVnicId},
 };
 
+// ---- the conversions, each written once over an object view ----
+
+// The parser's timestamp rule, for the conversions below.
+struct Timestamps : COracleCloudParser {
+    using COracleCloudParser::ParseTimestamp;
+};
+
+template <typename Obj>
+void Read(COracleCloudParser& parser, const Obj& obj, SVMInfoLib& rec) {
+    ReadFields(parser, obj, rec, kInstanceLeadFields);
+
+    if (const auto shapeConfig = obj.Object("shapeConfig")) {
+        rec.nOcpus = internal::ClampCast<int32_t>(shapeConfig->Float("ocpus"));
+        // Megabytes are 32-bit figures; they saturate where they would wrap.
+        uint32_t memoryInGBs = internal::ClampCast<uint32_t>(shapeConfig->Float("memoryInGBs"));
+        rec.ullMemoryInMB = internal::ClampCast<uint32_t>(static_cast<uint64_t>(memoryInGBs) * 1024u);
+    }
+
+    // Only the top-level image id; the nested source details are not read.
+    rec.strImageId = obj.String("imageId");
+    rec.strId = obj.String("id");
+    // An image listed as a template; the flag is never cleared here.
+    if (rec.strId.find(".image.") != std::string::npos) rec.bIsTemplate = true;
+    rec.strFullName = rec.strId;
+
+    // The primary interface's subnet, appended on every conversion.
+    SVNicInfoLib vnic;
+    vnic.strSubnetId = obj.String("subnetId");
+    rec.vecVnics.push_back(std::move(vnic));
+
+    ReadFields(parser, obj, rec, kInstanceTailFields);
+}
+
+template <typename Obj>
+void Read(COracleCloudParser& parser, const Obj& obj, SContainerInfoLib& rec) {
+    ReadFields(parser, obj, rec, kCompartmentFields);
+}
+
+template <typename Obj>
+void Read(COracleCloudParser&, const Obj& obj, SInstanceShapeInfoLib& rec) {
+    rec.strName = obj.String("shape");
+    rec.strUri = rec.strName;
+    rec.nCpus = getNumCPUFromOCIShape(rec.strName);
+    rec.nRamInMB = internal::ClampCast<int32_t>(static_cast<int64_t>(getMemoryInGBsFromOCIShape(rec.strName)) * 1024);
+}
+
+template <typename Obj>
+void Read(COracleCloudParser& parser, const Obj& obj, SNetworkInfoLib& rec) {
+    ReadFields(parser, obj, rec, kVcnFields);
+}
+
+template <typename Obj>
+void Read(COracleCloudParser&, const Obj& obj, SDiskInfoLib& rec) {
+    rec.strCompartmentId = obj.String("compartmentId");
+    rec.strName = obj.String("displayName");
+    // Boot volumes may report megabytes, block volumes gigabytes.
+    const int64_t sizeInMBs = obj.Int("sizeInMBs");
+    const int64_t sizeInGBs = obj.Int("sizeInGBs");
+    rec.ullSizeInBytes = static_cast<uint64_t>(sizeInMBs != 0 ? sizeInMBs * (int64_t(1) << 20)
+                                                              : sizeInGBs * (int64_t(1) << 30));
+    rec.strAvailabilityDomain = obj.String("availabilityDomain");
+    rec.strId = obj.String("id");
+    rec.strStatus = obj.String("lifecycleState");
+    rec.strFullName = rec.strId;
+}
+
+template <typename Obj>
+void Read(COracleCloudParser&, const Obj& obj, SSnapshotInfoLib& rec) {
+    rec.strId = obj.String("id");
+    rec.strFullName = rec.strId;
+    rec.strName = obj.String("displayName");
+    rec.tTimeCreated = Timestamps::ParseTimestamp(obj.String("timeCreated"));
+    rec.strStatus = obj.String("lifecycleState");
+    // Megabytes on OCI, kept as sent.
+    rec.ullSize = static_cast<uint64_t>(static_cast<int64_t>(obj.Int("sizeInMBs")));
+    rec.strVolume = obj.String("volumeId");
+    if (rec.strVolume.empty()) rec.strVolume = obj.String("bootVolumeId");
+}
+
+template <typename Obj>
+void Read(COracleCloudParser&, const Obj& obj, SStorageAttachmentInfoLib& rec) {
+    rec.strInstanceName = obj.String("instanceId");
+    rec.strVolumeName = obj.String("volumeId");
+    if (rec.strVolumeName.empty()) rec.strVolumeName = obj.String("bootVolumeId");
+    rec.strState = obj.String("lifecycleState");
+    rec.strName = obj.String("displayName");
+    rec.strId = obj.String("id");
+    rec.strAttachmentType = obj.String("attachmentType");
+    // Only iSCSI attachments carry target details.
+    if (rec.strAttachmentType != "iscsi") return;
+    rec.strIpv4 = obj.String("ipv4");
+    rec.strIqn = obj.String("iqn");
+    rec.strPort = std::to_string(obj.Int("port"));
+}
+
+template <typename Obj>
+void Read(COracleCloudParser& parser, const Obj& obj, SOracleDBInstanceInfoLib& rec) {
+    ReadFields(parser, obj, rec, kDbSystemAsInstanceFields);
+    rec.tCreationTime = Timestamps::ParseTimestamp(obj.String("timeCreated"));
+    rec.strVersion = obj.String("version");
+}
+
+template <typename Obj>
+void Read(COracleCloudParser& parser, const Obj& obj, SImageInfoLib& rec) {
+    ReadFields(parser, obj, rec, kImageFields);
+}
+
+template <typename Obj>
+void Read(COracleCloudParser& parser, const Obj& obj, SSubnetInfoLib& rec) {
+    ReadFields(parser, obj, rec, kSubnetFields);
+}
+
+template <typename Obj>
+void Read(COracleCloudParser& parser, const Obj& obj, SRegionInfoLib& rec) {
+    ReadFields(parser, obj, rec, kRegionFields);
+    // The region listing names these "key" and "name"; only subscriptions use
+    // the "region" prefix, so fall back to keep region records from coming back blank.
+    if (!obj.Has("regionKey")) rec.strRegionKey = obj.String("key");
+    if (!obj.Has("regionName")) rec.strRegionName = obj.String("name");
+}
+
+template <typename Obj>
+void Read(COracleCloudParser& parser, const Obj& obj, SAvailabilityDomainInfoLib& rec) {
+    ReadFields(parser, obj, rec, kAvailabilityDomainFields);
+}
+
+template <typename Obj>
+void Read(COracleCloudParser& parser, const Obj& obj, SInstanceCredentialsInfoLib& rec) {
+    ReadFields(parser, obj, rec, kCredentialsFields);
+}
+
+template <typename Obj>
+void Read(COracleCloudParser& parser, const Obj& obj, STenancyInfoLib& rec) {
+    ReadFields(parser, obj, rec, kTenancyFields);
+}
+
+template <typename Obj>
+void Read(COracleCloudParser& parser, const Obj& obj, SVnicAttachmentInfoLib& rec) {
+    ReadFields(parser, obj, rec, kVnicAttachmentFields);
+}
+
+template <typename Obj>
+void Read(COracleCloudParser& parser, const Obj& obj, SVNicInfoLib& rec) {
+    ReadFields(parser, obj, rec, kVnicFields);
+}
+
+template <typename Obj>
+void Read(COracleCloudParser& parser, const Obj& obj, SBootVolumeAttachmentInfo& rec) {
+    ReadFields(parser, obj, rec, kBootVolumeAttachmentFields);
+}
+
+template <typename Obj>
+void Read(COracleCloudParser& parser, const Obj& obj, SStorageBucketInfoLib& rec) {
+    ReadFields(parser, obj, rec, kBucketFields);
+}
+
+template <typename Obj>
+void Read(COracleCloudParser& parser, const Obj& obj, SAPIErrorInfoLib& rec) {
+    ReadFields(parser, obj, rec, kApiErrorFields);
+}
+
+// Given a database's nested "dbBackupConfig" object, reads the flag of the
+// same name inside it.
+template <typename Obj>
+void Read(COracleCloudParser&, const Obj& obj, SOCIDbBackupConfigLib& rec) {
+    // The service reports the flag as "autoBackupEnabled"; the older name wins when present.
+    rec.bDbBackupConfig = obj.Has("dbBackupConfig") ? obj.Bool("dbBackupConfig") : obj.Bool("autoBackupEnabled");
+}
+
+template <typename Obj>
+void Read(COracleCloudParser& parser, const Obj& obj, SOCIDbBackupInfoLib& rec) {
+    ReadFields(parser, obj, rec, kDbBackupFields);
+}
+
+template <typename Obj>
+void Read(COracleCloudParser& parser, const Obj& obj, SOCIDbHomeInfoLib& rec) {
+    ReadFields(parser, obj, rec, kDbHomeFields);
+}
+
+template <typename Obj>
+void Read(COracleCloudParser& parser, const Obj& obj, SOCIDbSystemInfoLib& rec) {
+    ReadFields(parser, obj, rec, kDbSystemFields);
+}
+
+void ReadNested(COracleCloudParser& parser, const ValueObject& obj, const char* key, SOCIDbBackupConfigLib& rec) {
+    parser.ConvertNestedObject(obj.Map(), key, rec);
+}
+void ReadNested(COracleCloudParser& parser, const DocumentObject& obj, const char* key, SOCIDbBackupConfigLib& rec) {
+    if (const auto inner = obj.Object(key)) Read(parser, *inner, rec);
+}
+
+template <typename Obj>
+void Read(COracleCloudParser& parser, const Obj& obj, SOCIDatabaseInfoLib& rec) {
+    ReadFields(parser, obj, rec, kDatabaseLeadFields);
+    ReadNested(parser, obj, "dbBackupConfig", rec.oDbBackupConfig);
+    ReadFields(parser, obj, rec, kDatabaseTailFields);
+}
+
+template <typename Obj>
+void Read(COracleCloudParser& parser, const Obj& obj, SOCIDbNodeInfoLib& rec) {
+    ReadFields(parser, obj, rec, kDbNodeFields);
+}
+
+template <typename Obj>
+void ReadQueryItem(COracleCloudParser& parser, const Obj& obj, SNetworkInfoLib& rec) {
+    ReadFields(parser, obj, rec, kVcnSearchItemFields);
+}
+
+template <typename Obj>
+void ReadQueryItem(COracleCloudParser& parser, const Obj& obj, SSubnetInfoLib& rec) {
+    ReadFields(parser, obj, rec, kSubnetSearchItemFields);
+}
+
+// A top-level array of objects straight from the parsed text, converted as
+// ConvertList converts the value model's elements.
+template <typename T>
+bool ReadDocumentList(COracleCloudParser& parser, const std::string& text, void* list) {
+    std::vector<T>& out = *static_cast<std::vector<T>*>(list);
+    internal::JsonDocument doc;
+    if (!doc.Parse(text)) return false;
+    return internal::ForEachObjectOfArray(doc, [&](const DocumentObject& obj) {
+        // Filled where it stays; a conversion that throws leaves nothing behind.
+        out.emplace_back();
+        try {
+            Read(parser, obj, out.back());
+        } catch (...) {
+            out.pop_back();
+            throw;
+        }
+    });
+}
+
+struct SDocumentList {
+    const std::type_info* record;
+    bool (*read)(COracleCloudParser&, const std::string&, void*);
+};
+
+template <typename... T>
+struct SDocumentLists {
+    static constexpr SDocumentList kEntries[] = {{&typeid(T), &ReadDocumentList<T>}...};
+};
+
+// Every record of an Infrastructure conversion.
+using DocumentLists =
+    SDocumentLists<SVMInfoLib, SContainerInfoLib, SInstanceShapeInfoLib, SNetworkInfoLib, SDiskInfoLib,
+                   SSnapshotInfoLib, SStorageAttachmentInfoLib, SOracleDBInstanceInfoLib, SImageInfoLib,
+                   SSubnetInfoLib, SRegionInfoLib, SAvailabilityDomainInfoLib, SInstanceCredentialsInfoLib,
+                   STenancyInfoLib, SVnicAttachmentInfoLib, SVNicInfoLib, SBootVolumeAttachmentInfo,
+                   SStorageBucketInfoLib, SAPIErrorInfoLib, SOCIDbBackupConfigLib, SOCIDbBackupInfoLib,
+                   SOCIDbHomeInfoLib, SOCIDbSystemInfoLib, SOCIDatabaseInfoLib, SOCIDbNodeInfoLib>;
+
 }  // namespace
 
 COracleCloudInfrastructureParser::COracleCloudInfrastructureParser() = default;
 
 COracleCloudInfrastructureParser::~COracleCloudInfrastructureParser() = default;
 
-bool COracleCloudInfrastructureParser::Convert(const mObject& obj, SVMInfoLib& rec) {
-    ReadFields(*this, obj, rec, kInstanceLeadFields);
-
-    if (const mObject* shapeConfig = NqJson::FindObject(obj, "shapeConfig")) {
-        rec.nOcpus = internal::ClampCast<int32_t>(NqJson::GetFloatValue(*shapeConfig, "ocpus"));
-        // Megabytes are 32-bit figures; they saturate where they would wrap.
-        uint32_t memoryInGBs = internal::ClampCast<uint32_t>(NqJson::GetFloatValue(*shapeConfig, "memoryInGBs"));
-        rec.ullMemoryInMB = internal::ClampCast<uint32_t>(static_cast<uint64_t>(memoryInGBs) * 1024u);
+// Only the library's own parser: a derived one may have replaced conversions,
+// which the value model's templates reach.
+bool COracleCloudParser::ParseListFromDocument(const std::string& text, void* list, const std::type_info& record,
+                                               bool& handled) {
+    handled = false;
+    if (typeid(*this) != typeid(COracleCloudInfrastructureParser)) return false;
+    for (const SDocumentList& entry : DocumentLists::kEntries) {
+        if (*entry.record != record) continue;
+        handled = true;
+        return entry.read(*this, text, list);
     }
-
-    // Only the top-level image id; the nested source details are not read.
-    rec.strImageId = NqJson::GetStringValue(obj, "imageId");
-    rec.strId = NqJson::GetStringValue(obj, "id");
-    // An image listed as a template; the flag is never cleared here.
-    if (rec.strId.find(".image.") != std::string::npos) rec.bIsTemplate = true;
-    rec.strFullName = NqJson::GetStringValue(obj, "id");
-
-    // The primary interface's subnet, appended on every conversion.
-    SVNicInfoLib vnic;
-    vnic.strSubnetId = NqJson::GetStringValue(obj, "subnetId");
-    rec.vecVnics.push_back(std::move(vnic));
-
-    ReadFields(*this, obj, rec, kInstanceTailFields);
-    return true;
+    return false;
 }
 
-bool COracleCloudInfrastructureParser::Convert(const mObject& obj, SContainerInfoLib& rec) {
-    ReadFields(*this, obj, rec, kCompartmentFields);
-    return true;
-}
-
-bool COracleCloudInfrastructureParser::Convert(const mObject& obj, SInstanceShapeInfoLib& rec) {
-    rec.strName = NqJson::GetStringValue(obj, "shape");
-    rec.strUri = NqJson::GetStringValue(obj, "shape");
-    rec.nCpus = getNumCPUFromOCIShape(rec.strName);
-    rec.nRamInMB = internal::ClampCast<int32_t>(static_cast<int64_t>(getMemoryInGBsFromOCIShape(rec.strName)) * 1024);
-    return true;
-}
-
-bool COracleCloudInfrastructureParser::Convert(const mObject& obj, SNetworkInfoLib& rec) {
-    ReadFields(*this, obj, rec, kVcnFields);
-    return true;
-}
-
-bool COracleCloudInfrastructureParser::Convert(const mObject& obj, SDiskInfoLib& rec) {
-    rec.strCompartmentId = NqJson::GetStringValue(obj, "compartmentId");
-    rec.strName = NqJson::GetStringValue(obj, "displayName");
-    // Boot volumes may report megabytes, block volumes gigabytes.
-    const int64_t sizeInMBs = NqJson::GetIntValue(obj, "sizeInMBs");
-    const int64_t sizeInGBs = NqJson::GetIntValue(obj, "sizeInGBs");
-    rec.ullSizeInBytes = static_cast<uint64_t>(sizeInMBs != 0 ? sizeInMBs * (int64_t(1) << 20)
-                                                              : sizeInGBs * (int64_t(1) << 30));
-    rec.strAvailabilityDomain = NqJson::GetStringValue(obj, "availabilityDomain");
-    rec.strId = NqJson::GetStringValue(obj, "id");
-    rec.strStatus = NqJson::GetStringValue(obj, "lifecycleState");
-    rec.strFullName = rec.strId;
-    return true;
-}
-
-bool COracleCloudInfrastructureParser::Convert(const mObject& obj, SSnapshotInfoLib& rec) {
-    rec.strId = NqJson::GetStringValue(obj, "id");
-    rec.strFullName = NqJson::GetStringValue(obj, "id");
-    rec.strName = NqJson::GetStringValue(obj, "displayName");
-    rec.tTimeCreated = ParseTimestamp(NqJson::GetStringValue(obj, "timeCreated"));
-    rec.strStatus = NqJson::GetStringValue(obj, "lifecycleState");
-    // Megabytes on OCI, kept as sent.
-    rec.ullSize = static_cast<uint64_t>(static_cast<int64_t>(NqJson::GetIntValue(obj, "sizeInMBs")));
-    rec.strVolume = NqJson::GetStringValue(obj, "volumeId");
-    if (rec.strVolume.empty()) rec.strVolume = NqJson::GetStringValue(obj, "bootVolumeId");
-    return true;
-}
-
-bool COracleCloudInfrastructureParser::Convert(const mObject& obj, SStorageAttachmentInfoLib& rec) {
-    rec.strInstanceName = NqJson::GetStringValue(obj, "instanceId");
-    rec.strVolumeName = NqJson::GetStringValue(obj, "volumeId");
-    if (rec.strVolumeName.empty()) rec.strVolumeName = NqJson::GetStringValue(obj, "bootVolumeId");
-    rec.strState = NqJson::GetStringValue(obj, "lifecycleState");
-    rec.strName = NqJson::GetStringValue(obj, "displayName");
-    rec.strId = NqJson::GetStringValue(obj, "id");
-    rec.strAttachmentType = NqJson::GetStringValue(obj, "attachmentType");
-    // Only iSCSI attachments carry target details.
-    if (rec.strAttachmentType != "iscsi") return true;
-    rec.strIpv4 = NqJson::GetStringValue(obj, "ipv4");
-    rec.strIqn = NqJson::GetStringValue(obj, "iqn");
-    rec.strPort = std::to_string(NqJson::GetIntValue(obj, "port"));
-    return true;
-}
-
-bool COracleCloudInfrastructureParser::Convert(const mObject& obj, SOracleDBInstanceInfoLib& rec) {
-    ReadFields(*this, obj, rec, kDbSystemAsInstanceFields);
-    rec.tCreationTime = ParseTimestamp(NqJson::GetStringValue(obj, "timeCreated"));
-    rec.strVersion = NqJson::GetStringValue(obj, "version");
-    return true;
-}
-
-bool COracleCloudInfrastructureParser::Convert(const mObject& obj, SImageInfoLib& rec) {
-    ReadFields(*this, obj, rec, kImageFields);
-    return true;
-}
-
-bool COracleCloudInfrastructureParser::Convert(const mObject& obj, SSubnetInfoLib& rec) {
-    ReadFields(*this, obj, rec, kSubnetFields);
-    return true;
-}
-
-bool COracleCloudInfrastructureParser::Convert(const mObject& obj, SRegionInfoLib& rec) {
-    ReadFields(*this, obj, rec, kRegionFields);
-    // The region listing names these "key" and "name"; only subscriptions use
-    // the "region" prefix, so fall back to keep region records from coming back blank.
-    if (obj.find("regionKey") == obj.end()) rec.strRegionKey = NqJson::GetStringValue(obj, "key");
-    if (obj.find("regionName") == obj.end()) rec.strRegionName = NqJson::GetStringValue(obj, "name");
-    return true;
-}
-
-bool COracleCloudInfrastructureParser::Convert(const mObject& obj, SAvailabilityDomainInfoLib& rec) {
-    ReadFields(*this, obj, rec, kAvailabilityDomainFields);
-    return true;
-}
-
-bool COracleCloudInfrastructureParser::Convert(const mObject& obj, SInstanceCredentialsInfoLib& rec) {
-    ReadFields(*this, obj, rec, kCredentialsFields);
-    return true;
-}
-
-bool COracleCloudInfrastructureParser::Convert(const mObject& obj, STenancyInfoLib& rec) {
-    ReadFields(*this, obj, rec, kTenancyFields);
-    return true;
-}
-
-bool COracleCloudInfrastructureParser::Convert(const mObject& obj, SVnicAttachmentInfoLib& rec) {
-    ReadFields(*this, obj, rec, kVnicAttachmentFields);
-    return true;
-}
-
-bool COracleCloudInfrastructureParser::Convert(const mObject& obj, SVNicInfoLib& rec) {
-    ReadFields(*this, obj, rec, kVnicFields);
-    return true;
-}
-
-bool COracleCloudInfrastructureParser::Convert(const mObject& obj, SBootVolumeAttachmentInfo& rec) {
-    ReadFields(*this, obj, rec, kBootVolumeAttachmentFields);
-    return true;
-}
-
-bool COracleCloudInfrastructureParser::Convert(const mObject& obj, SStorageBucketInfoLib& rec) {
-    ReadFields(*this, obj, rec, kBucketFields);
-    return true;
-}
-
-bool COracleCloudInfrastructureParser::Convert(const mObject& obj, SAPIErrorInfoLib& rec) {
-    ReadFields(*this, obj, rec, kApiErrorFields);
-    return true;
-}
-
-// Given a database's nested "dbBackupConfig" object, reads the flag of the
-// same name inside it.
-bool COracleCloudInfrastructureParser::Convert(const mObject& obj, SOCIDbBackupConfigLib& rec) {
-    // The service reports the flag as "autoBackupEnabled"; the older name wins when present.
-    rec.bDbBackupConfig = obj.count("dbBackupConfig") ? NqJson::GetBoolValue(obj, "dbBackupConfig")
-                                                      : NqJson::GetBoolValue(obj, "autoBackupEnabled");
-    return true;
-}
-
-bool COracleCloudInfrastructureParser::Convert(const mObject& obj, SOCIDbBackupInfoLib& rec) {
-    ReadFields(*this, obj, rec, kDbBackupFields);
-    return true;
-}
-
-bool COracleCloudInfrastructureParser::Convert(const mObject& obj, SOCIDbHomeInfoLib& rec) {
-    ReadFields(*this, obj, rec, kDbHomeFields);
-    return true;
-}
-
-bool COracleCloudInfrastructureParser::Convert(const mObject& obj, SOCIDbSystemInfoLib& rec) {
-    ReadFields(*this, obj, rec, kDbSystemFields);
-    return true;
-}
-
-bool COracleCloudInfrastructureParser::Convert(const mObject& obj, SOCIDatabaseInfoLib& rec) {
-    ReadFields(*this, obj, rec, kDatabaseLeadFields);
-    ConvertNestedObject(obj, "dbBackupConfig", rec.oDbBackupConfig);
-    ReadFields(*this, obj, rec, kDatabaseTailFields);
-    return true;
-}
-
-bool COracleCloudInfrastructureParser::Convert(const mObject& obj, SOCIDbNodeInfoLib& rec) {
-    ReadFields(*this, obj, rec, kDbNodeFields);
-    return true;
-}
+#define OCSDK_OCI_CONVERT(Record)                                                          \
+    bool COracleCloudInfrastructureParser::Convert(const mObject& obj, Record& rec) {      \
+        Read(*this, ValueObject(obj), rec);                                                \
+        return true;                                                                       \
+    }
+OCSDK_OCI_CONVERT(SVMInfoLib)
+OCSDK_OCI_CONVERT(SContainerInfoLib)
+OCSDK_OCI_CONVERT(SInstanceShapeInfoLib)
+OCSDK_OCI_CONVERT(SNetworkInfoLib)
+OCSDK_OCI_CONVERT(SDiskInfoLib)
+OCSDK_OCI_CONVERT(SSnapshotInfoLib)
+OCSDK_OCI_CONVERT(SStorageAttachmentInfoLib)
+OCSDK_OCI_CONVERT(SOracleDBInstanceInfoLib)
+OCSDK_OCI_CONVERT(SImageInfoLib)
+OCSDK_OCI_CONVERT(SSubnetInfoLib)
+OCSDK_OCI_CONVERT(SRegionInfoLib)
+OCSDK_OCI_CONVERT(SAvailabilityDomainInfoLib)
+OCSDK_OCI_CONVERT(SInstanceCredentialsInfoLib)
+OCSDK_OCI_CONVERT(STenancyInfoLib)
+OCSDK_OCI_CONVERT(SVnicAttachmentInfoLib)
+OCSDK_OCI_CONVERT(SVNicInfoLib)
+OCSDK_OCI_CONVERT(SBootVolumeAttachmentInfo)
+OCSDK_OCI_CONVERT(SStorageBucketInfoLib)
+OCSDK_OCI_CONVERT(SAPIErrorInfoLib)
+OCSDK_OCI_CONVERT(SOCIDbBackupConfigLib)
+OCSDK_OCI_CONVERT(SOCIDbBackupInfoLib)
+OCSDK_OCI_CONVERT(SOCIDbHomeInfoLib)
+OCSDK_OCI_CONVERT(SOCIDbSystemInfoLib)
+OCSDK_OCI_CONVERT(SOCIDatabaseInfoLib)
+OCSDK_OCI_CONVERT(SOCIDbNodeInfoLib)
+#undef OCSDK_OCI_CONVERT
 
 bool COracleCloudInfrastructureParser::ConvertQueryItem(const mObject& obj, SNetworkInfoLib& rec) {
-    ReadFields(*this, obj, rec, kVcnSearchItemFields);
+    ReadQueryItem(*this, ValueObject(obj), rec);
     return true;
 }
 
 bool COracleCloudInfrastructureParser::ConvertQueryItem(const mObject& obj, SSubnetInfoLib& rec) {
-    ReadFields(*this, obj, rec, kSubnetSearchItemFields);
+    ReadQueryItem(*this, ValueObject(obj), rec);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <exception>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -127,6 +128,9 @@ public:
     template <typename T>
     bool ParseList(const std::string& text, std::vector<T>& out) {
         return Guarded(__PRETTY_FUNCTION__, ParseForm::List, std::string(), text, [&]() {
+            bool handled = false;
+            const bool parsed = ParseListFromDocument(text, &out, typeid(T), handled);
+            if (handled) return parsed;
             json_spirit::mArray arr;
             if (!Unserialize(text, arr)) return false;
             return ConvertList(arr, out);
@@ -245,6 +249,13 @@ private:
                        const std::string& text) const noexcept;
 
     bool FindArrayAtPath(const std::string& text, const std::vector<std::string>& path, json_spirit::mArray& arr);
+
+    // The top-level list of the library's own Infrastructure parser, read
+    // straight from the text into records of an Infrastructure conversion
+    // (out is their vector), without building the value model: the same
+    // records and answers for far less work. handled stays false for any
+    // other parser or record, which the value model serves.
+    bool ParseListFromDocument(const std::string& text, void* out, const std::type_info& record, bool& handled);
 };
 
 // Directory listings: names with their final "/" removed.

@@ -182,11 +182,19 @@ void ExpectConversion(const std::string& fixture, const std::vector<Row<Record>>
 }
 
 // The common case: one object through the parser's single-object template.
+// The same object as the one element of a top-level list must come out
+// alike, since a listing may convert it without the value model.
 template <typename Record>
 void ExpectConversion(OracleCloudSDKWrapper::COracleCloudParser& parser, const std::string& fixture,
                       const std::vector<Row<Record>>& rows) {
     ExpectConversion(fixture, rows,
                      [&parser](const std::string& text, Record& rec) { return parser.ParseObject(text, rec); });
+    Record single;
+    std::vector<Record> listed;
+    ASSERT_TRUE(parser.ParseObject(fixture, single));
+    ASSERT_TRUE(parser.ParseList("[" + fixture + "]", listed));
+    ASSERT_EQ(listed.size(), 1u);
+    for (const Row<Record>& row : rows) EXPECT_EQ(row.show(listed[0]), row.show(single)) << row.name << " in a list";
 }
 
 }  // namespace ocsdk_test

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "json/json_spirit.h"
+#include "parsing/OracleCloudInfrastructureParser.h"
 
 using namespace json_spirit;
 
@@ -26,7 +27,14 @@ bool ValidatingReaderAccepts(const std::string& text) {
 
 void ExpectSameAnswer(const std::string& text) {
     mValue v;
-    ASSERT_EQ(read(text, v), ValidatingReaderAccepts(text)) << ::testing::PrintToString(text);
+    const bool accepted = read(text, v);
+    ASSERT_EQ(accepted, ValidatingReaderAccepts(text)) << ::testing::PrintToString(text);
+    // Listings read the text on their own, without the value model.
+    static OracleCloudSDKWrapper::COracleCloudInfrastructureParser parser;
+    std::vector<OracleCloudSDKWrapper::SVMInfoLib> listed;
+    ASSERT_EQ(static_cast<OracleCloudSDKWrapper::COracleCloudParser&>(parser).ParseList(text, listed),
+              accepted && v.type() == array_type)
+        << ::testing::PrintToString(text);
 }
 
 }  // namespace
