@@ -3,6 +3,7 @@
 #include <curl/options.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -173,6 +174,8 @@ struct NQLibCurl::Impl {
     }
 
     uint64_t maxResponseBytes() const { return static_cast<uint64_t>(maxResponseMB) * 1024 * 1024; }
+    // Most reserved ahead for a body when no limit is set.
+    static constexpr uint64_t kUnlimitedReserve = uint64_t(256) << 20;
 
     static size_t onBody(char* data, size_t size, size_t count, void* user) {
         Impl* self = static_cast<Impl*>(user);
@@ -199,8 +202,25 @@ struct NQLibCurl::Impl {
     static size_t onHeader(char* data, size_t size, size_t count, void* user) {
         Impl* self = static_cast<Impl*>(user);
         size_t n = size * count;
-        AddResponseHeaderLine(self->responseHeaders, std::string(data, n));
+        std::string line(data, n);
+        self->reserveForBody(line);
+        AddResponseHeaderLine(self->responseHeaders, line);
         return n;
+    }
+
+    // Room for the whole body at once when its length is announced and
+    // within the limit; the buffer is kept from one response to the next.
+    void reserveForBody(const std::string& line) {
+        static const char kName[] = "content-length:";
+        if (!JTString::StartsWith(line, kName, true)) return;
+        const uint64_t length = std::strtoull(line.c_str() + sizeof kName - 1, nullptr, 10);
+        const uint64_t limit = maxResponseMB != 0 ? maxResponseBytes() : kUnlimitedReserve;
+        if (length == 0 || length > limit) return;
+        try {
+            body.reserve(static_cast<size_t>(length));
+        } catch (...) {
+            // Grows as it arrives instead.
+        }
     }
 
     static int onTrace(CURL*, curl_infotype type, char* data, size_t size, void* user) {
@@ -560,6 +580,14 @@ bool NQLibCurl::NQLibCurlClearAdditionalOption(CURLoption option) {
     // Back to libcurl's defaults, with every other setting applied again.
     if (kept && d.handle) d.ready = d.applyBase();
     return !kept || d.ready;
+}
+
+void NQLibCurl::TakeHttpResponse(std::string& out) {
+    Impl& d = *m_impl;
+    out.clear();
+    if (!d.hasBody) return;
+    out.swap(d.body);
+    d.hasBody = false;
 }
 
 const char* NQLibCurl::GetHttpResponse(size_t& length, bool /*reserved*/) const {

@@ -62,6 +62,10 @@ public:
 
     // Body of the last response, or nullptr when there was none.
     const char* GetHttpResponse(size_t& length, bool reserved = false) const;
+    // Hands the body of the last response to out without copying it (out is
+    // emptied when there was none); out's former buffer takes the next body.
+    // GetHttpResponse then answers nullptr.
+    void TakeHttpResponse(std::string& out);
     // First raw header line of the last response whose start matches name
     // without regard to case; empty when there is none.
     std::string GetHttpResponseHeader(const std::string& name) const;

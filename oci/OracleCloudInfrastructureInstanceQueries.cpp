@@ -122,17 +122,35 @@ bool COracleCloudInfrastructureQueries::GetVMInfoList(std::vector<SVMInfoLib>& l
         return false;
     }
     list.clear();
+    // Each compartment's records are moved once, into a list made for all of
+    // them: the first compartment's list becomes the list itself, and no
+    // growing list is ever held twice. A failed compartment leaves those
+    // before it in the list.
+    std::vector<std::vector<SVMInfoLib>> perCompartment;
+    perCompartment.reserve(hosts.size());
+    bool ok = true;
     for (const SHostInfoLib& host : hosts) {
         std::vector<SVMInfoLib> instances;
         if (!GetVMInfoListForHost(instances, host.strId, host.strName, mask, region)) {
             oDebug.Error(__PRETTY_FUNCTION__, "Failed to get vmlist for compartment %s", host.strName.c_str());
-            return false;
+            ok = false;
+            break;
         }
         oDebug.DebugLvl(__PRETTY_FUNCTION__, 2, "Adding %d instances from compartment %s",
                         static_cast<int>(instances.size()), host.strName.c_str());
-        list.insert(list.end(), std::make_move_iterator(instances.begin()), std::make_move_iterator(instances.end()));
+        perCompartment.push_back(std::move(instances));
     }
-    return true;
+    if (perCompartment.empty()) return ok;
+    size_t total = 0;
+    for (const auto& instances : perCompartment) total += instances.size();
+    list = std::move(perCompartment.front());
+    list.reserve(total);
+    for (size_t i = 1; i < perCompartment.size(); ++i) {
+        list.insert(list.end(), std::make_move_iterator(perCompartment[i].begin()),
+                    std::make_move_iterator(perCompartment[i].end()));
+        std::vector<SVMInfoLib>().swap(perCompartment[i]);
+    }
+    return ok;
 }
 
 // The filter runs over the whole list, entries the caller had included.

@@ -4,6 +4,7 @@
 // templates of COracleCloudInfrastructureQueries.
 
 #include <algorithm>
+#include <cstddef>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -70,9 +71,8 @@ bool COracleCloudInfrastructureQueries::_ReadAllPages(const char* func, const st
     bool result = true;
     std::string token;
     size_t pages = 0;
-    // Emptied for every page but kept across pages, so that their buffers are reused.
+    // Emptied for every page but kept across pages, so that its buffer is reused.
     std::string response;
-    std::vector<T> page;
     do {
         // Every page URL is built from the base URL, never from the previous page's.
         const std::string pageUrl = _GetPageUrl(url, token);
@@ -82,14 +82,16 @@ bool COracleCloudInfrastructureQueries::_ReadAllPages(const char* func, const st
             result = false;
             break;
         }
-        page.clear();
-        if (!parse(response, page)) {
+        // Each page's records are made where they stay; a page that cannot
+        // be parsed leaves none of them behind.
+        const size_t before = list.size();
+        if (!parse(response, list)) {
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(before), list.end());
             oDebug.Error(func, "Failed to parse query result");
             result = false;
             break;
         }
-        oDebug.DebugLvl(func, 2, "partial list size: [%d]", static_cast<int>(page.size()));
-        list.insert(list.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
+        oDebug.DebugLvl(func, 2, "partial list size: [%d]", static_cast<int>(list.size() - before));
         std::string next = _GetNextPageTokenFromHeader(pConnection->getHttpResponseHeader("opc-next-page"));
         // The same token again would fetch the same page again, for ever.
         if (!next.empty() && next == token)

@@ -47,14 +47,7 @@ bool Exchange(NQLibCurl& client, SRequestOutcome* outcome, HTTP_REQ_TYPE type, c
     return ok;
 }
 
-void ReadResponse(const NQLibCurl& client, std::string& response) {
-    size_t length = 0;
-    const char* body = client.GetHttpResponse(length, false);
-    if (body)
-        response.assign(body, length);
-    else
-        response.clear();
-}
+void ReadResponse(NQLibCurl& client, std::string& response) { client.TakeHttpResponse(response); }
 
 void LogApiFailure(const OtDebug& log, const char* func, HTTP_REQ_TYPE type, const std::string& url,
                    const std::string& shownBody) {

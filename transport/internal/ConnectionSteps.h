@@ -35,8 +35,9 @@ bool AppendHeader(NQLibCurl& client, const OtDebug& log, const char* func, _http
 // One exchange through the client; records its outcome when one is kept.
 bool Exchange(NQLibCurl& client, SRequestOutcome* outcome, HTTP_REQ_TYPE type, const std::string& url,
               const std::string& body, bool clientLogsErrors);
-// The body the client holds for the last answer, or empty.
-void ReadResponse(const NQLibCurl& client, std::string& response);
+// The body the client holds for the last answer, or empty; handed over,
+// not copied.
+void ReadResponse(NQLibCurl& client, std::string& response);
 // "Error: API failed. operation [%d]. URL[%s]. Request [%s]".
 void LogApiFailure(const OtDebug& log, const char* func, HTTP_REQ_TYPE type, const std::string& url,
                    const std::string& shownBody);
