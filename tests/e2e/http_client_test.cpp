@@ -164,6 +164,41 @@ TEST_F(HttpClientTest, StatusDecidesTheResultAndTheBodyStaysReadable) {
     }
 }
 
+// The body is handed over whole, announced or chunked, larger or smaller
+// than the one before, and the client keeps no copy of it.
+TEST_F(HttpClientTest, TakenBodiesAreWholeAndLeaveNothingBehind) {
+    struct Case {
+        const char* name;
+        int status;
+        std::string body;
+        bool chunked;
+    } cases[] = {
+        {"announced", 200, std::string(70000, 'a'), false},
+        {"smaller", 200, "{\"id\": 1}", false},
+        {"chunked", 200, std::string(50000, 'c'), true},
+        {"error body", 404, "{\"code\": \"NotFound\"}", false},
+        {"empty", 204, "", false},
+    };
+    std::string taken = "stale";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reply reply = Reply::Json(c.status, c.body);
+        if (c.body.empty()) reply.contentType.clear();
+        if (c.chunked) reply.chunkSize = 4096;
+        server.Enqueue(reply);
+        Send(HTTP_REQ_GET, "/s");
+        client.TakeHttpResponse(taken);
+        EXPECT_EQ(taken, c.body);
+        EXPECT_EQ(Body(), "<none>");
+    }
+    // Nothing to take after a request that got no answer.
+    RouteTo(ClosedPort());
+    ASSERT_TRUE(client.NQLibCurlInit("Content-Type: application/json", true, true));
+    EXPECT_FALSE(Send(HTTP_REQ_GET, "/s"));
+    client.TakeHttpResponse(taken);
+    EXPECT_EQ(taken, "");
+}
+
 TEST_F(HttpClientTest, RedirectIsNotFollowed) {
     server.Enqueue(Reply::Json(302, "").Header("Location", kBase + "/elsewhere"));
     EXPECT_FALSE(Send(HTTP_REQ_GET, "/moved"));
