@@ -1,163 +1,98 @@
 #include "internal/JsonDocument.h"
 
-#include <cstring>
+#include <algorithm>
 
 #include "internal/JsonReading.h"
 
 namespace OracleCloudSDKWrapper {
 namespace internal {
 
-// Appends each value where it comes; a container's end is filled in when it closes.
-class JsonDocument::Builder {
-public:
-    explicit Builder(std::vector<Value>& values) : m_values(values) {}
+namespace {
 
-    bool Null() { return Add(kNull); }
-    bool Bool(bool b) {
-        Add(kBool);
-        m_values.back().flag = b;
-        return true;
-    }
-    bool Int(int64_t i) {
-        Add(kInt);
-        m_values.back().i = i;
-        return true;
-    }
-    // As the value model holds them: an integer above INT64_MAX alone is unsigned.
-    bool Uint(uint64_t u) {
-        if (u <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return Int(static_cast<int64_t>(u));
-        Add(kUint);
-        m_values.back().u = u;
-        return true;
-    }
-    bool Real(double d) {
-        Add(kReal);
-        m_values.back().d = d;
-        return true;
-    }
-    bool String(const char* s, size_t len) {
-        if (len > std::numeric_limits<uint32_t>::max()) return false;
-        Add(kString);
-        m_values.back().text = s;
-        m_values.back().length = static_cast<uint32_t>(len);
-        return true;
-    }
-    bool Key(const char* s, size_t len) {
-        String(s, len);
-        Frame& object = m_open.back();
-        m_values.back().end = object.lastKey;
-        object.lastKey = m_values.size();
-        return true;
-    }
-    bool StartObject() { return Open(kObject); }
-    bool EndObject() { return Close(); }
-    bool StartArray() { return Open(kArray); }
-    bool EndArray() { return Close(); }
+// Larger texts are left to the value model, so that the parser kept per
+// thread, with its buffers for the next page, stays small.
+constexpr size_t kFastReadLimit = size_t(4) << 20;
 
-private:
-    bool Add(Kind kind) {
-        Value v;
-        v.kind = kind;
-        v.flag = false;
-        v.length = 0;
-        v.end = 0;
-        v.u = 0;
-        m_values.push_back(v);
-        return true;
-    }
-    struct Frame {
-        size_t index;
-        size_t lastKey;
-    };
+}  // namespace
 
-    bool Open(Kind kind) {
-        m_open.push_back({m_values.size(), 0});
-        return Add(kind);
-    }
-    bool Close() {
-        Value& container = m_values[m_open.back().index];
-        container.end = m_values.size();
-        if (container.kind == kObject) container.lastKey = m_open.back().lastKey;
-        m_open.pop_back();
-        return true;
-    }
-
-    std::vector<Value>& m_values;
-    std::vector<Frame> m_open;
-};
-
-bool JsonDocument::Parse(const std::string& text) {
-    m_values.clear();
-    try {
-        // A value takes at least two bytes of the text, mostly far more.
-        m_values.reserve(text.size() / 8 + 1);
-        Builder builder(m_values);
-        if (ReadJson(text, m_text, builder)) return true;
-    } catch (...) {
-    }
-    m_values.clear();
-    return false;
+bool JsonDocument::Read(const std::string& text) {
+    const size_t start = json_reading::Start(text);
+    if (start == std::string::npos || text.size() - start > kFastReadLimit ||
+        text.find("\\u", start) != std::string::npos)
+        return false;
+    thread_local simdjson::dom::parser parser;
+    thread_local std::string padded;
+    const size_t length = text.size() - start;
+    padded.assign(text, start, std::string::npos);
+    padded.append(simdjson::SIMDJSON_PADDING, '\0');
+    // The depth is set once: the parser keeps it when it grows for a larger text.
+    if (parser.max_depth() != kMaxJsonDepth &&
+        (parser.allocate(std::max<size_t>(length, 1), kMaxJsonDepth) != simdjson::SUCCESS ||
+         parser.max_depth() != kMaxJsonDepth))
+        return false;
+    return parser.parse(padded.data(), length, false).get(m_root) == simdjson::SUCCESS;
 }
 
-size_t DocumentObject::FindIndex(std::string_view key) const {
-    const JsonDocument& doc = *m_doc;
-    for (size_t link = doc.At(m_index).lastKey; link != 0;) {
-        const JsonDocument::Value& k = doc.At(link - 1);
-        if (k.length == key.size() && memcmp(k.text, key.data(), key.size()) == 0) return link;
-        link = k.end;
-    }
-    return 0;
+DocumentObject::DocumentObject(simdjson::dom::object obj) {
+    m_members.reserve(obj.size());
+    for (simdjson::dom::key_value_pair member : obj) m_members.emplace_back(member.key, member.value);
 }
 
-const JsonDocument::Value* DocumentObject::Find(std::string_view key) const {
-    const size_t index = FindIndex(key);
-    return index ? &m_doc->At(index) : nullptr;
+const simdjson::dom::element* DocumentObject::Find(std::string_view key) const {
+    for (auto it = m_members.rbegin(); it != m_members.rend(); ++it)
+        if (it->first == key) return &it->second;
+    return nullptr;
 }
 
 std::string DocumentObject::String(std::string_view key) const {
-    const JsonDocument::Value* v = Find(key);
-    return v && v->kind == JsonDocument::kString ? std::string(v->text, v->length) : std::string();
+    const simdjson::dom::element* v = Find(key);
+    std::string_view text;
+    return v && v->get_string().get(text) == simdjson::SUCCESS ? std::string(text) : std::string();
 }
 
 int DocumentObject::Int(std::string_view key, int def) const {
-    const JsonDocument::Value* v = Find(key);
+    const simdjson::dom::element* v = Find(key);
     if (!v) return def;
-    switch (v->kind) {
-    case JsonDocument::kInt: return ClampToInt(v->i);
-    case JsonDocument::kUint: return std::numeric_limits<int>::max();
-    case JsonDocument::kReal: return ClampToInt(v->d, def);
+    switch (v->type()) {
+    case simdjson::dom::element_type::INT64: return ClampToInt(v->get_int64().value_unsafe());
+    // Only integers above INT64_MAX are held unsigned.
+    case simdjson::dom::element_type::UINT64: return std::numeric_limits<int>::max();
+    case simdjson::dom::element_type::DOUBLE: return ClampToInt(v->get_double().value_unsafe(), def);
     default: return def;
     }
 }
 
 bool DocumentObject::Bool(std::string_view key) const {
-    const JsonDocument::Value* v = Find(key);
-    return v && v->kind == JsonDocument::kBool && v->flag;
+    const simdjson::dom::element* v = Find(key);
+    bool b = false;
+    return v && v->get_bool().get(b) == simdjson::SUCCESS && b;
 }
 
 double DocumentObject::Float(std::string_view key) const {
-    const JsonDocument::Value* v = Find(key);
+    const simdjson::dom::element* v = Find(key);
     if (!v) return 0.0;
-    switch (v->kind) {
-    case JsonDocument::kReal: return v->d;
-    case JsonDocument::kInt: return static_cast<double>(v->i);
-    case JsonDocument::kUint: return static_cast<double>(v->u);
+    switch (v->type()) {
+    case simdjson::dom::element_type::DOUBLE: return v->get_double().value_unsafe();
+    case simdjson::dom::element_type::INT64: return static_cast<double>(v->get_int64().value_unsafe());
+    case simdjson::dom::element_type::UINT64: return static_cast<double>(v->get_uint64().value_unsafe());
     default: return 0.0;
     }
 }
 
 std::optional<DocumentObject> DocumentObject::Object(std::string_view key) const {
-    const size_t index = FindIndex(key);
-    if (!index || m_doc->At(index).kind != JsonDocument::kObject) return std::nullopt;
-    return DocumentObject(*m_doc, index);
+    const simdjson::dom::element* v = Find(key);
+    simdjson::dom::object obj;
+    if (!v || v->get_object().get(obj) != simdjson::SUCCESS) return std::nullopt;
+    return DocumentObject(obj);
 }
 
 bool DocumentObject::Strings(std::string_view key, std::vector<std::string>& out) const {
-    const size_t index = FindIndex(key);
-    if (!index || m_doc->At(index).kind != JsonDocument::kArray) return false;
-    for (size_t i = index + 1, end = m_doc->At(index).end; i < end; i = m_doc->Next(i)) {
-        const JsonDocument::Value& v = m_doc->At(i);
-        if (v.kind == JsonDocument::kString) out.emplace_back(v.text, v.length);
+    const simdjson::dom::element* v = Find(key);
+    simdjson::dom::array elements;
+    if (!v || v->get_array().get(elements) != simdjson::SUCCESS) return false;
+    for (simdjson::dom::element e : elements) {
+        std::string_view text;
+        if (e.get_string().get(text) == simdjson::SUCCESS) out.emplace_back(text);
     }
     return true;
 }

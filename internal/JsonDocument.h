@@ -2,10 +2,12 @@
 
 // Read-only object views for the record conversions: the same lenient
 // getters over an object of the value model (json_spirit::mObject, through
-// NqJson) and over an object of a JsonDocument, a text parsed in place into
-// one flat array of values. A conversion written once over the view reads
-// either; listings read the document, which costs far less than building the
-// value model and freeing it again.
+// NqJson) and over an object of a JsonDocument, a listing's text as simdjson
+// reads it. A conversion written once over the view reads either; listings
+// read the document, which costs far less than building the value model and
+// freeing it again.
+
+#include <simdjson.h>
 
 #include <cmath>
 #include <cstddef>
@@ -14,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "json/NqJson.h"
@@ -34,58 +37,34 @@ inline int ClampToInt(double d, int def) {
     return d <= kMin ? kMin : d >= kMax ? kMax : static_cast<int>(d);
 }
 
-// One JSON text, read as json_spirit::read reads it, kept as a flat array of
-// values in document order; strings point into a private copy of the text.
-// Objects keep their members in order, repeated keys included: a lookup
-// finds the last of them, as the value model keeps the last.
+class DocumentObject;
+
+// A text read by simdjson, only where that reading gives what
+// json_spirit::read gives: simdjson's grammar and UTF-8 check are those of
+// the rules, its depth limit is set to theirs, and it refuses the numbers
+// beyond the range of its types, which the rules still read. Texts with a
+// NUL byte or a \u escape (whose lone surrogates the rules refuse) are not
+// tried. What Read declines is left to the value model, which decides.
+// The parser is kept per thread, so a document lasts until the next Read on
+// its thread.
 class JsonDocument {
 public:
-    enum Kind : uint8_t { kNull, kBool, kInt, kUint, kReal, kString, kObject, kArray };
-    struct Value {
-        Kind kind;
-        bool flag;        // kBool
-        uint32_t length;  // kString: bytes
-        // kObject, kArray: the index after the last value inside. A member's
-        // key: 1 + the index of the key before it in its object, 0 for the first.
-        size_t end;
-        union {
-            const char* text;  // kString
-            int64_t i;         // kInt
-            uint64_t u;        // kUint: above INT64_MAX
-            double d;          // kReal
-            size_t lastKey;    // kObject: 1 + the index of its last key, 0 when empty
-        };
-    };
-
-    JsonDocument() = default;
-    JsonDocument(const JsonDocument&) = delete;
-    JsonDocument& operator=(const JsonDocument&) = delete;
-
-    // False, and an empty document, for any text that json_spirit::read refuses.
-    bool Parse(const std::string& text);
-
-    bool Empty() const { return m_values.empty(); }
-    const Value& At(size_t index) const { return m_values[index]; }
-    // The index of the value after the one at index and everything inside it.
-    size_t Next(size_t index) const {
-        const Value& v = m_values[index];
-        return v.kind == kObject || v.kind == kArray ? v.end : index + 1;
-    }
+    // False when the text is left to the value model.
+    bool Read(const std::string& text);
+    // Calls f(DocumentObject) for every object element of the top-level
+    // array, in order; false when the value is not an array.
+    template <typename F>
+    bool ForEachObjectOfArray(F f) const;
 
 private:
-    class Builder;
-
-    std::string m_text;
-    std::vector<Value> m_values;
+    simdjson::dom::element m_root;
 };
 
-// An object of a JsonDocument, read with the answers of NqJson's getters.
+// An object of a JsonDocument, read with the answers of NqJson's getters; of
+// members under the same key, the last counts, as in the value model.
 class DocumentObject {
 public:
-    DocumentObject(const JsonDocument& doc, size_t index) : m_doc(&doc), m_index(index) {}
-
-    // The value under key (the last such member), or null.
-    const JsonDocument::Value* Find(std::string_view key) const;
+    explicit DocumentObject(simdjson::dom::object obj);
 
     bool Has(std::string_view key) const { return Find(key) != nullptr; }
     std::string String(std::string_view key) const;
@@ -97,13 +76,22 @@ public:
     bool Strings(std::string_view key, std::vector<std::string>& out) const;
 
 private:
-    // Index of the value under key, or 0 (never a member's index). The keys
-    // are walked from the last one back, so the first match is the last.
-    size_t FindIndex(std::string_view key) const;
+    const simdjson::dom::element* Find(std::string_view key) const;
 
-    const JsonDocument* m_doc;
-    size_t m_index;
+    // Members in order, looked up from the last one back.
+    std::vector<std::pair<std::string_view, simdjson::dom::element>> m_members;
 };
+
+template <typename F>
+bool JsonDocument::ForEachObjectOfArray(F f) const {
+    simdjson::dom::array elements;
+    if (m_root.get_array().get(elements) != simdjson::SUCCESS) return false;
+    for (simdjson::dom::element e : elements) {
+        simdjson::dom::object obj;
+        if (e.get_object().get(obj) == simdjson::SUCCESS) f(DocumentObject(obj));
+    }
+    return true;
+}
 
 // The same view of an object of the value model.
 class ValueObject {
@@ -124,16 +112,6 @@ public:
 private:
     const json_spirit::mObject* m_obj;
 };
-
-// Calls f(DocumentObject) for every object element of the document's
-// top-level array, in order; false when the document is not an array.
-template <typename F>
-bool ForEachObjectOfArray(const JsonDocument& doc, F f) {
-    if (doc.Empty() || doc.At(0).kind != JsonDocument::kArray) return false;
-    for (size_t i = 1, end = doc.At(0).end; i < end; i = doc.Next(i))
-        if (doc.At(i).kind == JsonDocument::kObject) f(DocumentObject(doc, i));
-    return true;
-}
 
 }  // namespace internal
 }  // namespace OracleCloudSDKWrapper

@@ -525,13 +525,15 @@ void ReadQueryItem(COracleCloudParser& parser, const Obj& obj, SSubnetInfoLib& r
 }
 
 // A top-level array of objects straight from the parsed text, converted as
-// ConvertList converts the value model's elements.
+// ConvertList converts the value model's elements; handled stays false for
+// a text that the document leaves to the value model.
 template <typename T>
-bool ReadDocumentList(COracleCloudParser& parser, const std::string& text, void* list) {
+bool ReadDocumentList(COracleCloudParser& parser, const std::string& text, void* list, bool& handled) {
     std::vector<T>& out = *static_cast<std::vector<T>*>(list);
     internal::JsonDocument doc;
-    if (!doc.Parse(text)) return false;
-    return internal::ForEachObjectOfArray(doc, [&](const DocumentObject& obj) {
+    handled = doc.Read(text);
+    if (!handled) return false;
+    return doc.ForEachObjectOfArray([&](const DocumentObject& obj) {
         // Filled where it stays; a conversion that throws leaves nothing behind.
         out.emplace_back();
         try {
@@ -545,7 +547,7 @@ bool ReadDocumentList(COracleCloudParser& parser, const std::string& text, void*
 
 struct SDocumentList {
     const std::type_info* record;
-    bool (*read)(COracleCloudParser&, const std::string&, void*);
+    bool (*read)(COracleCloudParser&, const std::string&, void*, bool&);
 };
 
 template <typename... T>
@@ -574,11 +576,8 @@ bool COracleCloudParser::ParseListFromDocument(const std::string& text, void* li
                                                bool& handled) {
     handled = false;
     if (typeid(*this) != typeid(COracleCloudInfrastructureParser)) return false;
-    for (const SDocumentList& entry : DocumentLists::kEntries) {
-        if (*entry.record != record) continue;
-        handled = true;
-        return entry.read(*this, text, list);
-    }
+    for (const SDocumentList& entry : DocumentLists::kEntries)
+        if (*entry.record == record) return entry.read(*this, text, list, handled);
     return false;
 }
 

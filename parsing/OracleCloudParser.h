@@ -254,7 +254,8 @@ private:
     // straight from the text into records of an Infrastructure conversion
     // (out is their vector), without building the value model: the same
     // records and answers for far less work. handled stays false for any
-    // other parser or record, which the value model serves.
+    // other parser or record, and for texts that the fast reading leaves to
+    // the value model.
     bool ParseListFromDocument(const std::string& text, void* out, const std::type_info& record, bool& handled);
 };
 

@@ -3,7 +3,7 @@
 # (clang and its runtime libraries, libFuzzer among them, for the fuzz targets).
 set -euo pipefail
 PACKAGES=(g++ cmake make pkg-config openssl ca-certificates
-          libcurl4-openssl-dev libssl-dev rapidjson-dev libboost-dev
+          libcurl4-openssl-dev libssl-dev rapidjson-dev libsimdjson-dev libboost-dev
           libcpp-httplib-dev libgtest-dev tzdata
           clang libclang-rt-14-dev)
 missing=()

@@ -136,6 +136,8 @@ TEST(OciListingFromDocument, EveryMemberReadsAsInTheValueModel) {
         R"([{"shapeConfig": {"ocpus": 18446744073709551615, "memoryInGBs": 1e-400}}])",
         R"([{"shapeConfig": {"ocpus": 99999999999999999999999, "memoryInGBs": -0.0}}])",
         R"([{"shapeConfig": "none"}, {"shapeConfig": [{"ocpus": 4}]}, {"shapeConfig": null}])",
+        R"([{"shapeConfig": {"ocpus": 9223372036854775808, "memoryInGBs": 4294967296.5}}])",
+        R"([{"shapeConfig": {"ocpus": 2147483648, "memoryInGBs": 1e300}}, {"shapeConfig": {"ocpus": -0.0}}])",
         R"([{"shapeConfig": {"ocpus": 1}, "shapeConfig": {"memoryInGBs": 2}}])",
         R"([{"subnetId": "s1"}, {"subnetId": 5}, {}])",
         R"([{"compartmentId": "c", "availabilityDomain": "AD-1", "launchMode": "NATIVE", "imageId": "i"}])",
@@ -148,6 +150,9 @@ TEST(OciListingFromDocument, EveryMemberReadsAsInTheValueModel) {
         R"([{"cpuCoreCount": 2147483648, "listenerPort": -2147483649, "nodeCount": 3.99}])",
         R"([{"cpuCoreCount": 9223372036854775808, "listenerPort": -9223372036854775809, "nodeCount": "3"}])",
         R"([{"cpuCoreCount": 1e10, "listenerPort": -1e10, "nodeCount": -0.5}])",
+        R"([{"cpuCoreCount": 9223372036854775808, "listenerPort": 18446744073709551615, "nodeCount": -9223372036854775808}])",
+        R"([{"cpuCoreCount": 2147483647.5, "listenerPort": -0, "nodeCount": 1.7976931348623157e308}])",
+        R"([{"cpuCoreCount": -2147483648.9, "listenerPort": 1e-400, "nodeCount": -1e-400}])",
     };
     for (const std::string& text : dbSystems) ExpectSameListing<SOCIDbSystemInfoLib>(text);
 
