@@ -16,10 +16,10 @@ constexpr size_t kFastReadLimit = size_t(4) << 20;
 }  // namespace
 
 bool JsonDocument::Read(const std::string& text) {
-    const size_t start = json_reading::Start(text);
-    if (start == std::string::npos || text.size() - start > kFastReadLimit ||
-        text.find("\\u", start) != std::string::npos)
-        return false;
+    // simdjson checks the UTF-8 and refuses NUL bytes as the rules do; only
+    // the whole byte order mark that the rules skip is skipped here.
+    const size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    if (text.size() - start > kFastReadLimit || text.find("\\u", start) != std::string::npos) return false;
     thread_local simdjson::dom::parser parser;
     thread_local std::string padded;
     const size_t length = text.size() - start;

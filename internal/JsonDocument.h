@@ -40,11 +40,11 @@ inline int ClampToInt(double d, int def) {
 class DocumentObject;
 
 // A text read by simdjson, only where that reading gives what
-// json_spirit::read gives: simdjson's grammar and UTF-8 check are those of
-// the rules, its depth limit is set to theirs, and it refuses the numbers
-// beyond the range of its types, which the rules still read. Texts with a
-// NUL byte or a \u escape (whose lone surrogates the rules refuse) are not
-// tried. What Read declines is left to the value model, which decides.
+// json_spirit::read gives: simdjson's grammar, UTF-8 check and refusal of NUL
+// bytes are those of the rules, its depth limit is set to theirs, and it
+// refuses the numbers beyond the range of its types, which the rules still
+// read. Texts with a \u escape (whose lone surrogates the rules refuse) are
+// not tried. What Read declines is left to the value model, which decides.
 // The parser is kept per thread, so a document lasts until the next Read on
 // its thread.
 class JsonDocument {

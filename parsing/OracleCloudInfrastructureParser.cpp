@@ -313,6 +313,30 @@ const SFieldMap<DbNode> kDbNodeFields[] = {
 
 // ---- the conversions, each written once over an object view ----
 
+// The records that their table alone fills.
+const auto& FieldsOf(const SContainerInfoLib*) { return kCompartmentFields; }
+const auto& FieldsOf(const SNetworkInfoLib*) { return kVcnFields; }
+const auto& FieldsOf(const SImageInfoLib*) { return kImageFields; }
+const auto& FieldsOf(const SSubnetInfoLib*) { return kSubnetFields; }
+const auto& FieldsOf(const SAvailabilityDomainInfoLib*) { return kAvailabilityDomainFields; }
+const auto& FieldsOf(const SInstanceCredentialsInfoLib*) { return kCredentialsFields; }
+const auto& FieldsOf(const STenancyInfoLib*) { return kTenancyFields; }
+const auto& FieldsOf(const SVnicAttachmentInfoLib*) { return kVnicAttachmentFields; }
+const auto& FieldsOf(const SVNicInfoLib*) { return kVnicFields; }
+const auto& FieldsOf(const SBootVolumeAttachmentInfo*) { return kBootVolumeAttachmentFields; }
+const auto& FieldsOf(const SStorageBucketInfoLib*) { return kBucketFields; }
+const auto& FieldsOf(const SAPIErrorInfoLib*) { return kApiErrorFields; }
+const auto& FieldsOf(const SOCIDbBackupInfoLib*) { return kDbBackupFields; }
+const auto& FieldsOf(const SOCIDbHomeInfoLib*) { return kDbHomeFields; }
+const auto& FieldsOf(const SOCIDbSystemInfoLib*) { return kDbSystemFields; }
+const auto& FieldsOf(const SOCIDbNodeInfoLib*) { return kDbNodeFields; }
+
+template <typename Obj, typename Record>
+auto Read(COracleCloudParser& parser, const Obj& obj, Record& rec) -> decltype(FieldsOf(&rec), void()) {
+    ReadFields(parser, obj, rec, FieldsOf(&rec));
+}
+
+
 // The parser's timestamp rule, for the conversions below.
 struct Timestamps : COracleCloudParser {
     using COracleCloudParser::ParseTimestamp;
@@ -345,21 +369,11 @@ void Read(COracleCloudParser& parser, const Obj& obj, SVMInfoLib& rec) {
 }
 
 template <typename Obj>
-void Read(COracleCloudParser& parser, const Obj& obj, SContainerInfoLib& rec) {
-    ReadFields(parser, obj, rec, kCompartmentFields);
-}
-
-template <typename Obj>
 void Read(COracleCloudParser&, const Obj& obj, SInstanceShapeInfoLib& rec) {
     rec.strName = obj.String("shape");
     rec.strUri = rec.strName;
     rec.nCpus = getNumCPUFromOCIShape(rec.strName);
     rec.nRamInMB = internal::ClampCast<int32_t>(static_cast<int64_t>(getMemoryInGBsFromOCIShape(rec.strName)) * 1024);
-}
-
-template <typename Obj>
-void Read(COracleCloudParser& parser, const Obj& obj, SNetworkInfoLib& rec) {
-    ReadFields(parser, obj, rec, kVcnFields);
 }
 
 template <typename Obj>
@@ -414,16 +428,6 @@ void Read(COracleCloudParser& parser, const Obj& obj, SOracleDBInstanceInfoLib& 
 }
 
 template <typename Obj>
-void Read(COracleCloudParser& parser, const Obj& obj, SImageInfoLib& rec) {
-    ReadFields(parser, obj, rec, kImageFields);
-}
-
-template <typename Obj>
-void Read(COracleCloudParser& parser, const Obj& obj, SSubnetInfoLib& rec) {
-    ReadFields(parser, obj, rec, kSubnetFields);
-}
-
-template <typename Obj>
 void Read(COracleCloudParser& parser, const Obj& obj, SRegionInfoLib& rec) {
     ReadFields(parser, obj, rec, kRegionFields);
     // The region listing names these "key" and "name"; only subscriptions use
@@ -432,67 +436,12 @@ void Read(COracleCloudParser& parser, const Obj& obj, SRegionInfoLib& rec) {
     if (!obj.Has("regionName")) rec.strRegionName = obj.String("name");
 }
 
-template <typename Obj>
-void Read(COracleCloudParser& parser, const Obj& obj, SAvailabilityDomainInfoLib& rec) {
-    ReadFields(parser, obj, rec, kAvailabilityDomainFields);
-}
-
-template <typename Obj>
-void Read(COracleCloudParser& parser, const Obj& obj, SInstanceCredentialsInfoLib& rec) {
-    ReadFields(parser, obj, rec, kCredentialsFields);
-}
-
-template <typename Obj>
-void Read(COracleCloudParser& parser, const Obj& obj, STenancyInfoLib& rec) {
-    ReadFields(parser, obj, rec, kTenancyFields);
-}
-
-template <typename Obj>
-void Read(COracleCloudParser& parser, const Obj& obj, SVnicAttachmentInfoLib& rec) {
-    ReadFields(parser, obj, rec, kVnicAttachmentFields);
-}
-
-template <typename Obj>
-void Read(COracleCloudParser& parser, const Obj& obj, SVNicInfoLib& rec) {
-    ReadFields(parser, obj, rec, kVnicFields);
-}
-
-template <typename Obj>
-void Read(COracleCloudParser& parser, const Obj& obj, SBootVolumeAttachmentInfo& rec) {
-    ReadFields(parser, obj, rec, kBootVolumeAttachmentFields);
-}
-
-template <typename Obj>
-void Read(COracleCloudParser& parser, const Obj& obj, SStorageBucketInfoLib& rec) {
-    ReadFields(parser, obj, rec, kBucketFields);
-}
-
-template <typename Obj>
-void Read(COracleCloudParser& parser, const Obj& obj, SAPIErrorInfoLib& rec) {
-    ReadFields(parser, obj, rec, kApiErrorFields);
-}
-
 // Given a database's nested "dbBackupConfig" object, reads the flag of the
 // same name inside it.
 template <typename Obj>
 void Read(COracleCloudParser&, const Obj& obj, SOCIDbBackupConfigLib& rec) {
     // The service reports the flag as "autoBackupEnabled"; the older name wins when present.
     rec.bDbBackupConfig = obj.Has("dbBackupConfig") ? obj.Bool("dbBackupConfig") : obj.Bool("autoBackupEnabled");
-}
-
-template <typename Obj>
-void Read(COracleCloudParser& parser, const Obj& obj, SOCIDbBackupInfoLib& rec) {
-    ReadFields(parser, obj, rec, kDbBackupFields);
-}
-
-template <typename Obj>
-void Read(COracleCloudParser& parser, const Obj& obj, SOCIDbHomeInfoLib& rec) {
-    ReadFields(parser, obj, rec, kDbHomeFields);
-}
-
-template <typename Obj>
-void Read(COracleCloudParser& parser, const Obj& obj, SOCIDbSystemInfoLib& rec) {
-    ReadFields(parser, obj, rec, kDbSystemFields);
 }
 
 void ReadNested(COracleCloudParser& parser, const ValueObject& obj, const char* key, SOCIDbBackupConfigLib& rec) {
@@ -507,11 +456,6 @@ void Read(COracleCloudParser& parser, const Obj& obj, SOCIDatabaseInfoLib& rec) 
     ReadFields(parser, obj, rec, kDatabaseLeadFields);
     ReadNested(parser, obj, "dbBackupConfig", rec.oDbBackupConfig);
     ReadFields(parser, obj, rec, kDatabaseTailFields);
-}
-
-template <typename Obj>
-void Read(COracleCloudParser& parser, const Obj& obj, SOCIDbNodeInfoLib& rec) {
-    ReadFields(parser, obj, rec, kDbNodeFields);
 }
 
 template <typename Obj>
