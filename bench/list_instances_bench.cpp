@@ -539,7 +539,7 @@ struct RunSummary {
     bool canned = false;
     long instances = 0;       // in the tenancy
     long records = 0;         // listed
-    double libraryWall = 0, libraryCpu = 0;  // best rounds
+    double libraryWall = 0, libraryCpu = 0;  // median rounds
     double floorWall = 0, floorCpu = 0;
     double kbPerInstance = 0;  // peak memory growth of the first listing, per listed instance
     bool oneConnectionPerHost = false;
@@ -631,15 +631,19 @@ bool runOne(const Options& options, long perCompartment, bool canned, RunSummary
         return false;
     }
 
-    auto least = [](const std::vector<PhaseResult>& results, double PhaseResult::*member) {
-        double best = results.front().*member;
-        for (const auto& r : results) best = std::min(best, r.*member);
-        return best;
+    // The median round of each side: the load of a shared machine moves
+    // single rounds, the best as much as the worst.
+    auto median = [](const std::vector<PhaseResult>& results, double PhaseResult::*member) {
+        std::vector<double> values;
+        for (const auto& r : results) values.push_back(r.*member);
+        std::sort(values.begin(), values.end());
+        const size_t n = values.size();
+        return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
     };
-    summary.libraryWall = least(library, &PhaseResult::seconds);
-    summary.libraryCpu = least(library, &PhaseResult::cpu);
-    summary.floorWall = least(floor, &PhaseResult::seconds);
-    summary.floorCpu = least(floor, &PhaseResult::cpu);
+    summary.libraryWall = median(library, &PhaseResult::seconds);
+    summary.libraryCpu = median(library, &PhaseResult::cpu);
+    summary.floorWall = median(floor, &PhaseResult::seconds);
+    summary.floorCpu = median(floor, &PhaseResult::cpu);
     summary.records = static_cast<long>(library.front().records);
     summary.kbPerInstance =
         summary.records > 0 ? static_cast<double>(rssAfterFirst - rssBefore) / summary.records : 0;
@@ -648,7 +652,7 @@ bool runOne(const Options& options, long perCompartment, bool canned, RunSummary
     for (const auto& r : floor) summary.oneConnectionPerHost = summary.oneConnectionPerHost && oneConnectionPerHost(r.server);
     summary.ok = true;
 
-    std::printf("  best of %ld: library wall %.3f s, CPU %.3f s; floor wall %.3f s, CPU %.3f s; ratios wall %.2f, CPU %.2f\n",
+    std::printf("  median of %ld: library wall %.3f s, CPU %.3f s; floor wall %.3f s, CPU %.3f s; ratios wall %.2f, CPU %.2f\n",
                 options.rounds, summary.libraryWall, summary.libraryCpu, summary.floorWall, summary.floorCpu,
                 summary.libraryWall / summary.floorWall, summary.libraryCpu / summary.floorCpu);
     std::printf("  peak RSS %ld KB before the first listing, %ld KB after it: %.2f KB per listed instance\n", rssBefore,

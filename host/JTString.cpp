@@ -1,11 +1,15 @@
 #include "host/JTString.h"
 
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
-#include <strings.h>
 
 namespace {
 inline char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -143,15 +147,40 @@ std::string JTPath::Append(const std::string& base, const std::string& name, int
     return base + "/" + name;
 }
 
+// Straight into one buffer of the file's size: a key file read for every
+// request costs a few system calls, and leaves no partial copies of itself
+// in stream buffers or in memory freed while a text grew.
 CWzError CWzFile::ReadWholeFile(const std::string& path, std::string& content) {
     content.clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         int err = errno ? errno : ENOENT;
         return CWzError(err, "Cannot open file [" + path + "]: " + strerror(err));
     }
-    content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) return CWzError(EIO, "Cannot read file [" + path + "]");
+    struct stat info;
+    const size_t expected =
+        fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0;
+    size_t got = 0;
+    bool failed = false;
+    try {
+        // One byte more than announced, to see the end without a second buffer.
+        content.resize(expected + 1);
+        for (;;) {
+            if (got == content.size()) content.resize(got + std::max<size_t>(got, 4096));
+            const ssize_t n = read(fd, &content[got], content.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                failed = n < 0;
+                break;
+            }
+            got += static_cast<size_t>(n);
+        }
+    } catch (...) {
+        failed = true;
+    }
+    close(fd);
+    content.resize(got);
+    if (failed) return CWzError(EIO, "Cannot read file [" + path + "]");
     return CWzError();
 }
 

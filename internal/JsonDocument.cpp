@@ -34,13 +34,29 @@ bool JsonDocument::Read(const std::string& text) {
 }
 
 DocumentObject::DocumentObject(simdjson::dom::object obj) {
-    m_members.reserve(obj.size());
-    for (simdjson::dom::key_value_pair member : obj) m_members.emplace_back(member.key, member.value);
+    // The count on simdjson's tape saturates at 0xFFFFFF; only then are the members counted.
+    m_count = obj.size();
+    if (m_count >= 0xFFFFFF) {
+        m_count = 0;
+        for (simdjson::dom::key_value_pair member : obj) {
+            (void)member;
+            ++m_count;
+        }
+    }
+    if (m_count > kInline) m_more.reserve(m_count);
+    size_t i = 0;
+    for (simdjson::dom::key_value_pair member : obj) {
+        if (m_count <= kInline)
+            m_inline[i++] = Member(member.key, member.value);
+        else
+            m_more.emplace_back(member.key, member.value);
+    }
 }
 
 const simdjson::dom::element* DocumentObject::Find(std::string_view key) const {
-    for (auto it = m_members.rbegin(); it != m_members.rend(); ++it)
-        if (it->first == key) return &it->second;
+    const Member* members = Members();
+    for (size_t i = m_count; i-- > 0;)
+        if (members[i].first.size() == key.size() && members[i].first == key) return &members[i].second;
     return nullptr;
 }
 

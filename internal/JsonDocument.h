@@ -9,6 +9,7 @@
 
 #include <simdjson.h>
 
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -76,10 +77,17 @@ public:
     bool Strings(std::string_view key, std::vector<std::string>& out) const;
 
 private:
+    using Member = std::pair<std::string_view, simdjson::dom::element>;
+    // Objects up to this many members keep them in place, without an allocation.
+    static constexpr size_t kInline = 32;
+
     const simdjson::dom::element* Find(std::string_view key) const;
+    const Member* Members() const { return m_count <= kInline ? m_inline.data() : m_more.data(); }
 
     // Members in order, looked up from the last one back.
-    std::vector<std::pair<std::string_view, simdjson::dom::element>> m_members;
+    size_t m_count = 0;
+    std::array<Member, kInline> m_inline;
+    std::vector<Member> m_more;
 };
 
 template <typename F>
