@@ -11,9 +11,10 @@
 // a page that has been asked for before with a copy of its first answer at
 // once (a warm-up listing of the floor asks for each page first). Signatures
 // are verified by the server in both. Each size and mode runs in a process of
-// its own. Prints wall time, client CPU, server CPU, peak memory growth per
-// listed instance and the TLS connections per host, then PASS or FAIL for the
-// targets. It asserts nothing: the exit status says only whether it ran.
+// its own, with a warm-up round before the counted ones. Prints wall time,
+// client CPU, server CPU, peak memory growth per listed instance and the TLS
+// connections per host, then PASS or FAIL for the targets. It asserts
+// nothing: the exit status says only whether it ran.
 #include <curl/curl.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -69,7 +70,7 @@ struct Options {
     long compartments = 10;
     std::vector<long> instances = {1000, 5000};  // per compartment, one run each
     long pageLimit = 100;
-    long rounds = 5;
+    long rounds = 7;
     std::vector<std::string> modes = {"live", "canned"};
     std::string fakecloud = OCSDK_FAKECLOUD_PATH;
 };
@@ -595,12 +596,15 @@ bool runOne(const Options& options, long perCompartment, bool canned, RunSummary
     if (canned && !runFloor(account, options.pageLimit, hostIds, warmUp)) return false;
 
     // The two sides take turns, so that drift in the machine's load hits both.
+    // Round 0 warms both up and is not counted; its library listing, the
+    // first of the process, gives the memory figure.
     ServerStats before, after;
     bool ok = cloud.Stats(before);
     std::vector<PhaseResult> library, floor;
+    bool connectionsOk = true;
     const long rssBefore = peakRssKb();
     long rssAfterFirst = rssBefore;
-    for (long round = 1; ok && round <= options.rounds; ++round) {
+    for (long round = 0; ok && round <= options.rounds; ++round) {
         PhaseResult lib, base;
         double serverCpu = cloud.CpuSeconds();
         ok = runLibrary(account, lib) && cloud.Stats(after);
@@ -608,7 +612,7 @@ bool runOne(const Options& options, long perCompartment, bool canned, RunSummary
         lib.server = after.Since(before);
         before = after;
         // The floor keeps nothing, so the first listing sets the peak.
-        if (round == 1) rssAfterFirst = peakRssKb();
+        if (round == 0) rssAfterFirst = peakRssKb();
         serverCpu = cloud.CpuSeconds();
         if (ok) ok = runFloor(account, options.pageLimit, hostIds, base) && cloud.Stats(after);
         base.serverCpu = cloud.CpuSeconds() - serverCpu;
@@ -617,6 +621,8 @@ bool runOne(const Options& options, long perCompartment, bool canned, RunSummary
         if (!ok) break;
         printPhase("library", round, lib);
         printPhase("floor", round, base);
+        connectionsOk = connectionsOk && oneConnectionPerHost(lib.server) && oneConnectionPerHost(base.server);
+        if (round == 0) continue;
         library.push_back(lib);
         floor.push_back(base);
     }
@@ -647,9 +653,7 @@ bool runOne(const Options& options, long perCompartment, bool canned, RunSummary
     summary.records = static_cast<long>(library.front().records);
     summary.kbPerInstance =
         summary.records > 0 ? static_cast<double>(rssAfterFirst - rssBefore) / summary.records : 0;
-    summary.oneConnectionPerHost = true;
-    for (const auto& r : library) summary.oneConnectionPerHost = summary.oneConnectionPerHost && oneConnectionPerHost(r.server);
-    for (const auto& r : floor) summary.oneConnectionPerHost = summary.oneConnectionPerHost && oneConnectionPerHost(r.server);
+    summary.oneConnectionPerHost = connectionsOk;
     summary.ok = true;
 
     std::printf("  median of %ld: library wall %.3f s, CPU %.3f s; floor wall %.3f s, CPU %.3f s; ratios wall %.2f, CPU %.2f\n",
