@@ -845,7 +845,7 @@ TEST_F(OciQueriesE2E, CannedReadsRepeatTheFirstAnswerOfAGetAndStillVerifySignatu
 
     // A signer the cloud does not know is refused before any canned answer.
     COracleCloudInfrastructureConnection stranger(&parser);
-    ASSERT_TRUE(stranger.connect(tenancyId, std::string(kUser) + "|00:00:00|" + keyFile, "", ORACLE_SERVICE_IAAS));
+    ASSERT_TRUE(stranger.connect(tenancyId, std::string(kUser) + "|00:00:00|" + keyFile, PassPhrase(), ORACLE_SERVICE_IAAS));
     std::string response;
     EXPECT_FALSE(stranger.get(path + "&limit=2", response));
     EXPECT_EQ(stranger.getLastHTTPErrorCode(), 401);

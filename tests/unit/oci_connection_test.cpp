@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <openssl/evp.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -498,21 +499,11 @@ TEST_F(OciConnectionSigning, BareKeyNameIsReadFromTheBaseDirectory) {
 // the file's bytes or the pass phrase changed: each step is signed with what
 // the file and the pass phrase hold at that moment.
 TEST_F(OciConnectionSigning, KeyFileAndPassPhraseChangesTakeEffectWithTheNextRequest) {
-    PkeyPtr a(EVP_RSA_gen(2048), &EVP_PKEY_free), b(EVP_RSA_gen(2048), &EVP_PKEY_free);
-    ASSERT_TRUE(a && b);
-    auto plainPem = [](EVP_PKEY* k) {
-        return pemOf([&](BIO* bio) { return PEM_write_bio_PrivateKey(bio, k, nullptr, nullptr, 0, nullptr, nullptr); });
-    };
-    const int passLen = static_cast<int>(strlen(kPassPhrase));
-    const std::string pkcs8B = pemOf([&](BIO* bio) {
-        return PEM_write_bio_PKCS8PrivateKey(bio, b.get(), EVP_aes_256_cbc(), kPassPhrase, passLen, nullptr, nullptr);
-    });
-    const std::string traditionalB = pemOf([&](BIO* bio) {
-        auto* pass = reinterpret_cast<unsigned char*>(const_cast<char*>(kPassPhrase));
-        return PEM_write_bio_PrivateKey_traditional(bio, b.get(), EVP_aes_256_cbc(), pass, passLen, nullptr, nullptr);
-    });
+    const TestKey& a = SharedTestKey(0);
+    const TestKey& b = SharedTestKey(1);
+    ASSERT_EQ(b.passPhrase, kPassPhrase);
     // Whether the request signed last verifies with the key.
-    auto signedBy = [](const ProbeConnection& conn, EVP_PKEY* key) {
+    auto signedBy = [](const ProbeConnection& conn, const TestKey& key) {
         const std::string& line = conn.Authorization();
         const size_t at = line.rfind("signature=\"") + 11;
         const std::string encoded = line.substr(at, line.size() - at - 1);
@@ -522,12 +513,9 @@ TEST_F(OciConnectionSigning, KeyFileAndPassPhraseChangesTakeEffectWithTheNextReq
                                       static_cast<int>(encoded.size()));
         if (n < 2) return false;
         raw.resize(static_cast<size_t>(n) - (encoded.back() == '=') - (encoded[encoded.size() - 2] == '='));
-        const std::string signingString = "date: " + conn.Date() + "\n(request-target): " + conn.RequestTarget() +
-                                          "\nhost: iaas.us-phoenix-1.oraclecloud.com";
-        std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-        return EVP_DigestVerifyInit(ctx.get(), nullptr, EVP_sha256(), nullptr, key) == 1 &&
-               EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(raw.data()), raw.size(),
-                                reinterpret_cast<const unsigned char*>(signingString.data()), signingString.size()) == 1;
+        return key.Verify("date: " + conn.Date() + "\n(request-target): " + conn.RequestTarget() +
+                              "\nhost: iaas.us-phoenix-1.oraclecloud.com",
+                          raw);
     };
 
     TempDir dir;
@@ -538,30 +526,30 @@ TEST_F(OciConnectionSigning, KeyFileAndPassPhraseChangesTakeEffectWithTheNextReq
         const char* name;
         FileStep fileStep;
         const char* passPhrase;  // connects again with it when not null
-        EVP_PKEY* signer;        // null: the request fails
+        const TestKey* signer;   // null: the request fails
         bool passPhraseError;
         const char* logged;
     } steps[] = {
-        {"first key", WriteA, "", a.get(), false, nullptr},
-        {"same file again", Keep, nullptr, a.get(), false, nullptr},
-        {"changed file", WriteB, nullptr, b.get(), false, nullptr},
+        {"first key", WriteA, "", &a, false, nullptr},
+        {"same file again", Keep, nullptr, &a, false, nullptr},
+        {"changed file", WriteB, nullptr, &b, false, nullptr},
         {"removed file", Remove, nullptr, nullptr, false, "Failed to read private key file. Error["},
-        {"first key back", WriteA, nullptr, a.get(), false, nullptr},
+        {"first key back", WriteA, nullptr, &a, false, nullptr},
         {"re-encrypted, no pass phrase", WritePkcs8B, nullptr, nullptr, true, "Failed to sign the digest."},
-        {"right pass phrase", Keep, kPassPhrase, b.get(), false, nullptr},
+        {"right pass phrase", Keep, kPassPhrase, &b, false, nullptr},
         {"wrong pass phrase for the same file", Keep, "wrong", nullptr, true, "Failed to sign the digest."},
-        {"right pass phrase again", Keep, kPassPhrase, b.get(), false, nullptr},
-        {"same key encrypted another way", WriteTraditionalB, nullptr, b.get(), false, nullptr},
-        {"decrypted again, pass phrase ignored", WriteB, nullptr, b.get(), false, nullptr},
+        {"right pass phrase again", Keep, kPassPhrase, &b, false, nullptr},
+        {"same key encrypted another way", WriteTraditionalB, nullptr, &b, false, nullptr},
+        {"decrypted again, pass phrase ignored", WriteB, nullptr, &b, false, nullptr},
     };
     ProbeConnection conn;
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
         switch (step.fileStep) {
-        case WriteA: dir.Write("key.pem", plainPem(a.get())); break;
-        case WriteB: dir.Write("key.pem", plainPem(b.get())); break;
-        case WritePkcs8B: dir.Write("key.pem", pkcs8B); break;
-        case WriteTraditionalB: dir.Write("key.pem", traditionalB); break;
+        case WriteA: dir.Write("key.pem", a.privatePem); break;
+        case WriteB: dir.Write("key.pem", b.privatePem); break;
+        case WritePkcs8B: dir.Write("key.pem", b.pkcs8Pem); break;
+        case WriteTraditionalB: dir.Write("key.pem", b.traditionalPem); break;
         case Remove: std::filesystem::remove(file); break;
         case Keep: break;
         }
@@ -570,7 +558,7 @@ TEST_F(OciConnectionSigning, KeyFileAndPassPhraseChangesTakeEffectWithTheNextReq
         LogCapture log;
         ASSERT_EQ(conn.getAuthorizationToken("get", "/20160918/instances", ""), step.signer != nullptr) << log.Text();
         if (step.signer) {
-            EXPECT_TRUE(signedBy(conn, step.signer));
+            EXPECT_TRUE(signedBy(conn, *step.signer));
         }
         EXPECT_EQ(conn.GetLastError(), step.passPhraseError ? kPassPhraseError : previous);
         if (step.logged) {
