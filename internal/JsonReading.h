@@ -12,13 +12,8 @@
 // EndObject(), StartArray(), EndArray(), each answering bool. Int carries
 // every integer text with a sign, Uint every other one that fits 64 bits.
 
-// The reader scans strings and white space 16 bytes at a time. Its aligned
-// loads may reach up to 15 bytes past the end of the text, so it only ever
-// reads the padded copies made below. Every reader of the library is made
-// here, so this choice holds for all of them.
-#if defined(__SSE2__) && !defined(RAPIDJSON_SSE2)
-#define RAPIDJSON_SSE2
-#endif
+// The reader's SSE2 string scan is not used: it lets the control bytes 0x1A
+// to 0x1F through unescaped, which the rules refuse.
 #include <rapidjson/reader.h>
 #include <rapidjson/stream.h>
 
@@ -127,19 +122,15 @@ constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNu
 
 // Reads text into the sink; false for anything that is not exactly one
 // well-formed, UTF-8 valid JSON value of bounded depth. Strings are decoded in
-// place: buffer receives a padded copy of the text, and the texts that the
+// place: buffer receives a copy of the text, and the texts that the
 // sink is handed point into it, each followed by a NUL byte, for as long as
 // buffer is neither changed nor destroyed.
 template <typename Sink>
 bool ReadJson(const std::string& text, std::string& buffer, Sink& sink) {
     const size_t start = json_reading::Start(text);
     if (start == std::string::npos) return false;
-    // NUL bytes after the text: the first ends the input for the reader, and
-    // the rest keep its wide loads inside the buffer.
-    constexpr size_t kPadding = 16;
-    buffer.reserve(text.size() - start + kPadding);
+    // The buffer's own NUL byte after the text ends the input for the reader.
     buffer.assign(text, start, std::string::npos);
-    buffer.append(kPadding, '\0');
     json_reading::Checked<Sink> checked(sink, text.find("\\u", start) != std::string::npos);
     rapidjson::InsituStringStream is(&buffer[0]);
     rapidjson::Reader reader;

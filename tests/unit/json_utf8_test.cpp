@@ -65,6 +65,20 @@ TEST(JsonUtf8Test, AcceptsExactlyWhatPerStringValidationAccepts) {
     }
 }
 
+// Every control byte is refused unescaped inside a string, wherever it
+// stands in a long one (where a reader may scan many bytes at a time).
+TEST(JsonUtf8Test, ControlBytesAreRefusedAnywhereInLongStrings) {
+    for (int c = 0x01; c < 0x20; ++c) {
+        for (size_t at : {0, 1, 15, 16, 17, 31, 47, 63, 64, 100}) {
+            std::string inner(120, 'x');
+            inner[at] = static_cast<char>(c);
+            ExpectSameAnswer("[\"" + inner + "\"]");
+            ExpectSameAnswer("\"" + inner + "\"");
+            ExpectSameAnswer("{\"" + inner + "\": 1}");
+        }
+    }
+}
+
 // A whole byte order mark is skipped; a part of one is not JSON.
 TEST(JsonUtf8Test, OnlyAWholeByteOrderMarkIsSkipped) {
     const struct {
