@@ -96,7 +96,8 @@ bool parseOptions(int argc, char** argv, Options& o) {
         const char* name;
         long* value;
         long low;
-    } numbers[] = {{"--compartments=", &o.compartments, 0}, {"--page-limit=", &o.pageLimit, 0}, {"--rounds=", &o.rounds, 1}};
+    } numbers[] = {
+        {"--compartments=", &o.compartments, 0}, {"--page-limit=", &o.pageLimit, 0}, {"--rounds=", &o.rounds, 1}};
     auto valueOf = [](const std::string& arg, const char* name, std::string& value) {
         const size_t len = std::strlen(name);
         if (arg.compare(0, len, name) != 0) return false;
@@ -184,15 +185,19 @@ struct ServerStats {
             size_t eq = word.find('=');
             if (eq == std::string::npos) continue;
             const std::string key = word.substr(0, eq), value = word.substr(eq + 1);
-            if (key == "tls_connections") out.tlsConnections = std::atol(value.c_str());
-            else if (key == "requests") out.requests = std::atol(value.c_str());
-            else if (key == "rejected") out.rejected = std::atol(value.c_str());
+            if (key == "tls_connections")
+                out.tlsConnections = std::atol(value.c_str());
+            else if (key == "requests")
+                out.requests = std::atol(value.c_str());
+            else if (key == "rejected")
+                out.rejected = std::atol(value.c_str());
             else if (key == "hosts") {
                 std::vector<std::string> hosts;
                 JTString::Split(value, ",", hosts);
                 for (const auto& h : hosts) {
                     size_t colon = h.rfind(':');
-                    if (colon != std::string::npos) out.connectionsPerHost[h.substr(0, colon)] = std::atol(h.c_str() + colon + 1);
+                    if (colon != std::string::npos)
+                        out.connectionsPerHost[h.substr(0, colon)] = std::atol(h.c_str() + colon + 1);
                 }
             }
         }
@@ -277,7 +282,8 @@ private:
                 m_buffer.erase(0, nl + 1);
                 return true;
             }
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) return false;
             struct pollfd p = {m_out, POLLIN, 0};
             int ready = poll(&p, 1, static_cast<int>(left.count()));
@@ -299,10 +305,10 @@ const std::string FakeCloudProcess::kAnyPort = "0";
 
 struct PhaseResult {
     double seconds = 0;
-    double cpu = 0;        // client
+    double cpu = 0;  // client
     double serverCpu = 0;
-    size_t records = 0;    // library only
-    size_t bytes = 0;      // floor only
+    size_t records = 0;  // library only
+    size_t bytes = 0;    // floor only
     ServerStats server;
 };
 
@@ -408,7 +414,8 @@ public:
             "Host: " + host,
             "Connection: Keep-Alive",
             "authorization: Signature version=\"1\",algorithm=\"rsa-sha256\",headers=\"date (request-target) host\","
-            "keyId=\"" + m_keyId + "\",signature=\"" + signature + "\"",
+            "keyId=\"" +
+                m_keyId + "\",signature=\"" + signature + "\"",
         };
         curl_slist* headers = nullptr;
         for (const auto& l : lines) headers = curl_slist_append(headers, l.c_str());
@@ -466,7 +473,8 @@ private:
                            data.size()) != 1)
             return false;
         base64.assign(4 * ((length + 2) / 3) + 1, '\0');
-        const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(&base64[0]), signature, static_cast<int>(length));
+        const int n =
+            EVP_EncodeBlock(reinterpret_cast<unsigned char*>(&base64[0]), signature, static_cast<int>(length));
         base64.resize(n > 0 ? static_cast<size_t>(n) : 0);
         return n > 0;
     }
@@ -503,9 +511,10 @@ bool runFloor(const SCloudAccount& account, long pageLimit, const std::vector<st
               PhaseResult& result) {
     const PhaseClock clock;
     FloorClient client(account, pageLimit);
-    bool ok = client.Ready() &&
-              client.GetAllPages("identity", std::string(kApiVersion) + "/compartments?compartmentId=" + account.server) &&
-              client.Get("identity", std::string(kApiVersion) + "/compartments/" + account.server);
+    bool ok =
+        client.Ready() &&
+        client.GetAllPages("identity", std::string(kApiVersion) + "/compartments?compartmentId=" + account.server) &&
+        client.Get("identity", std::string(kApiVersion) + "/compartments/" + account.server);
     for (size_t i = 0; ok && i < hostIds.size(); ++i)
         ok = client.GetAllPages("iaas", std::string(kApiVersion) + "/instances?compartmentId=" + hostIds[i]);
     clock.Stop(result);
@@ -538,8 +547,8 @@ void printPhase(const char* name, long round, const PhaseResult& r) {
 struct RunSummary {
     bool ok = false;
     bool canned = false;
-    long instances = 0;       // in the tenancy
-    long records = 0;         // listed
+    long instances = 0;                      // in the tenancy
+    long records = 0;                        // listed
     double libraryWall = 0, libraryCpu = 0;  // median rounds
     double floorWall = 0, floorCpu = 0;
     double kbPerInstance = 0;  // peak memory growth of the first listing, per listed instance
@@ -651,14 +660,14 @@ bool runOne(const Options& options, long perCompartment, bool canned, RunSummary
     summary.floorWall = median(floor, &PhaseResult::seconds);
     summary.floorCpu = median(floor, &PhaseResult::cpu);
     summary.records = static_cast<long>(library.front().records);
-    summary.kbPerInstance =
-        summary.records > 0 ? static_cast<double>(rssAfterFirst - rssBefore) / summary.records : 0;
+    summary.kbPerInstance = summary.records > 0 ? static_cast<double>(rssAfterFirst - rssBefore) / summary.records : 0;
     summary.oneConnectionPerHost = connectionsOk;
     summary.ok = true;
 
-    std::printf("  median of %ld: library wall %.3f s, CPU %.3f s; floor wall %.3f s, CPU %.3f s; ratios wall %.2f, CPU %.2f\n",
-                options.rounds, summary.libraryWall, summary.libraryCpu, summary.floorWall, summary.floorCpu,
-                summary.libraryWall / summary.floorWall, summary.libraryCpu / summary.floorCpu);
+    std::printf(
+        "  median of %ld: library wall %.3f s, CPU %.3f s; floor wall %.3f s, CPU %.3f s; ratios wall %.2f, CPU %.2f\n",
+        options.rounds, summary.libraryWall, summary.libraryCpu, summary.floorWall, summary.floorCpu,
+        summary.libraryWall / summary.floorWall, summary.libraryCpu / summary.floorCpu);
     std::printf("  peak RSS %ld KB before the first listing, %ld KB after it: %.2f KB per listed instance\n", rssBefore,
                 rssAfterFirst, summary.kbPerInstance);
     return true;
@@ -695,9 +704,10 @@ int main(int argc, char** argv) {
     Options options;
     if (!parseOptions(argc, argv, options)) return usage();
 
-    std::printf("floor: libcurl keep-alive GETs with the same headers, RSA-SHA256 signatures with a key imported once,\n"
-                "       each page's bytes kept in one reused buffer, only the next-page header read\n"
-                "server: signatures verified for every request; canned mode answers repeated pages from copies\n");
+    std::printf(
+        "floor: libcurl keep-alive GETs with the same headers, RSA-SHA256 signatures with a key imported once,\n"
+        "       each page's bytes kept in one reused buffer, only the next-page header read\n"
+        "server: signatures verified for every request; canned mode answers repeated pages from copies\n");
     std::vector<RunSummary> runs;
     for (long perCompartment : options.instances) {
         for (const std::string& mode : options.modes) {
@@ -736,7 +746,8 @@ int main(int argc, char** argv) {
         }
     }
     if (!ratiosMeasured)
-        std::printf("---- wall and CPU ratios: set for the canned mode at %ld instances, not run\n", kRatioTargetInstances);
+        std::printf("---- wall and CPU ratios: set for the canned mode at %ld instances, not run\n",
+                    kRatioTargetInstances);
     if (!memoryMeasured)
         std::printf("---- peak memory growth: set for %ld instances, not run\n", kMemoryTargetInstances);
     std::printf("%s one TLS connection per host for every listing\n", verdict(connections));

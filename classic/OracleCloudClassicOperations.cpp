@@ -20,9 +20,13 @@ COracleCloudClassicOperations::~COracleCloudClassicOperations() = default;
 void COracleCloudClassicOperations::SetOperationTimeout(unsigned int seconds) { nOperationTimeout = seconds; }
 
 classic::Call<COracleCloudBaseConnection> COracleCloudClassicOperations::_Call(const char* func) {
-    return classic::Call<COracleCloudBaseConnection>{
-        *pConnection, *pParser, *this, oDebug, func, internal::PollTiming{nOperationWaitTime, nOperationTimeout},
-        classic::Stack::kCurrent};
+    return classic::Call<COracleCloudBaseConnection>{*pConnection,
+                                                     *pParser,
+                                                     *this,
+                                                     oDebug,
+                                                     func,
+                                                     internal::PollTiming{nOperationWaitTime, nOperationTimeout},
+                                                     classic::Stack::kCurrent};
 }
 
 OCSDK_DEFINE_CLASSIC_ROUTINES(COracleCloudClassicOperations, _Call(__PRETTY_FUNCTION__))

@@ -41,8 +41,8 @@ bool COracleCloudClassicOperations::DBInstancePowerOp(const std::string& operati
 }
 
 bool COracleCloudClassicOperations::BackupDBInstance(const SOracleDBInstanceInfoLib& db,
-                                                     const SPaaSBackupRestoreOptionsLib& options,
-                                                     std::string& response, std::string& jobLocation) {
+                                                     const SPaaSBackupRestoreOptionsLib& options, std::string& response,
+                                                     std::string& jobLocation) {
     return classic::BackupDatabase(_Call(__PRETTY_FUNCTION__), db, options, response, jobLocation);
 }
 
@@ -77,8 +77,8 @@ bool COracleCloudClassicOperations::RestoreJavaInstance(const SJavaInstanceInfoL
 }
 
 bool COracleCloudClassicOperations::DeleteJavaBackup(const SJavaInstanceInfoLib& instance,
-                                                     const SPaaSBackupRestoreOptionsLib& options,
-                                                     std::string& response, std::string& jobLocation) {
+                                                     const SPaaSBackupRestoreOptionsLib& options, std::string& response,
+                                                     std::string& jobLocation) {
     return classic::StartJavaMySQLJob(_Call(__PRETTY_FUNCTION__), paths::kJavaInstances, instance.strServiceName,
                                       "/deletedbackups/", classic::BackupDeletionBody(options),
                                       "The Request json could not be formed for delete Java backup",

@@ -26,7 +26,10 @@ constexpr uint64_t kBootPollMs = 5000;
 
 // Each operation reports under its own signature and keeps a refusal's text
 // as this object's last error.
-#define CLASSIC_CALL Call{*this, *pConnection, *pParser, {oDebug, __PRETTY_FUNCTION__, this}}
+#define CLASSIC_CALL                                                         \
+    Call {                                                                   \
+        *this, *pConnection, *pParser, { oDebug, __PRETTY_FUNCTION__, this } \
+    }
 
 COracleCloudClassicQueries::COracleCloudClassicQueries(COracleCloudBaseConnection* connection,
                                                        COracleCloudParser* parser)
@@ -66,8 +69,8 @@ bool COracleCloudClassicQueries::GetContainerInfo(const std::string&, const std:
     return true;
 }
 
-bool COracleCloudClassicQueries::GetContainerInfoList(std::vector<SContainerInfoLib>& list, const std::string&,
-                                                      UINT64, const std::string&) {
+bool COracleCloudClassicQueries::GetContainerInfoList(std::vector<SContainerInfoLib>& list, const std::string&, UINT64,
+                                                      const std::string&) {
     return internal::ListClassicContainers(CLASSIC_CALL, list);
 }
 
@@ -101,8 +104,8 @@ bool COracleCloudClassicQueries::GetInstanceConfigJson(const std::string& instan
     return internal::ReadClassicInstanceText(CLASSIC_CALL, instance, json);
 }
 
-bool COracleCloudClassicQueries::GetTemplateInfoList(std::vector<SVMInfoLib>& list, const std::string&, UINT64,
-                                                     UINT64, const std::string&) {
+bool COracleCloudClassicQueries::GetTemplateInfoList(std::vector<SVMInfoLib>& list, const std::string&, UINT64, UINT64,
+                                                     const std::string&) {
     return GetListFromURITraversal(paths::kMachineImage, 3, list);
 }
 
@@ -135,8 +138,7 @@ bool COracleCloudClassicQueries::WaitForBoot(SVMInfoLib& vm, int timeoutSeconds,
                 oDebug.Error(__PRETTY_FUNCTION__, "Timeout waiting for VM [%s] to boot", vm.strName.c_str());
                 return false;
             }
-            oDebug.Debug(__PRETTY_FUNCTION__, "VM [%s] has booted but did not obtain an IPaddress",
-                         vm.strName.c_str());
+            oDebug.Debug(__PRETTY_FUNCTION__, "VM [%s] has booted but did not obtain an IPaddress", vm.strName.c_str());
             done = true;
         }
         WZSLEEP_InTeRnAl(kBootPollMs, __FILE__, __LINE__);

@@ -23,8 +23,7 @@ public:
     ~COracleCloudClassicQueries() override;
 
     // No request; the record or list stays unchanged.
-    bool GetClusterInfo(const std::string& name, const std::string& id, SClusterInfoLib& cluster,
-                        UINT64 mask) override;
+    bool GetClusterInfo(const std::string& name, const std::string& id, SClusterInfoLib& cluster, UINT64 mask) override;
     bool GetClusterInfoList(std::vector<SClusterInfoLib>& list, const std::string& parent, UINT64 mask) override;
     // No request: the host is named after name.
     bool GetHostInfo(const std::string& name, const std::string& id, SHostInfoLib& host, UINT64 mask,
@@ -45,16 +44,16 @@ public:
     // The instance object as the service sends it.
     bool GetInstanceConfigJson(const std::string& instance, std::string& json) override;
     // Machine images; clears the list first.
-    bool GetTemplateInfoList(std::vector<SVMInfoLib>& list, const std::string& compartment, UINT64 mask,
-                             UINT64 mask2, const std::string& region) override;
+    bool GetTemplateInfoList(std::vector<SVMInfoLib>& list, const std::string& compartment, UINT64 mask, UINT64 mask2,
+                             const std::string& region) override;
     bool GetTemplateInfo(const std::string& id, SVMInfoLib& record, const std::string& region) override;
     // True with the record unchanged when the volume is not attached; false
     // when more than one attachment names it.
     bool GetStorageAttachmentForDisk(const std::string& volume, SStorageAttachmentInfoLib& attachment,
                                      const std::string& region) override;
     // No request; the record stays unchanged.
-    bool GetContainerInfo(const std::string& name, const std::string& id, SContainerInfoLib& container,
-                          UINT64 mask, const std::string& region) override;
+    bool GetContainerInfo(const std::string& name, const std::string& id, SContainerInfoLib& container, UINT64 mask,
+                          const std::string& region) override;
     // One container per identity-domain container listed below "instance".
     bool GetContainerInfoList(std::vector<SContainerInfoLib>& list, const std::string& parent, UINT64 mask,
                               const std::string& region) override;

@@ -78,13 +78,20 @@ inline bool ReadAccount(const std::string& path, SCloudAccount& account, std::st
             size_t eq = line.find('=');
             if (section != "Account" || eq == std::string::npos) continue;
             const std::string key = AccountTrim(line.substr(0, eq)), value = AccountTrim(line.substr(eq + 1));
-            if (key == "cloud") cloud = value;
-            else if (key == "tenancy") tenancy = value;
-            else if (key == "server") server = value;
-            else if (key == "user") account.user = value;
-            else if (key == "passPhrase" || key == "password") account.secret = value;
-            else if (key == "passwordFile") passwordFile = value;
-            else if (key == "config") account.config = value;
+            if (key == "cloud")
+                cloud = value;
+            else if (key == "tenancy")
+                tenancy = value;
+            else if (key == "server")
+                server = value;
+            else if (key == "user")
+                account.user = value;
+            else if (key == "passPhrase" || key == "password")
+                account.secret = value;
+            else if (key == "passwordFile")
+                passwordFile = value;
+            else if (key == "config")
+                account.config = value;
         }
         if (!account.secret.empty()) AccountCheckPrivate(path, warning);
     }

@@ -42,8 +42,9 @@ int usage() {
 // holds the reason of the others.
 int fail(const COracleCloudWrapper& cloud, const std::string& what) {
     const std::string& reason = cloud.GetLastError();
-    std::fprintf(stderr, "%s failed: %s\n", what.c_str(),
-                 reason.empty() ? "(the facade keeps no message for this step; the log has the reason)" : reason.c_str());
+    std::fprintf(
+        stderr, "%s failed: %s\n", what.c_str(),
+        reason.empty() ? "(the facade keeps no message for this step; the log has the reason)" : reason.c_str());
     return 1;
 }
 
@@ -73,8 +74,7 @@ std::string ChooseVolume(const std::vector<SVMInfoLib>& instances) {
 
 void PrintInstance(const SVMInfoLib& vm, bool withDisks) {
     const std::string& state = vm.strLifecycleState.empty() ? vm.strState : vm.strLifecycleState;
-    std::printf("  %-24s %-10s %-16s %s\n", vm.strName.c_str(), state.c_str(), vm.strShape.c_str(),
-                vm.strId.c_str());
+    std::printf("  %-24s %-10s %-16s %s\n", vm.strName.c_str(), state.c_str(), vm.strShape.c_str(), vm.strId.c_str());
     if (!withDisks) return;
     if (vm.vecDisks.empty()) std::printf("      no disks\n");
     for (const SDiskInfoLib& disk : vm.vecDisks)
@@ -89,9 +89,12 @@ int main(int argc, char** argv) {
     std::string accountFile, volume;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--volume" && i + 1 < argc && *argv[i + 1]) volume = argv[++i];
-        else if (!arg.empty() && arg[0] != '-' && accountFile.empty()) accountFile = arg;
-        else return usage();
+        if (arg == "--volume" && i + 1 < argc && *argv[i + 1])
+            volume = argv[++i];
+        else if (!arg.empty() && arg[0] != '-' && accountFile.empty())
+            accountFile = arg;
+        else
+            return usage();
     }
     if (accountFile.empty()) {
         if (const char* fromEnv = std::getenv("OCSDK_ACCOUNT_FILE")) accountFile = fromEnv;

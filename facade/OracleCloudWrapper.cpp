@@ -34,9 +34,8 @@ void Build(COracleCloudParser*& parser, COracleCloudBaseConnection*& connection,
 COracleCloudWrapper::COracleCloudWrapper(EOracleCloudType type)
     : pConnection(nullptr), pParser(nullptr), pQueries(nullptr), pOperations(nullptr), nCloudType(type) {
     if (type == ORACLE_CLOUD_TYPE_INFRASTRUCTURE) {
-        Build<COracleCloudInfrastructureParser, COracleCloudInfrastructureConnection,
-              COracleCloudInfrastructureQueries, COracleCloudInfrastructureOperations>(pParser, pConnection, pQueries,
-                                                                                       pOperations);
+        Build<COracleCloudInfrastructureParser, COracleCloudInfrastructureConnection, COracleCloudInfrastructureQueries,
+              COracleCloudInfrastructureOperations>(pParser, pConnection, pQueries, pOperations);
     } else {
         Build<COracleCloudParser, COracleCloudClassicConnection, COracleCloudClassicQueries,
               COracleCloudClassicOperations>(pParser, pConnection, pQueries, pOperations);
@@ -60,8 +59,7 @@ std::unique_ptr<COracleCloudWrapper> internal::WrapperParts::Make(EOracleCloudTy
                                                                   COracleCloudBaseConnection* connection,
                                                                   COracleCloudBaseQueries* queries,
                                                                   COracleCloudBaseOperations* operations) {
-    return std::unique_ptr<COracleCloudWrapper>(
-        new COracleCloudWrapper(type, parser, connection, queries, operations));
+    return std::unique_ptr<COracleCloudWrapper>(new COracleCloudWrapper(type, parser, connection, queries, operations));
 }
 
 // ---- Start-up and accessors ----
@@ -131,8 +129,7 @@ bool COracleCloudWrapper::GetInstanceShapeListForImage(std::vector<SInstanceShap
     return pQueries->GetInstanceShapeListForImage(list, compartment, image, availabilityDomain, std::string());
 }
 
-bool COracleCloudWrapper::WaitForBoot(SVMInfoLib& vm, int timeoutSeconds, bool waitForIP,
-                                      const std::string& region) {
+bool COracleCloudWrapper::WaitForBoot(SVMInfoLib& vm, int timeoutSeconds, bool waitForIP, const std::string& region) {
     return pQueries->WaitForBoot(vm, timeoutSeconds, waitForIP, region);
 }
 
@@ -220,9 +217,8 @@ bool COracleCloudWrapper::GetContainerInfoList(std::vector<SContainerInfoLib>& l
     return KeepLastError(pQueries->GetContainerInfoList(list, parent, 0, region), *pQueries, strLastError);
 }
 
-bool COracleCloudWrapper::GetContainerInfo(const std::string& name, const std::string& id,
-                                           SContainerInfoLib& container, const std::string& /*extra*/,
-                                           const std::string& region) {
+bool COracleCloudWrapper::GetContainerInfo(const std::string& name, const std::string& id, SContainerInfoLib& container,
+                                           const std::string& /*extra*/, const std::string& region) {
     return KeepLastError(pQueries->GetContainerInfo(name, id, container, 0, region), *pQueries, strLastError);
 }
 
@@ -282,8 +278,7 @@ bool COracleCloudWrapper::RestartDBInstance(const SOracleDBInstanceInfoLib& db) 
 bool COracleCloudWrapper::BackupDBInstance(const SOracleDBInstanceInfoLib& db,
                                            const SPaaSBackupRestoreOptionsLib& options, std::string& response,
                                            std::string& jobLocation) {
-    return KeepLastError(pOperations->BackupDBInstance(db, options, response, jobLocation), *pOperations,
-                         strLastError);
+    return KeepLastError(pOperations->BackupDBInstance(db, options, response, jobLocation), *pOperations, strLastError);
 }
 
 bool COracleCloudWrapper::RestoreDBInstance(const SOracleDBInstanceInfoLib& db,
@@ -293,10 +288,10 @@ bool COracleCloudWrapper::RestoreDBInstance(const SOracleDBInstanceInfoLib& db,
                          strLastError);
 }
 
-bool COracleCloudWrapper::DeleteDBBackup(const SOracleDBInstanceInfoLib& db, const SPaaSBackupRestoreOptionsLib& options,
-                                         std::string& response, std::string& jobLocation) {
-    return KeepLastError(pOperations->DeleteDBBackup(db, options, response, jobLocation), *pOperations,
-                         strLastError);
+bool COracleCloudWrapper::DeleteDBBackup(const SOracleDBInstanceInfoLib& db,
+                                         const SPaaSBackupRestoreOptionsLib& options, std::string& response,
+                                         std::string& jobLocation) {
+    return KeepLastError(pOperations->DeleteDBBackup(db, options, response, jobLocation), *pOperations, strLastError);
 }
 
 bool COracleCloudWrapper::BackupJavaInstance(const SJavaInstanceInfoLib& instance,
@@ -346,8 +341,8 @@ bool COracleCloudWrapper::BackupDBInstance(SOCIDatabaseInfoLib& database, const 
     return KeepLastError(pOperations->BackupDBInstance(database, options, response), *pOperations, strLastError);
 }
 
-bool COracleCloudWrapper::RestoreDBInstance(SOCIDatabaseInfoLib& database,
-                                            const SPaaSBackupRestoreOptionsLib& options, std::string& response) {
+bool COracleCloudWrapper::RestoreDBInstance(SOCIDatabaseInfoLib& database, const SPaaSBackupRestoreOptionsLib& options,
+                                            std::string& response) {
     return KeepLastError(pOperations->RestoreDBInstance(database, options, response), *pOperations, strLastError);
 }
 

@@ -119,8 +119,8 @@ public:
     bool GetInstanceShapeList(std::vector<SInstanceShapeInfoLib>& list, const std::string& compartment,
                               const std::string& region);
     bool GetPublicKeyForKeyName(const std::string& keyName, std::string& publicKey);
-    bool GetAvailabilityDomainListForTenancy(std::vector<SAvailabilityDomainInfoLib>& list,
-                                             const std::string& parent, const std::string& region);
+    bool GetAvailabilityDomainListForTenancy(std::vector<SAvailabilityDomainInfoLib>& list, const std::string& parent,
+                                             const std::string& region);
     bool GetRegionList(std::vector<SRegionInfoLib>& list);
     bool GetSubscribedRegionList(std::vector<SRegionInfoLib>& list);
     bool GetContainerInfoList(std::vector<SContainerInfoLib>& list, const std::string& parent,

@@ -42,8 +42,7 @@ bool COracleCloudWrapper::DeleteVM(const std::string& name, const std::string& i
 bool COracleCloudWrapper::DeployVM(SVMInfoLib& vm, const std::string& image, const std::string& region) {
     SVMInfoLib templateRecord;
     if (!pQueries->GetTemplateInfo(image, templateRecord, region)) return false;
-    if (!KeepLastError(pOperations->DeployVM(vm, templateRecord.strFullName), *pOperations, strLastError))
-        return false;
+    if (!KeepLastError(pOperations->DeployVM(vm, templateRecord.strFullName), *pOperations, strLastError)) return false;
     // Read into a record of its own: the template's would mark the instance
     // as a template. A failed read leaves the caller's record as the
     // deployment left it, naming the new instance.
@@ -107,8 +106,7 @@ bool COracleCloudWrapper::DeployVMFromOrchestration(SVMInfoLib& vm) {
               strLastError.c_str());
         return false;
     }
-    if (!KeepLastError(pQueries->GetOrchestrationInfo(orchestration.strName, orchestration), *pQueries,
-                       strLastError)) {
+    if (!KeepLastError(pQueries->GetOrchestrationInfo(orchestration.strName, orchestration), *pQueries, strLastError)) {
         Error(func, "Orchestration [%s] is unavailable", orchestration.strName.c_str());
         return false;
     }
@@ -205,8 +203,8 @@ bool COracleCloudWrapper::CreateDBInstance(SOracleDBInstanceInfoLib& db) {
     if (!db.strSSHKeyName.empty() && db.strVmPublicKeyText.empty()) {
         SOracleSSHKeyLib key;
         if (!GetSSHKeyByName(db.strSSHKeyName, key)) {
-            strLastError = JTString::Format("Failed to find SSH key with name %s. Error [%s]",
-                                            db.strSSHKeyName.c_str(), pQueries->GetLastError().c_str());
+            strLastError = JTString::Format("Failed to find SSH key with name %s. Error [%s]", db.strSSHKeyName.c_str(),
+                                            pQueries->GetLastError().c_str());
             return false;
         }
         db.strVmPublicKeyText = key.strPublicKey;

@@ -66,8 +66,8 @@ bool COracleCloudWrapper::FillHostInfoDetails(SHostInfoLib& host, const std::str
 bool COracleCloudWrapper::DoesVMExist(const std::string& name, std::vector<SVMInfoLib>& matches,
                                       const std::string& host, const std::string& region, bool& exists) {
     std::vector<SVMInfoLib> listed;
-    const bool ok = host.empty() ? GetVMInfoList(listed, 0, region)
-                                 : GetVMInfoListForHost(listed, host, host, 0, region);
+    const bool ok =
+        host.empty() ? GetVMInfoList(listed, 0, region) : GetVMInfoListForHost(listed, host, host, 0, region);
     // The search runs over whatever was listed, also after a failed listing.
     for (SVMInfoLib& vm : listed) {
         if (vm.strName != name) continue;
@@ -77,8 +77,7 @@ bool COracleCloudWrapper::DoesVMExist(const std::string& name, std::vector<SVMIn
     return ok;
 }
 
-bool COracleCloudWrapper::FillVMInfoListDetails(std::vector<SVMInfoLib>& list, UINT64 mask,
-                                                const std::string& region) {
+bool COracleCloudWrapper::FillVMInfoListDetails(std::vector<SVMInfoLib>& list, UINT64 mask, const std::string& region) {
     return FillEach(list, [&](SVMInfoLib& vm) { return FillVMInfoDetails(vm, mask, region); });
 }
 
@@ -137,8 +136,8 @@ bool COracleCloudWrapper::GetNetworkList(std::vector<SNetworkInfoLib>& list, con
 }
 
 // The region is not passed on: the connection's current region applies.
-bool COracleCloudWrapper::GetInstanceShapeList(std::vector<SInstanceShapeInfoLib>& list,
-                                               const std::string& compartment, const std::string& /*region*/) {
+bool COracleCloudWrapper::GetInstanceShapeList(std::vector<SInstanceShapeInfoLib>& list, const std::string& compartment,
+                                               const std::string& /*region*/) {
     return SortedOnSuccess(pQueries->GetInstanceShapeList(list, compartment, std::string()), list,
                            SInstanceShapeInfoLib::SInstanceShapeInfoLibComapre);
 }

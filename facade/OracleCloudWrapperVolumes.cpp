@@ -140,8 +140,7 @@ bool COracleCloudWrapper::RevertToIntegritySnapshot(const std::string& volume, c
         Error(func, "Cannot perform revert operation. Volume URI is incorrect [%s]", volume.c_str());
         return false;
     }
-    const std::string newName =
-        parts.back() + "_" + std::to_string(static_cast<long long>(ocsdk::clock::Now()));
+    const std::string newName = parts.back() + "_" + std::to_string(static_cast<long long>(ocsdk::clock::Now()));
 
     SSnapshotInfoLib record;
     const bool found = FindSnapshot(*pQueries, *this, func, snapshot, record);
@@ -248,8 +247,8 @@ bool COracleCloudWrapper::AttachVolume(const std::string& volume, const std::str
     noFreeIndex = false;
     disk.strId = volume;
     SStorageAttachmentInfoLib attachment;
-    return KeepLastError(pOperations->CreateVolumeAttachmentToInstance(disk, vm, noFreeIndex, attachment),
-                         *pOperations, strLastError);
+    return KeepLastError(pOperations->CreateVolumeAttachmentToInstance(disk, vm, noFreeIndex, attachment), *pOperations,
+                         strLastError);
 }
 
 bool COracleCloudWrapper::AttachVolume(const std::string& volume, const std::string& instance, bool& limitExceeded,
@@ -338,7 +337,8 @@ bool COracleCloudWrapper::DetachVolume(const std::string& volume, const std::str
               instance.c_str());
         return false;
     }
-    if (UsableName(*this, func, attachment.strId, strLastError) && pOperations->DeleteStorageAttachment(attachment, true))
+    if (UsableName(*this, func, attachment.strId, strLastError) &&
+        pOperations->DeleteStorageAttachment(attachment, true))
         return true;
     Error(func, "Could not detach volume [%s] from [%s]", volume.c_str(), instance.c_str());
     return false;

@@ -20,7 +20,7 @@ bool sameNoCase(const char* a, const char* b, size_t n) {
         if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
     return true;
 }
-}
+}  // namespace
 
 std::string JTString::VFormat(const char* fmt, va_list ap) {
     if (!fmt) return std::string();
@@ -100,9 +100,7 @@ bool JTString::FindString(const std::string& text, const std::string& needle, bo
     return Find(text, needle, ignoreCase) != std::string::npos;
 }
 
-int JTString::CompareNoCase(const std::string& a, const std::string& b) {
-    return strcasecmp(a.c_str(), b.c_str());
-}
+int JTString::CompareNoCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()); }
 
 bool JTString::EqualsNoCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() && sameNoCase(a.data(), b.data(), a.size());

@@ -15,8 +15,7 @@ public:
 
     // Splits at every occurrence of sep, keeping empty pieces ("/a//b" -> "", "a", "", "b").
     // An empty text gives no piece. flags is reserved and must be 0.
-    static void Split(const std::string& text, const std::string& sep, std::vector<std::string>& pieces,
-                      int flags = 0);
+    static void Split(const std::string& text, const std::string& sep, std::vector<std::string>& pieces, int flags = 0);
 
     // Removes every leading and trailing character found in chars.
     static void Trim(std::string& text, const char* chars = " \t\r\n");

@@ -99,9 +99,8 @@ struct LockedOption {
     long value;
 };
 const LockedOption kLockedOptions[] = {
-    {CURLOPT_SSL_VERIFYPEER, 1L},       {CURLOPT_SSL_VERIFYHOST, 2L},
-    {CURLOPT_PROXY_SSL_VERIFYPEER, 1L}, {CURLOPT_PROXY_SSL_VERIFYHOST, 2L},
-    {CURLOPT_NOSIGNAL, 1L},             {CURLOPT_FOLLOWLOCATION, 0L},
+    {CURLOPT_SSL_VERIFYPEER, 1L},       {CURLOPT_SSL_VERIFYHOST, 2L}, {CURLOPT_PROXY_SSL_VERIFYPEER, 1L},
+    {CURLOPT_PROXY_SSL_VERIFYHOST, 2L}, {CURLOPT_NOSIGNAL, 1L},       {CURLOPT_FOLLOWLOCATION, 0L},
 };
 const CURLoption kLockedStringOptions[] = {CURLOPT_PROTOCOLS_STR, CURLOPT_REDIR_PROTOCOLS_STR};
 
@@ -226,10 +225,17 @@ struct NQLibCurl::Impl {
     static int onTrace(CURL*, curl_infotype type, char* data, size_t size, void* user) {
         const char* prefix = nullptr;
         switch (type) {
-        case CURLINFO_TEXT: prefix = "* "; break;
-        case CURLINFO_HEADER_IN: prefix = "< "; break;
-        case CURLINFO_HEADER_OUT: prefix = "> "; break;
-        default: return 0;  // bodies and TLS records stay out of the log
+        case CURLINFO_TEXT:
+            prefix = "* ";
+            break;
+        case CURLINFO_HEADER_IN:
+            prefix = "< ";
+            break;
+        case CURLINFO_HEADER_OUT:
+            prefix = "> ";
+            break;
+        default:
+            return 0;  // bodies and TLS records stay out of the log
         }
         Impl* self = static_cast<Impl*>(user);
         std::vector<std::string> lines;
@@ -244,9 +250,7 @@ struct NQLibCurl::Impl {
     }
 
     bool setLong(CURLoption option, long value) { return curl_easy_setopt(handle, option, value) == CURLE_OK; }
-    bool setString(CURLoption option, const char* value) {
-        return curl_easy_setopt(handle, option, value) == CURLE_OK;
-    }
+    bool setString(CURLoption option, const char* value) { return curl_easy_setopt(handle, option, value) == CURLE_OK; }
 
     // One entry per option: every connect sets the proxy options again.
     void keepOption(const ExtraOption& o) {
@@ -282,17 +286,15 @@ struct NQLibCurl::Impl {
                   setLong(CURLOPT_PROXY_SSL_VERIFYHOST, 2L) && setString(CURLOPT_PROTOCOLS_STR, "https") &&
                   setString(CURLOPT_REDIR_PROTOCOLS_STR, "https") && setLong(CURLOPT_FOLLOWLOCATION, 0L) &&
                   setLong(CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1) && setLong(CURLOPT_PATH_AS_IS, 1L) &&
-                  setLong(CURLOPT_HEADEROPT, CURLHEADER_SEPARATE) &&
-                  setLong(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) && setLong(CURLOPT_TCP_KEEPALIVE, 1L) &&
-                  setLong(CURLOPT_FORBID_REUSE, keepAlive ? 0L : 1L) &&
+                  setLong(CURLOPT_HEADEROPT, CURLHEADER_SEPARATE) && setLong(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) &&
+                  setLong(CURLOPT_TCP_KEEPALIVE, 1L) && setLong(CURLOPT_FORBID_REUSE, keepAlive ? 0L : 1L) &&
                   setLong(CURLOPT_CONNECTTIMEOUT, static_cast<long>(connectTimeout)) &&
                   setLong(CURLOPT_LOW_SPEED_LIMIT, 1L) &&
-                  setLong(CURLOPT_LOW_SPEED_TIME, static_cast<long>(lowSpeedTime)) &&
-                  setLong(CURLOPT_NOPROGRESS, 0L) &&
+                  setLong(CURLOPT_LOW_SPEED_TIME, static_cast<long>(lowSpeedTime)) && setLong(CURLOPT_NOPROGRESS, 0L) &&
                   curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &Impl::onProgress) == CURLE_OK &&
                   curl_easy_setopt(handle, CURLOPT_XFERINFODATA, this) == CURLE_OK &&
-                  curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE,
-                                   static_cast<curl_off_t>(maxResponseBytes())) == CURLE_OK &&
+                  curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxResponseBytes())) ==
+                      CURLE_OK &&
                   curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText) == CURLE_OK &&
                   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Impl::onBody) == CURLE_OK &&
                   curl_easy_setopt(handle, CURLOPT_WRITEDATA, this) == CURLE_OK &&
@@ -318,8 +320,7 @@ struct NQLibCurl::Impl {
             if (!e.empty()) entries.push_back(e);
         }
         Slist list = makeSlist(entries);
-        if (!entries.empty() &&
-            (!list || curl_easy_setopt(handle, CURLOPT_CONNECT_TO, list.get()) != CURLE_OK)) {
+        if (!entries.empty() && (!list || curl_easy_setopt(handle, CURLOPT_CONNECT_TO, list.get()) != CURLE_OK)) {
             log.Error(__FUNCTION__, "Failed to set connect-to entries [%s]", connectToText.c_str());
             return false;
         }
@@ -333,15 +334,23 @@ struct NQLibCurl::Impl {
         const char* custom = nullptr;
         bool withBody = true;
         switch (type) {
-        case HTTP_REQ_GET: withBody = false; break;
-        case HTTP_REQ_POST: break;
-        case HTTP_REQ_PUT: custom = "PUT"; break;
-        case HTTP_REQ_PATCH: custom = "PATCH"; break;
+        case HTTP_REQ_GET:
+            withBody = false;
+            break;
+        case HTTP_REQ_POST:
+            break;
+        case HTTP_REQ_PUT:
+            custom = "PUT";
+            break;
+        case HTTP_REQ_PATCH:
+            custom = "PATCH";
+            break;
         case HTTP_REQ_DELETE:
             custom = "DELETE";
             withBody = length > 0;
             break;
-        default: return false;
+        default:
+            return false;
         }
         NqcCleanse(requestBody);
         if (withBody && data) requestBody.assign(data, length);
@@ -361,7 +370,8 @@ struct NQLibCurl::Impl {
         for (const auto& l : headerLines) lines.push_back(emptyValueForm(l));
         if (withBody) {
             bool callerType = false;
-            for (const auto& l : headerLines) callerType = callerType || JTString::EqualsNoCase(headerName(l), "Content-Type");
+            for (const auto& l : headerLines)
+                callerType = callerType || JTString::EqualsNoCase(headerName(l), "Content-Type");
             // An empty line still keeps libcurl's form-encoded default off the request.
             if (!callerType) lines.push_back(contentTypeLine.empty() ? "Content-Type:" : contentTypeLine);
         }
@@ -493,8 +503,8 @@ bool NQLibCurl::NQLibCurlAppendHeader(_http_hdr_type_ kind, const std::string& t
     return false;
 }
 
-bool NQLibCurl::NQLibCurlSendHttpReqLog(HTTP_REQ_TYPE type, const std::string& url, const char* body,
-                                        size_t bodyLength, bool /*reserved*/, bool logErrors, const char* logText) {
+bool NQLibCurl::NQLibCurlSendHttpReqLog(HTTP_REQ_TYPE type, const std::string& url, const char* body, size_t bodyLength,
+                                        bool /*reserved*/, bool logErrors, const char* logText) {
     Impl& d = *m_impl;
     d.resetResponse();
     d.attempted = false;
@@ -512,8 +522,7 @@ bool NQLibCurl::NQLibCurlSendHttpReqLog(HTTP_REQ_TYPE type, const std::string& u
     std::string shownUrl = urlForLog(url);
     if (!body) bodyLength = 0;
     if (!d.setString(CURLOPT_URL, url.c_str()) || !d.setMethod(type, body, bodyLength) || !d.setCredentials()) {
-        d.log.Error(__FUNCTION__, "%sFailed to prepare request. method [%s]. URL[%s]", label, method,
-                    shownUrl.c_str());
+        d.log.Error(__FUNCTION__, "%sFailed to prepare request. method [%s]. URL[%s]", label, method, shownUrl.c_str());
         return false;
     }
 
@@ -533,8 +542,8 @@ bool NQLibCurl::NQLibCurlSendHttpReqLog(HTTP_REQ_TYPE type, const std::string& u
             d.log.Error(__FUNCTION__, "%sHTTP request failed. method [%s]. URL[%s]. status [0]. error [%s]", label,
                         method, shownUrl.c_str(), error.c_str());
         else
-            d.log.DebugLvl(__FUNCTION__, 2, "%sHTTP request failed. method [%s]. URL[%s]. error [%s]", label,
-                           method, shownUrl.c_str(), error.c_str());
+            d.log.DebugLvl(__FUNCTION__, 2, "%sHTTP request failed. method [%s]. URL[%s]. error [%s]", label, method,
+                           shownUrl.c_str(), error.c_str());
         return false;
     }
     curl_easy_getinfo(d.handle, CURLINFO_RESPONSE_CODE, &d.status);
@@ -617,12 +626,18 @@ int64_t NQLibCurl::GetHttpErrorCode() const { return m_impl->status; }
 
 const char* NQLibCurl::GetHttpReqTypeString(int type) {
     switch (type) {
-    case HTTP_REQ_GET: return "GET";
-    case HTTP_REQ_POST: return "POST";
-    case HTTP_REQ_PUT: return "PUT";
-    case HTTP_REQ_DELETE: return "DELETE";
-    case HTTP_REQ_PATCH: return "PATCH";
-    default: return "unknown";
+    case HTTP_REQ_GET:
+        return "GET";
+    case HTTP_REQ_POST:
+        return "POST";
+    case HTTP_REQ_PUT:
+        return "PUT";
+    case HTTP_REQ_DELETE:
+        return "DELETE";
+    case HTTP_REQ_PATCH:
+        return "PATCH";
+    default:
+        return "unknown";
     }
 }
 

@@ -131,7 +131,8 @@ EVP_PKEY* decodeBlock(KeyBlock& block, KeyEnvelope envelope, EVP_CIPHER_INFO& ci
     const struct {
         const char* name;
         int type;
-    } kTraditional[] = {{PEM_STRING_RSA, EVP_PKEY_RSA}, {PEM_STRING_ECPRIVATEKEY, EVP_PKEY_EC}, {PEM_STRING_DSA, EVP_PKEY_DSA}};
+    } kTraditional[] = {
+        {PEM_STRING_RSA, EVP_PKEY_RSA}, {PEM_STRING_ECPRIVATEKEY, EVP_PKEY_EC}, {PEM_STRING_DSA, EVP_PKEY_DSA}};
     for (const auto& t : kTraditional)
         if (strcmp(block.name, t.name) == 0) return d2i_PrivateKey_ex(t.type, nullptr, &p, block.len, nullptr, nullptr);
     return d2i_AutoPrivateKey_ex(nullptr, &p, block.len, nullptr, nullptr);

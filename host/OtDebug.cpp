@@ -16,7 +16,7 @@ struct LogState {
     std::mutex mutex;
     // Written under the mutex; read without it by Enabled().
     std::atomic<int> level{0};
-    FILE* file = nullptr;   // owned when ownsFile
+    FILE* file = nullptr;  // owned when ownsFile
     bool ownsFile = false;
     ocsdk::log::Sink sink;
     long long jobId = 0;
@@ -58,9 +58,12 @@ LogState& state() {
 
 const char* levelName(int level) {
     switch (level) {
-    case 0: return "ERROR";
-    case 1: return "DEBUG";
-    default: return "DEBUG";
+    case 0:
+        return "ERROR";
+    case 1:
+        return "DEBUG";
+    default:
+        return "DEBUG";
     }
 }
 

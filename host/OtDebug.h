@@ -16,8 +16,7 @@ public:
 
     void Error(const char* func, const char* fmt, ...) const __attribute__((format(printf, 3, 4)));
     void Debug(const char* func, const char* fmt, ...) const __attribute__((format(printf, 3, 4)));
-    void DebugLvl(const char* func, int level, const char* fmt, ...) const
-        __attribute__((format(printf, 4, 5)));
+    void DebugLvl(const char* func, int level, const char* fmt, ...) const __attribute__((format(printf, 4, 5)));
 
     long long getJobId() const;
 
@@ -35,9 +34,9 @@ namespace ocsdk {
 namespace log {
 
 struct Line {
-    int level;          // 0 error, 1 debug, n DebugLvl(n)
-    std::string func;   // calling function's signature text
-    std::string text;   // formatted message
+    int level;         // 0 error, 1 debug, n DebugLvl(n)
+    std::string func;  // calling function's signature text
+    std::string text;  // formatted message
 };
 
 using Sink = std::function<void(const Line&)>;

@@ -53,12 +53,12 @@ bool COracleCloudBaseOperations::ScaleDBInstance(const SOracleDBInstanceInfoLib&
 bool COracleCloudBaseOperations::StartDBInstance(const SOracleDBInstanceInfoLib&) { return false; }
 bool COracleCloudBaseOperations::StopDBInstance(const SOracleDBInstanceInfoLib&) { return false; }
 bool COracleCloudBaseOperations::RestartDBInstance(const SOracleDBInstanceInfoLib&) { return false; }
-bool COracleCloudBaseOperations::BackupDBInstance(const SOracleDBInstanceInfoLib&,
-                                                  const SPaaSBackupRestoreOptionsLib&, std::string&, std::string&) {
+bool COracleCloudBaseOperations::BackupDBInstance(const SOracleDBInstanceInfoLib&, const SPaaSBackupRestoreOptionsLib&,
+                                                  std::string&, std::string&) {
     return false;
 }
-bool COracleCloudBaseOperations::RestoreDBInstance(const SOracleDBInstanceInfoLib&,
-                                                   const SPaaSBackupRestoreOptionsLib&, std::string&, std::string&) {
+bool COracleCloudBaseOperations::RestoreDBInstance(const SOracleDBInstanceInfoLib&, const SPaaSBackupRestoreOptionsLib&,
+                                                   std::string&, std::string&) {
     return false;
 }
 bool COracleCloudBaseOperations::DeleteDBBackup(const SOracleDBInstanceInfoLib&, const SPaaSBackupRestoreOptionsLib&,
@@ -77,14 +77,12 @@ bool COracleCloudBaseOperations::DeleteJavaBackup(const SJavaInstanceInfoLib&, c
                                                   std::string&, std::string&) {
     return false;
 }
-bool COracleCloudBaseOperations::BackupMySQLInstance(const SMySQLInstanceInfoLib&,
-                                                     const SPaaSBackupRestoreOptionsLib&, std::string&,
-                                                     std::string&) {
+bool COracleCloudBaseOperations::BackupMySQLInstance(const SMySQLInstanceInfoLib&, const SPaaSBackupRestoreOptionsLib&,
+                                                     std::string&, std::string&) {
     return false;
 }
-bool COracleCloudBaseOperations::RestoreMySQLInstance(const SMySQLInstanceInfoLib&,
-                                                      const SPaaSBackupRestoreOptionsLib&, std::string&,
-                                                      std::string&) {
+bool COracleCloudBaseOperations::RestoreMySQLInstance(const SMySQLInstanceInfoLib&, const SPaaSBackupRestoreOptionsLib&,
+                                                      std::string&, std::string&) {
     return false;
 }
 bool COracleCloudBaseOperations::DeleteMySQLBackup(const SMySQLInstanceInfoLib&, const SPaaSBackupRestoreOptionsLib&,

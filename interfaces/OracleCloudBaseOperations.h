@@ -60,14 +60,12 @@ public:
                                 std::string& response, std::string& jobLocation);
     virtual bool BackupJavaInstance(const SJavaInstanceInfoLib& instance, const SPaaSBackupRestoreOptionsLib& options,
                                     std::string& response, std::string& jobLocation);
-    virtual bool RestoreJavaInstance(const SJavaInstanceInfoLib& instance,
-                                     const SPaaSBackupRestoreOptionsLib& options, std::string& response,
-                                     std::string& jobLocation);
+    virtual bool RestoreJavaInstance(const SJavaInstanceInfoLib& instance, const SPaaSBackupRestoreOptionsLib& options,
+                                     std::string& response, std::string& jobLocation);
     virtual bool DeleteJavaBackup(const SJavaInstanceInfoLib& instance, const SPaaSBackupRestoreOptionsLib& options,
                                   std::string& response, std::string& jobLocation);
-    virtual bool BackupMySQLInstance(const SMySQLInstanceInfoLib& instance,
-                                     const SPaaSBackupRestoreOptionsLib& options, std::string& response,
-                                     std::string& jobLocation);
+    virtual bool BackupMySQLInstance(const SMySQLInstanceInfoLib& instance, const SPaaSBackupRestoreOptionsLib& options,
+                                     std::string& response, std::string& jobLocation);
     virtual bool RestoreMySQLInstance(const SMySQLInstanceInfoLib& instance,
                                       const SPaaSBackupRestoreOptionsLib& options, std::string& response,
                                       std::string& jobLocation);

@@ -45,8 +45,7 @@ bool COracleCloudBaseQueries::GetTemplateInfoList(std::vector<SVMInfoLib>&, cons
     return false;
 }
 bool COracleCloudBaseQueries::GetTemplateInfoListFilterByName(std::vector<SVMInfoLib>&, const std::string&,
-                                                              const std::string&, UINT64, UINT64,
-                                                              const std::string&) {
+                                                              const std::string&, UINT64, UINT64, const std::string&) {
     oDebug.Debug(__PRETTY_FUNCTION__, "NOT IMPLEMENTED");
     return false;
 }
@@ -77,8 +76,7 @@ bool COracleCloudBaseQueries::GetInstanceShapeList(std::vector<SInstanceShapeInf
     return false;
 }
 bool COracleCloudBaseQueries::GetInstanceShapeListForImage(std::vector<SInstanceShapeInfoLib>&, const std::string&,
-                                                           const std::string&, const std::string&,
-                                                           const std::string&) {
+                                                           const std::string&, const std::string&, const std::string&) {
     oDebug.Debug(__PRETTY_FUNCTION__, "NOT IMPLEMENTED");
     return false;
 }

@@ -25,8 +25,7 @@ public:
     virtual ~COracleCloudBaseQueries();
 
     virtual bool CheckConnection();
-    virtual bool GetClusterInfo(const std::string& name, const std::string& id, SClusterInfoLib& cluster,
-                                UINT64 mask);
+    virtual bool GetClusterInfo(const std::string& name, const std::string& id, SClusterInfoLib& cluster, UINT64 mask);
     virtual bool GetClusterInfoList(std::vector<SClusterInfoLib>& list, const std::string& parent, UINT64 mask);
     virtual bool GetHostInfo(const std::string& name, const std::string& id, SHostInfoLib& host, UINT64 mask,
                              const std::string& region);
@@ -59,9 +58,9 @@ public:
     virtual bool GetSecurityGroupList(std::vector<SSecurityGroupInfoLib>& list);
     virtual bool GetInstanceShapeList(std::vector<SInstanceShapeInfoLib>& list, const std::string& compartment,
                                       const std::string& region);
-    virtual bool GetInstanceShapeListForImage(std::vector<SInstanceShapeInfoLib>& list,
-                                              const std::string& compartment, const std::string& image,
-                                              const std::string& availabilityDomain, const std::string& region);
+    virtual bool GetInstanceShapeListForImage(std::vector<SInstanceShapeInfoLib>& list, const std::string& compartment,
+                                              const std::string& image, const std::string& availabilityDomain,
+                                              const std::string& region);
     virtual bool GetNetworkList(std::vector<SNetworkInfoLib>& list, const std::string& compartment,
                                 const std::string& availabilityDomain, const std::string& region);
     virtual bool GetIPAssocation(std::string& vcable, std::vector<SIPAssociationLib>& list, UINT64 mask);
@@ -94,8 +93,7 @@ public:
                                            const std::string& compartment, const std::string& region);
     virtual bool GetDCInfoList(std::vector<SDataCenterInfoLib>& list, UINT64 mask, UINT64 mask2,
                                const std::string& region);
-    virtual bool GetBootVolumeAttachmentForInstance(const std::string& instance,
-                                                    const std::string& availabilityDomain,
+    virtual bool GetBootVolumeAttachmentForInstance(const std::string& instance, const std::string& availabilityDomain,
                                                     const std::string& compartment,
                                                     SStorageAttachmentInfoLib& attachment, const std::string& region);
     virtual bool CheckIfDiskExists(const std::string& volume, bool& exists, const std::string& region);
@@ -115,8 +113,7 @@ public:
     virtual bool GetDbBackupInfo(SOCIDbBackupInfoLib& backup, const std::string& id);
     virtual bool GetListFromLink(const std::string& link, std::vector<std::string>& names);
     virtual bool GetListFromLink(const std::string& link, std::vector<SOracleSSHKeyLib>& keys);
-    virtual bool GetResourceNamesFromURITraversal(const std::string& root, int levels,
-                                                  std::vector<std::string>& names);
+    virtual bool GetResourceNamesFromURITraversal(const std::string& root, int levels, std::vector<std::string>& names);
 
     // The connection's account path.
     std::string getUser();

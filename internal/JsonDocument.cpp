@@ -70,11 +70,15 @@ int DocumentObject::Int(std::string_view key, int def) const {
     const simdjson::dom::element* v = Find(key);
     if (!v) return def;
     switch (v->type()) {
-    case simdjson::dom::element_type::INT64: return ClampToInt(v->get_int64().value_unsafe());
+    case simdjson::dom::element_type::INT64:
+        return ClampToInt(v->get_int64().value_unsafe());
     // Only integers above INT64_MAX are held unsigned.
-    case simdjson::dom::element_type::UINT64: return std::numeric_limits<int>::max();
-    case simdjson::dom::element_type::DOUBLE: return ClampToInt(v->get_double().value_unsafe(), def);
-    default: return def;
+    case simdjson::dom::element_type::UINT64:
+        return std::numeric_limits<int>::max();
+    case simdjson::dom::element_type::DOUBLE:
+        return ClampToInt(v->get_double().value_unsafe(), def);
+    default:
+        return def;
     }
 }
 
@@ -88,10 +92,14 @@ double DocumentObject::Float(std::string_view key) const {
     const simdjson::dom::element* v = Find(key);
     if (!v) return 0.0;
     switch (v->type()) {
-    case simdjson::dom::element_type::DOUBLE: return v->get_double().value_unsafe();
-    case simdjson::dom::element_type::INT64: return static_cast<double>(v->get_int64().value_unsafe());
-    case simdjson::dom::element_type::UINT64: return static_cast<double>(v->get_uint64().value_unsafe());
-    default: return 0.0;
+    case simdjson::dom::element_type::DOUBLE:
+        return v->get_double().value_unsafe();
+    case simdjson::dom::element_type::INT64:
+        return static_cast<double>(v->get_int64().value_unsafe());
+    case simdjson::dom::element_type::UINT64:
+        return static_cast<double>(v->get_uint64().value_unsafe());
+    default:
+        return 0.0;
     }
 }
 

@@ -23,8 +23,10 @@ bool AtLeastOne(const char* p, const char* end) {
     int64_t scale = 0;
     bool found = false;
     for (; p != end && *p >= '0' && *p <= '9'; ++p) {
-        if (found) ++scale;
-        else found = *p != '0';
+        if (found)
+            ++scale;
+        else
+            found = *p != '0';
     }
     if (p != end && *p == '.') {
         for (++p; p != end && *p >= '0' && *p <= '9'; ++p) {
@@ -41,8 +43,7 @@ bool AtLeastOne(const char* p, const char* end) {
         if (p != end && (*p == '-' || *p == '+')) ++p;
         // Any exponent this large is out of range whatever the mantissa.
         const int64_t kSaturated = int64_t(1) << 40;
-        for (; p != end && *p >= '0' && *p <= '9'; ++p)
-            exponent = std::min(exponent * 10 + (*p - '0'), kSaturated);
+        for (; p != end && *p >= '0' && *p <= '9'; ++p) exponent = std::min(exponent * 10 + (*p - '0'), kSaturated);
         if (negative) exponent = -exponent;
     }
     return scale + exponent >= 0;

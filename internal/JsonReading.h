@@ -69,10 +69,14 @@ public:
     bool RawNumber(const char* s, rapidjson::SizeType len, bool) {
         const JsonNumber n = ReadJsonNumber(s, len);
         switch (n.kind) {
-        case 'i': return m_sink.Int(n.i);
-        case 'u': return m_sink.Uint(n.u);
-        case 'r': return m_sink.Real(n.d);
-        default: return false;
+        case 'i':
+            return m_sink.Int(n.i);
+        case 'u':
+            return m_sink.Uint(n.u);
+        case 'r':
+            return m_sink.Real(n.d);
+        default:
+            return false;
         }
     }
     bool String(const char* s, rapidjson::SizeType len, bool) {

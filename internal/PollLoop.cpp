@@ -7,8 +7,8 @@
 namespace OracleCloudSDKWrapper {
 namespace internal {
 
-bool PollUntil(const PollTiming& timing, const std::function<PollStep()>& poll,
-               const std::function<void()>& onTimeout, const std::function<void()>& beforeSleep) {
+bool PollUntil(const PollTiming& timing, const std::function<PollStep()>& poll, const std::function<void()>& onTimeout,
+               const std::function<void()>& beforeSleep) {
     const int64_t start = static_cast<int64_t>(ocsdk::clock::Now());
     for (;;) {
         if (beforeSleep) beforeSleep();

@@ -37,10 +37,10 @@ OCSDK_EXPORT bool PollUntil(const PollTiming& timing, const std::function<PollSt
 template <typename T>
 struct StateTraits;
 
-#define OCSDK_STATE_TRAITS(T, stateMember, nameMember)                   \
-    template <>                                                          \
-    struct StateTraits<T> {                                              \
-        static std::string& State(T& r) { return r.stateMember; }        \
+#define OCSDK_STATE_TRAITS(T, stateMember, nameMember)                      \
+    template <>                                                             \
+    struct StateTraits<T> {                                                 \
+        static std::string& State(T& r) { return r.stateMember; }           \
         static const std::string& Name(const T& r) { return r.nameMember; } \
     }
 OCSDK_STATE_TRAITS(SVMInfoLib, strLifecycleState, strName);
@@ -80,8 +80,8 @@ using WaitContext = BasicWaitContext<COracleCloudBaseConnection>;
 // copied into the caller's record. A failed GET or parse ends the wait with
 // false and no line of its own.
 template <typename T, class Connection>
-bool WaitForEndState(const BasicWaitContext<Connection>& ctx, const std::string& path, T& record, const std::string& endState,
-                     const EndStateRules& rules) {
+bool WaitForEndState(const BasicWaitContext<Connection>& ctx, const std::string& path, T& record,
+                     const std::string& endState, const EndStateRules& rules) {
     std::string lastName;
     auto poll = [&]() {
         std::string response;

@@ -42,8 +42,8 @@ bool Check(const Refusals& refusals, NameRule rule, const std::string& value, bo
         return refusals.Refuse("Refusing an empty identifier: the request would address a whole collection");
     }
     if (value.size() > kMaxNameLength)
-        return refusals.Refuse(JTString::Format("Refusing identifier of %zu bytes: longer than %zu", value.size(),
-                                                kMaxNameLength));
+        return refusals.Refuse(
+            JTString::Format("Refusing identifier of %zu bytes: longer than %zu", value.size(), kMaxNameLength));
     if (!IsSafeName(value, rule))
         return refusals.Refuse("Refusing identifier [" + ForLog(value) + "]: not allowed in a request path");
     return true;

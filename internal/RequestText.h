@@ -52,8 +52,8 @@ struct Refusals {
 // prefix + name + suffix into path (the name percent-encoded under
 // kEncodedSegment). Refuses (nothing written to path) a name that is empty
 // or breaks the rule.
-OCSDK_EXPORT bool BuildPath(const Refusals& refusals, const std::string& prefix, const std::string& name,
-                            NameRule rule, std::string& path, const std::string& suffix = std::string());
+OCSDK_EXPORT bool BuildPath(const Refusals& refusals, const std::string& prefix, const std::string& name, NameRule rule,
+                            std::string& path, const std::string& suffix = std::string());
 
 // Each value checked as BuildPath checks its name, the empty value allowed
 // unless nonEmpty is set; the first refused one is reported.

@@ -53,7 +53,8 @@ int NqJson::GetIntValue(const mObject& obj, const std::string& key) { return Get
 
 int NqJson::GetIntValue(const mObject& obj, const std::string& key, int def) {
     if (const mValue* v = Member(obj, key, json_spirit::int_type))
-        return v->is_uint64() ? std::numeric_limits<int>::max() : OracleCloudSDKWrapper::internal::ClampToInt(v->get_int64());
+        return v->is_uint64() ? std::numeric_limits<int>::max()
+                              : OracleCloudSDKWrapper::internal::ClampToInt(v->get_int64());
     if (const mValue* v = Member(obj, key, json_spirit::real_type))
         return OracleCloudSDKWrapper::internal::ClampToInt(v->get_real(), def);
     return def;

@@ -66,14 +66,21 @@ mValue::~mValue() = default;
 
 Value_type mValue::type() const {
     switch (m_v.index()) {
-        case 1: return str_type;
-        case 2: return bool_type;
-        case 3:
-        case 4: return int_type;
-        case 5: return real_type;
-        case 6: return obj_type;
-        case 7: return array_type;
-        default: return null_type;
+    case 1:
+        return str_type;
+    case 2:
+        return bool_type;
+    case 3:
+    case 4:
+        return int_type;
+    case 5:
+        return real_type;
+    case 6:
+        return obj_type;
+    case 7:
+        return array_type;
+    default:
+        return null_type;
     }
 }
 
@@ -234,21 +241,35 @@ void WriteString(const std::string& s, std::string& out) {
     for (char ch : s) {
         unsigned char c = static_cast<unsigned char>(ch);
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    out += "\\u00";
-                    out += kHex[c >> 4];
-                    out += kHex[c & 0xf];
-                } else {
-                    out += ch;
-                }
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (c < 0x20) {
+                out += "\\u00";
+                out += kHex[c >> 4];
+                out += kHex[c & 0xf];
+            } else {
+                out += ch;
+            }
         }
     }
     out += '"';
@@ -294,13 +315,27 @@ void WriteArray(const mArray& a, std::string& out) {
 
 void WriteValue(const mValue& v, std::string& out) {
     switch (v.type()) {
-        case obj_type: WriteObject(v.get_obj(), out); break;
-        case array_type: WriteArray(v.get_array(), out); break;
-        case str_type: WriteString(v.get_str(), out); break;
-        case bool_type: out += v.get_bool() ? "true" : "false"; break;
-        case int_type: out += v.is_uint64() ? std::to_string(v.get_uint64()) : std::to_string(v.get_int64()); break;
-        case real_type: WriteReal(v.get_real(), out); break;
-        case null_type: out += "null"; break;
+    case obj_type:
+        WriteObject(v.get_obj(), out);
+        break;
+    case array_type:
+        WriteArray(v.get_array(), out);
+        break;
+    case str_type:
+        WriteString(v.get_str(), out);
+        break;
+    case bool_type:
+        out += v.get_bool() ? "true" : "false";
+        break;
+    case int_type:
+        out += v.is_uint64() ? std::to_string(v.get_uint64()) : std::to_string(v.get_int64());
+        break;
+    case real_type:
+        WriteReal(v.get_real(), out);
+        break;
+    case null_type:
+        out += "null";
+        break;
     }
 }
 

@@ -10,10 +10,10 @@ namespace protocol = internal::classic_protocol;
 // The members the shared Classic protocol works on. Only Compute and the
 // database platform service are Classic here; no outcome or last error is
 // kept: the client's status is the connection's, and a refusal is logged.
-#define LEGACY_SESSION                                                                                      \
-    protocol::Session {                                                                                     \
-        *pHttpClient, oDebug, bConnected, strServer, strUser, strPassword, bLogResponsesAtLevel0,          \
-            bLogAllCurlErrors, bLoginPending, strSessionCookie, nServiceType, nullptr, nullptr, false      \
+#define LEGACY_SESSION                                                                                               \
+    protocol::Session {                                                                                              \
+        *pHttpClient, oDebug, bConnected, strServer, strUser, strPassword, bLogResponsesAtLevel0, bLogAllCurlErrors, \
+            bLoginPending, strSessionCookie, nServiceType, nullptr, nullptr, false                                   \
     }
 
 std::string internal::ServerOf(const COracleCloudConnection& connection) { return connection.strServer; }
@@ -63,12 +63,11 @@ bool COracleCloudConnection::del(const std::string& path, const std::string& bod
 bool COracleCloudConnection::sendReq(HTTP_REQ_TYPE type, const std::string& path, const std::string& body,
                                      std::string& response, bool directoryListing, bool logErrors) {
     protocol::Session s = LEGACY_SESSION;
-    return protocol::SendRequest(*this, s, __PRETTY_FUNCTION__, type, path, body, response, directoryListing,
-                                 logErrors, [this]() {
-                                     std::string loginResponse;
-                                     return connect(strServer, strUser, strPassword, loginResponse,
-                                                    ORACLE_SERVICE_COMPUTE_CLASSIC);
-                                 });
+    return protocol::SendRequest(
+        *this, s, __PRETTY_FUNCTION__, type, path, body, response, directoryListing, logErrors, [this]() {
+            std::string loginResponse;
+            return connect(strServer, strUser, strPassword, loginResponse, ORACLE_SERVICE_COMPUTE_CLASSIC);
+        });
 }
 
 bool COracleCloudConnection::_sendReqFull(HTTP_REQ_TYPE type, const std::string& path, const std::string& body,

@@ -34,8 +34,8 @@ public:
     // Compute Classic logs in and leaves the login answer (or the error body)
     // in response; the database service stores its credentials and leaves
     // response untouched.
-    bool connect(const std::string& server, const std::string& user, const std::string& password,
-                 std::string& response, EOracleServiceType serviceType);
+    bool connect(const std::string& server, const std::string& user, const std::string& password, std::string& response,
+                 EOracleServiceType serviceType);
     // Always false.
     bool checkConnection();
 

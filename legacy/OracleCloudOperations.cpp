@@ -14,10 +14,10 @@ namespace paths = internal::classic_paths;
 
 // The shared Classic routines for one call, logged under the calling
 // function, with the legacy stack's rules.
-#define LEGACY_CALL                                                                                     \
-    classic::Call<COracleCloudConnection> {                                                             \
-        *pConnection, *pParser, *this, oDebug, __PRETTY_FUNCTION__,                                     \
-            internal::PollTiming{nOperationWaitTime, nOperationTimeout}, classic::Stack::kLegacy        \
+#define LEGACY_CALL                                                                              \
+    classic::Call<COracleCloudConnection> {                                                      \
+        *pConnection, *pParser, *this, oDebug, __PRETTY_FUNCTION__,                              \
+            internal::PollTiming{nOperationWaitTime, nOperationTimeout}, classic::Stack::kLegacy \
     }
 
 COracleCloudOperations::COracleCloudOperations(COracleCloudConnection* connection, COracleCloudParser* parser)

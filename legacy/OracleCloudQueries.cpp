@@ -48,7 +48,10 @@ std::string BackupTag(const std::vector<std::string>& messages) {
 
 // Each operation reports under its own signature and keeps a refusal's text
 // as this object's last error.
-#define LEGACY_CALL Call{*this, *pConnection, *pParser, {oDebug, __PRETTY_FUNCTION__, this}}
+#define LEGACY_CALL                                                          \
+    Call {                                                                   \
+        *this, *pConnection, *pParser, { oDebug, __PRETTY_FUNCTION__, this } \
+    }
 
 COracleCloudQueries::COracleCloudQueries(COracleCloudConnection* connection, COracleCloudParser* parser)
     : COracleCloudErrorHandler(parser), oDebug(nullptr), pConnection(connection), pParser(parser) {}
@@ -127,7 +130,9 @@ int COracleCloudQueries::GetAvailableDiskIndexForVM(const std::string& instance)
     return internal::NextClassicDiskIndex(LEGACY_CALL, instance);
 }
 
-int COracleCloudQueries::GetAvailableIndexPos(const SVMInfoLib& vm) { return internal::LowestFreeDiskSlot(vm.vecDisks); }
+int COracleCloudQueries::GetAvailableIndexPos(const SVMInfoLib& vm) {
+    return internal::LowestFreeDiskSlot(vm.vecDisks);
+}
 
 bool COracleCloudQueries::GetVolumeInfo(SDiskInfoLib& disk, UINT64 mask) {
     return internal::ReadClassicVolume(LEGACY_CALL, disk, mask);

@@ -47,8 +47,7 @@ public:
     // when more than one attachment names it.
     bool GetStorageAttachmentForDisk(const std::string& volume, SStorageAttachmentInfoLib& attachment);
     // No request; the record stays unchanged.
-    bool GetContainerInfo(const std::string& name, const std::string& id, SContainerInfoLib& container,
-                          UINT64 mask);
+    bool GetContainerInfo(const std::string& name, const std::string& id, SContainerInfoLib& container, UINT64 mask);
     // One container per identity-domain container listed below "instance".
     bool GetContainerInfoList(std::vector<SContainerInfoLib>& list, UINT64 mask);
     bool GetInstanceShapeList(std::vector<SInstanceShapeInfoLib>& list);

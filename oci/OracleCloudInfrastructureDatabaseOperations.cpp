@@ -60,7 +60,8 @@ bool COracleCloudInfrastructureOperations::DeleteDBBackup(SOCIDatabaseInfoLib& d
                                                           std::string& response) {
     const internal::OciRequest req{*this, *pConnection, oDebug, __PRETTY_FUNCTION__};
     std::string path;
-    if (!req.Path(internal::kOciDbBackups.prefix, database.oLastBackup.strId, path, internal::kOciBackupDeletion)) return false;
+    if (!req.Path(internal::kOciDbBackups.prefix, database.oLastBackup.strId, path, internal::kOciBackupDeletion))
+        return false;
     pConnection->setService(ORACLE_SERVICE_DATABASE);
     if (pConnection->del(path, std::string(), response)) return true;
     SetLastErrorFromResponse(response);

@@ -77,8 +77,8 @@ bool COracleCloudInfrastructureQueries::_FillAdditionalVMDetails(SVMInfoLib& vm,
             return false;
         }
         SStorageAttachmentInfoLib bootAttachment;
-        if (!GetBootVolumeAttachmentForInstance(vm.strId, vm.strAvailabilityDomain, vm.strUserAccount,
-                                                bootAttachment, region)) {
+        if (!GetBootVolumeAttachmentForInstance(vm.strId, vm.strAvailabilityDomain, vm.strUserAccount, bootAttachment,
+                                                region)) {
             oDebug.Error(__PRETTY_FUNCTION__, "Failed to get storage attachment info");
             return false;
         }
@@ -154,11 +154,10 @@ bool COracleCloudInfrastructureQueries::GetVMInfoList(std::vector<SVMInfoLib>& l
 }
 
 // The filter runs over the whole list, entries the caller had included.
-bool COracleCloudInfrastructureQueries::GetVMInfoListForHost(std::vector<SVMInfoLib>& list,
-                                                             const std::string& hostId, const std::string&, UINT64,
-                                                             const std::string& region) {
-    if (!_GetPaginatedList(internal::OciInCompartment(internal::kOciInstances.path, hostId),
-                           ORACLE_SERVICE_IAAS, region, list))
+bool COracleCloudInfrastructureQueries::GetVMInfoListForHost(std::vector<SVMInfoLib>& list, const std::string& hostId,
+                                                             const std::string&, UINT64, const std::string& region) {
+    if (!_GetPaginatedList(internal::OciInCompartment(internal::kOciInstances.path, hostId), ORACLE_SERVICE_IAAS,
+                           region, list))
         return false;
     _FilterDeletedItems(list, "TERMINATED");
     return true;
@@ -174,8 +173,7 @@ bool COracleCloudInfrastructureQueries::GetInstanceConfigJson(const std::string&
 
 // The answer holds the initial password: it goes to the caller only.
 bool COracleCloudInfrastructureQueries::GetWindowsInstanceInitialCredentials(const std::string& instanceId,
-                                                                             std::string& user,
-                                                                             std::string& password,
+                                                                             std::string& user, std::string& password,
                                                                              const std::string& region) {
     std::string path;
     SInstanceCredentialsInfoLib credentials;
@@ -190,14 +188,13 @@ bool COracleCloudInfrastructureQueries::GetWindowsInstanceInitialCredentials(con
 
 bool COracleCloudInfrastructureQueries::WaitForBoot(SVMInfoLib& vm, int, bool, const std::string& region) {
     std::string user, password;
-    if (GetWindowsInstanceInitialCredentials(vm.strId, user, password, region))
-        vm.strAdministratorPassword = password;
+    if (GetWindowsInstanceInitialCredentials(vm.strId, user, password, region)) vm.strAdministratorPassword = password;
     return true;
 }
 
 bool COracleCloudInfrastructureQueries::_GetImageList(std::vector<SImageInfoLib>& list, UINT64,
-                                                      const std::string& compartment,
-                                                      const std::string& displayName, const std::string& region) {
+                                                      const std::string& compartment, const std::string& displayName,
+                                                      const std::string& region) {
     std::string url = internal::OciInCompartment(internal::kOciImages.path, compartment);
     if (!displayName.empty()) url += "&displayName=" + internal::QueryValue(displayName);
     return _GetPaginatedList(url, ORACLE_SERVICE_IAAS, region, list);

@@ -15,10 +15,14 @@ namespace OracleCloudSDKWrapper {
 using json_spirit::mObject;
 
 // The waits of every OCI operation, in this library only.
-template bool COracleCloudInfrastructureOperations::WaitForObjectToReachEndState<SVMInfoLib>(
-    const std::string&, SVMInfoLib&, const std::string&, const std::string&);
-template bool COracleCloudInfrastructureOperations::WaitForObjectToReachEndState<SDiskInfoLib>(
-    const std::string&, SDiskInfoLib&, const std::string&, const std::string&);
+template bool COracleCloudInfrastructureOperations::WaitForObjectToReachEndState<SVMInfoLib>(const std::string&,
+                                                                                             SVMInfoLib&,
+                                                                                             const std::string&,
+                                                                                             const std::string&);
+template bool COracleCloudInfrastructureOperations::WaitForObjectToReachEndState<SDiskInfoLib>(const std::string&,
+                                                                                               SDiskInfoLib&,
+                                                                                               const std::string&,
+                                                                                               const std::string&);
 template bool COracleCloudInfrastructureOperations::WaitForObjectToReachEndState<SStorageAttachmentInfoLib>(
     const std::string&, SStorageAttachmentInfoLib&, const std::string&, const std::string&);
 template bool COracleCloudInfrastructureOperations::WaitForObjectToReachEndState<SOracleDBInstanceInfoLib>(
@@ -37,8 +41,7 @@ void AddShapeConfig(const SVMInfoLib& vm, mObject& body) {
     if (!JTString::FindString(vm.strShape, ".Flex", true)) return;
     mObject shapeConfig;
     shapeConfig["ocpus"] = JTString::Format("%d", vm.nOcpus);
-    shapeConfig["memoryInGBs"] =
-        JTString::Format("%llu", static_cast<unsigned long long>(vm.ullMemoryInMB >> 10));
+    shapeConfig["memoryInGBs"] = JTString::Format("%llu", static_cast<unsigned long long>(vm.ullMemoryInMB >> 10));
     body["shapeConfig"] = shapeConfig;
 }
 
@@ -112,15 +115,14 @@ bool COracleCloudInfrastructureOperations::prepareInstanceJson(const SVMInfoLib&
     return true;
 }
 
-bool COracleCloudInfrastructureOperations::_SubmitLaunch(const mObject& body, SVMInfoLib& created,
-                                                         std::string* newId) {
+bool COracleCloudInfrastructureOperations::_SubmitLaunch(const mObject& body, SVMInfoLib& created, std::string* newId) {
     const internal::OciRequest req{*this, *pConnection, oDebug, __PRETTY_FUNCTION__};
     std::string response;
     if (!req.PostJson(ORACLE_SERVICE_IAAS, internal::kOciInstances.prefix, body, kLaunchBodyNotFormed, response))
         return false;
     if (!req.Parse(*pParser, response, created, "Failed to parse response JSON")) return false;
-    oDebug.Debug(__PRETTY_FUNCTION__, "Successfully submitted request to create VM:[%s][%s]",
-                 created.strName.c_str(), created.strId.c_str());
+    oDebug.Debug(__PRETTY_FUNCTION__, "Successfully submitted request to create VM:[%s][%s]", created.strName.c_str(),
+                 created.strId.c_str());
     // The instance exists from here on; the caller must be able to name it
     // even when the wait below fails. A reply without an id names nothing.
     if (newId && !created.strId.empty()) *newId = created.strId;

@@ -66,8 +66,8 @@ bool COracleCloudInfrastructureQueries::GetSubscribedRegionInfoList(std::vector<
            _GetPaginatedList(path, ORACLE_SERVICE_IDENTITY, "", list);
 }
 
-bool COracleCloudInfrastructureQueries::GetAvailabilityDomainList(std::vector<SAvailabilityDomainInfoLib>& list,
-                                                                  UINT64, const std::string& compartment,
+bool COracleCloudInfrastructureQueries::GetAvailabilityDomainList(std::vector<SAvailabilityDomainInfoLib>& list, UINT64,
+                                                                  const std::string& compartment,
                                                                   const std::string& region) {
     return _GetPaginatedList(internal::OciInCompartment(internal::kOciAvailabilityDomains.path, compartment),
                              ORACLE_SERVICE_IDENTITY, region, list);
@@ -89,8 +89,8 @@ bool COracleCloudInfrastructureQueries::GetContainerInfoList(std::vector<SContai
                                                              const std::string& parent, UINT64 mask,
                                                              const std::string& region) {
     const std::string listed = parent.empty() ? pConnection->getIdentityDomain() : parent;
-    if (!_GetPaginatedList(internal::OciInCompartment(internal::kOciCompartments.path, listed),
-                           ORACLE_SERVICE_IDENTITY, region, list))
+    if (!_GetPaginatedList(internal::OciInCompartment(internal::kOciCompartments.path, listed), ORACLE_SERVICE_IDENTITY,
+                           region, list))
         return false;
     SContainerInfoLib root;
     if (!GetContainerInfo("", listed, root, mask, region)) {
@@ -177,8 +177,8 @@ bool COracleCloudInfrastructureQueries::GetNetworkList(std::vector<SNetworkInfoL
     }
     for (SNetworkInfoLib& network : list) {
         if (!_GetSubnetList(network.vecSubnets, 0, compartment, network.strId, availabilityDomain, region)) {
-            oDebug.Error(__PRETTY_FUNCTION__, "Failed to get subnet list for network:[%s][%s]",
-                         network.strName.c_str(), network.strId.c_str());
+            oDebug.Error(__PRETTY_FUNCTION__, "Failed to get subnet list for network:[%s][%s]", network.strName.c_str(),
+                         network.strId.c_str());
             return false;
         }
     }
@@ -187,8 +187,7 @@ bool COracleCloudInfrastructureQueries::GetNetworkList(std::vector<SNetworkInfoL
 
 // Regional subnets (no availability domain) always stay.
 bool COracleCloudInfrastructureQueries::_GetSubnetList(std::vector<SSubnetInfoLib>& list, UINT64, const std::string&,
-                                                       const std::string& vcnId,
-                                                       const std::string& availabilityDomain,
+                                                       const std::string& vcnId, const std::string& availabilityDomain,
                                                        const std::string& region) {
     if (!internal::CheckSearchLiteral({oDebug, __PRETTY_FUNCTION__, this}, vcnId)) return false;
     const std::string query = "query Subnet resources where vcnId = '" + vcnId + "'";
@@ -197,8 +196,8 @@ bool COracleCloudInfrastructureQueries::_GetSubnetList(std::vector<SSubnetInfoLi
         list.erase(std::remove_if(list.begin(), list.end(),
                                   [&availabilityDomain](const SSubnetInfoLib& subnet) {
                                       return !subnet.strAvailabilityDomain.empty() &&
-                                             !JTString::FindString(subnet.strAvailabilityDomain,
-                                                                   availabilityDomain, true);
+                                             !JTString::FindString(subnet.strAvailabilityDomain, availabilityDomain,
+                                                                   true);
                                   }),
                    list.end());
     }
@@ -236,15 +235,15 @@ bool COracleCloudInfrastructureQueries::GetSnapshotInfoForSnapshotName(const std
                                                                        SSnapshotInfoLib& info) {
     std::string path;
     return internal::OciResourcePath({oDebug, __PRETTY_FUNCTION__, this},
-                                     internal::VolumeBackupsOf(snapshot, internal::kOciBootBackupMark).prefix,
-                                     snapshot, path) &&
+                                     internal::VolumeBackupsOf(snapshot, internal::kOciBootBackupMark).prefix, snapshot,
+                                     path) &&
            _GetSingleObject(path, ORACLE_SERVICE_IAAS, "", info);
 }
 
 bool COracleCloudInfrastructureQueries::GetStorageAttachmentInfo(const std::string& compartment,
                                                                  const std::string& instance,
-                                                                 std::vector<SStorageAttachmentInfoLib>& list,
-                                                                 UINT64, const std::string& region) {
+                                                                 std::vector<SStorageAttachmentInfoLib>& list, UINT64,
+                                                                 const std::string& region) {
     std::string url = internal::OciInCompartment(internal::kOciVolumeAttachments.path, compartment);
     if (!instance.empty()) url += "&instanceId=" + internal::QueryValue(instance);
     return _GetPaginatedList(url, ORACLE_SERVICE_IAAS, region, list);
@@ -348,8 +347,7 @@ bool COracleCloudInfrastructureQueries::GetDatabaseList(std::vector<SOCIDatabase
 }
 
 bool COracleCloudInfrastructureQueries::GetDbBackupList(std::vector<SOCIDbBackupInfoLib>& list,
-                                                        const std::string& compartment,
-                                                        const std::string& database) {
+                                                        const std::string& compartment, const std::string& database) {
     return _GetPaginatedList(DbChildListPath(internal::kOciDbBackups, compartment, "databaseId", database),
                              ORACLE_SERVICE_DATABASE, "", list);
 }

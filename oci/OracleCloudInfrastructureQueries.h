@@ -33,8 +33,8 @@ public:
     bool GetVMInfoListForHost(std::vector<SVMInfoLib>& list, const std::string& hostId, const std::string& hostName,
                               UINT64 mask, const std::string& region) override;
     bool GetInstanceConfigJson(const std::string& instance, std::string& json) override;
-    bool GetTemplateInfoList(std::vector<SVMInfoLib>& list, const std::string& compartment, UINT64 mask,
-                             UINT64 mask2, const std::string& region) override;
+    bool GetTemplateInfoList(std::vector<SVMInfoLib>& list, const std::string& compartment, UINT64 mask, UINT64 mask2,
+                             const std::string& region) override;
     bool GetTemplateInfoListFilterByName(std::vector<SVMInfoLib>& list, const std::string& name,
                                          const std::string& compartment, UINT64 mask, UINT64 mask2,
                                          const std::string& region) override;
@@ -42,8 +42,8 @@ public:
     bool GetStorageAttachmentForDiskAndInstance(const std::string& volume, const std::string& instance,
                                                 SStorageAttachmentInfoLib& attachment, bool& notAttached,
                                                 const std::string& region) override;
-    bool GetContainerInfo(const std::string& name, const std::string& id, SContainerInfoLib& container,
-                          UINT64 mask, const std::string& region) override;
+    bool GetContainerInfo(const std::string& name, const std::string& id, SContainerInfoLib& container, UINT64 mask,
+                          const std::string& region) override;
     bool GetContainerInfoList(std::vector<SContainerInfoLib>& list, const std::string& parent, UINT64 mask,
                               const std::string& region) override;
     bool GetSnapshotInfoForSnapshotName(const std::string& snapshot, SSnapshotInfoLib& info) override;
@@ -91,8 +91,8 @@ public:
     bool GetDbBackupInfo(SOCIDbBackupInfoLib& backup, const std::string& id) override;
 
     bool GetDiskInfo(const std::string& volumeId, SDiskInfoLib& disk, UINT64 mask, const std::string& region);
-    bool GetWindowsInstanceInitialCredentials(const std::string& instanceId, std::string& user,
-                                              std::string& password, const std::string& region);
+    bool GetWindowsInstanceInitialCredentials(const std::string& instanceId, std::string& user, std::string& password,
+                                              const std::string& region);
     bool GetTenancy(const std::string& tenancyId, STenancyInfoLib& tenancy);
     bool GetVNicInfolib(const std::string& vnicId, SVNicInfoLib& vnic, const std::string& region);
     bool GetVnicAttachmentsInfoList(const std::string& compartment, const std::string& instance,
@@ -107,8 +107,7 @@ private:
 
     // _connectAndRunQuery, then the answer parsed into out.
     template <typename T>
-    bool _GetSingleObject(const std::string& url, const EOracleServiceType& service, const std::string& region,
-                          T& out);
+    bool _GetSingleObject(const std::string& url, const EOracleServiceType& service, const std::string& region, T& out);
     template <typename T>
     bool _GetPaginatedList(const std::string& url, const EOracleServiceType& service, const std::string& region,
                            std::vector<T>& list);
@@ -124,8 +123,7 @@ private:
     template <template <typename, typename...> class Container, typename T, typename... Rest>
     void _FilterDeletedItems(Container<T, Rest...>& list, const std::string& deletedState);
     template <template <typename, typename...> class Container, typename T, typename... Rest>
-    bool _GetFirstNonDeletedItemFromList(const Container<T, Rest...>& list, T& item,
-                                         const std::string& deletedState);
+    bool _GetFirstNonDeletedItemFromList(const Container<T, Rest...>& list, T& item, const std::string& deletedState);
 
     bool _FillAdditionalVMDetails(SVMInfoLib& vm, UINT64 mask, const std::string& region);
     std::string _GetGuestOperatingSystem(const std::string& imageId, const std::string& region);

@@ -46,7 +46,8 @@ bool COracleCloudInfrastructureOperations::CreateVolume(SDiskInfoLib& disk, cons
     body["compartmentId"] = disk.strCompartmentId.empty() ? owner : disk.strCompartmentId;
     body["displayName"] = disk.strName;
     // The service takes the size as a text.
-    body["sizeInGBs"] = JTString::Format("%llu", static_cast<unsigned long long>(internal::WholeGBRoundedUp(disk.ullSizeInBytes)));
+    body["sizeInGBs"] =
+        JTString::Format("%llu", static_cast<unsigned long long>(internal::WholeGBRoundedUp(disk.ullSizeInBytes)));
     std::string reply;
     if (!req.PostJson(ORACLE_SERVICE_IAAS, internal::kOciVolumes.prefix, body,
                       "The Request json could not be formed for creating volume instance", reply))

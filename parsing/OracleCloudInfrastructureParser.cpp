@@ -336,7 +336,6 @@ auto Read(COracleCloudParser& parser, const Obj& obj, Record& rec) -> decltype(F
     ReadFields(parser, obj, rec, FieldsOf(&rec));
 }
 
-
 // The parser's timestamp rule, for the conversions below.
 struct Timestamps : COracleCloudParser {
     using COracleCloudParser::ParseTimestamp;
@@ -383,8 +382,8 @@ void Read(COracleCloudParser&, const Obj& obj, SDiskInfoLib& rec) {
     // Boot volumes may report megabytes, block volumes gigabytes.
     const int64_t sizeInMBs = obj.Int("sizeInMBs");
     const int64_t sizeInGBs = obj.Int("sizeInGBs");
-    rec.ullSizeInBytes = static_cast<uint64_t>(sizeInMBs != 0 ? sizeInMBs * (int64_t(1) << 20)
-                                                              : sizeInGBs * (int64_t(1) << 30));
+    rec.ullSizeInBytes =
+        static_cast<uint64_t>(sizeInMBs != 0 ? sizeInMBs * (int64_t(1) << 20) : sizeInGBs * (int64_t(1) << 30));
     rec.strAvailabilityDomain = obj.String("availabilityDomain");
     rec.strId = obj.String("id");
     rec.strStatus = obj.String("lifecycleState");
@@ -502,11 +501,11 @@ struct SDocumentLists {
 // Every record of an Infrastructure conversion.
 using DocumentLists =
     SDocumentLists<SVMInfoLib, SContainerInfoLib, SInstanceShapeInfoLib, SNetworkInfoLib, SDiskInfoLib,
-                   SSnapshotInfoLib, SStorageAttachmentInfoLib, SOracleDBInstanceInfoLib, SImageInfoLib,
-                   SSubnetInfoLib, SRegionInfoLib, SAvailabilityDomainInfoLib, SInstanceCredentialsInfoLib,
-                   STenancyInfoLib, SVnicAttachmentInfoLib, SVNicInfoLib, SBootVolumeAttachmentInfo,
-                   SStorageBucketInfoLib, SAPIErrorInfoLib, SOCIDbBackupConfigLib, SOCIDbBackupInfoLib,
-                   SOCIDbHomeInfoLib, SOCIDbSystemInfoLib, SOCIDatabaseInfoLib, SOCIDbNodeInfoLib>;
+                   SSnapshotInfoLib, SStorageAttachmentInfoLib, SOracleDBInstanceInfoLib, SImageInfoLib, SSubnetInfoLib,
+                   SRegionInfoLib, SAvailabilityDomainInfoLib, SInstanceCredentialsInfoLib, STenancyInfoLib,
+                   SVnicAttachmentInfoLib, SVNicInfoLib, SBootVolumeAttachmentInfo, SStorageBucketInfoLib,
+                   SAPIErrorInfoLib, SOCIDbBackupConfigLib, SOCIDbBackupInfoLib, SOCIDbHomeInfoLib, SOCIDbSystemInfoLib,
+                   SOCIDatabaseInfoLib, SOCIDbNodeInfoLib>;
 
 }  // namespace
 
@@ -525,10 +524,10 @@ bool COracleCloudParser::ParseListFromDocument(const std::string& text, void* li
     return false;
 }
 
-#define OCSDK_OCI_CONVERT(Record)                                                          \
-    bool COracleCloudInfrastructureParser::Convert(const mObject& obj, Record& rec) {      \
-        Read(*this, ValueObject(obj), rec);                                                \
-        return true;                                                                       \
+#define OCSDK_OCI_CONVERT(Record)                                                     \
+    bool COracleCloudInfrastructureParser::Convert(const mObject& obj, Record& rec) { \
+        Read(*this, ValueObject(obj), rec);                                           \
+        return true;                                                                  \
     }
 OCSDK_OCI_CONVERT(SVMInfoLib)
 OCSDK_OCI_CONVERT(SContainerInfoLib)

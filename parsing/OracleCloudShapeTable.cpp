@@ -20,13 +20,8 @@ struct SShapeMemoryRule {
 
 // The first rule whose text occurs in the name decides.
 const SShapeMemoryRule kShapeMemoryRules[] = {
-    {"VM.Standard1.", 7, 0},
-    {"VM.Standard2.", 15, 0},
-    {"VM.DenseIO", 15, 0},
-    {"BM.Standard1.36", 0, 256},
-    {"2.52", 0, 768},
-    {"IO1.36", 0, 512},
-    {"BM.GPU2.2", 0, 192},
+    {"VM.Standard1.", 7, 0}, {"VM.Standard2.", 15, 0}, {"VM.DenseIO", 15, 0}, {"BM.Standard1.36", 0, 256},
+    {"2.52", 0, 768},        {"IO1.36", 0, 512},       {"BM.GPU2.2", 0, 192},
 };
 
 // atoi semantics (leading blanks, sign, leading digits) without its

@@ -6,9 +6,7 @@ namespace OracleCloudSDKWrapper {
 
 namespace {
 
-bool NameLess(const std::string& a, const std::string& b) {
-    return strcasecmp(a.c_str(), b.c_str()) < 0;
-}
+bool NameLess(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; }
 
 }  // namespace
 

@@ -17,8 +17,7 @@ const char* const kBase64Alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopq
 }  // namespace
 
 bool OCIConnectionUtils::SignWithRSA_SHA256(const std::string& keyFile, const std::string& data,
-                                            const std::string& passPhrase, bool& keyError,
-                                            std::string& signature) {
+                                            const std::string& passPhrase, bool& keyError, std::string& signature) {
     NqcRSAKeyCache once;
     return SignWithRSA_SHA256(keyFile, data, passPhrase, keyError, signature, once);
 }
@@ -67,8 +66,7 @@ bool OCIConnectionUtils::DigestWithSHA256(const std::string& data, std::string& 
 }
 
 bool OCIConnectionUtils::SignDigestWithRSA(const std::string& digest, const std::string& keyFile,
-                                           const std::string& passPhrase, bool& keyError,
-                                           std::string& signature) {
+                                           const std::string& passPhrase, bool& keyError, std::string& signature) {
     NqcRSAKeyCache once;
     return SignDigestWithRSA(digest, keyFile, passPhrase, keyError, signature, once);
 }

@@ -18,7 +18,7 @@ struct OCSDK_EXPORT SSignerInfoLib {
     std::string strPrivateKeyFile;  // full path of the PEM key
     std::string strTenancyId;
     std::string strRegion;
-    std::string strPassPhrase;      // empty for a key without one
+    std::string strPassPhrase;  // empty for a key without one
 };
 
 }  // namespace OracleCloudSDKWrapper
@@ -36,17 +36,15 @@ public:
     // The key file is read for every signature; without a cache the key is
     // imported for every signature too, with one only when the file's bytes
     // or the pass phrase have changed since the cache's last import.
-    static bool SignWithRSA_SHA256(const std::string& keyFile, const std::string& data,
-                                   const std::string& passPhrase, bool& keyError, std::string& signature);
-    static bool SignWithRSA_SHA256(const std::string& keyFile, const std::string& data,
-                                   const std::string& passPhrase, bool& keyError, std::string& signature,
-                                   NqcRSAKeyCache& keys);
+    static bool SignWithRSA_SHA256(const std::string& keyFile, const std::string& data, const std::string& passPhrase,
+                                   bool& keyError, std::string& signature);
+    static bool SignWithRSA_SHA256(const std::string& keyFile, const std::string& data, const std::string& passPhrase,
+                                   bool& keyError, std::string& signature, NqcRSAKeyCache& keys);
     static bool DigestWithSHA256(const std::string& data, std::string& digest);
-    static bool SignDigestWithRSA(const std::string& digest, const std::string& keyFile,
-                                  const std::string& passPhrase, bool& keyError, std::string& signature);
-    static bool SignDigestWithRSA(const std::string& digest, const std::string& keyFile,
-                                  const std::string& passPhrase, bool& keyError, std::string& signature,
-                                  NqcRSAKeyCache& keys);
+    static bool SignDigestWithRSA(const std::string& digest, const std::string& keyFile, const std::string& passPhrase,
+                                  bool& keyError, std::string& signature);
+    static bool SignDigestWithRSA(const std::string& digest, const std::string& keyFile, const std::string& passPhrase,
+                                  bool& keyError, std::string& signature, NqcRSAKeyCache& keys);
 
     // Padded Base64 (RFC 4648 section 4) over a 64-character alphabet; an empty
     // text for a negative length or a shorter alphabet.

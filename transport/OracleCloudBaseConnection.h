@@ -71,8 +71,8 @@ public:
     virtual std::string getRegion() const;
 
     // One logical request (a derived class may repeat the exchange).
-    virtual bool sendReq(HTTP_REQ_TYPE type, const std::string& path, const std::string& body,
-                         std::string& response, bool directoryListing, bool logErrors) = 0;
+    virtual bool sendReq(HTTP_REQ_TYPE type, const std::string& path, const std::string& body, std::string& response,
+                         bool directoryListing, bool logErrors) = 0;
     // One HTTP exchange.
     virtual bool _sendReqFull(HTTP_REQ_TYPE type, const std::string& path, const std::string& body,
                               std::string& response, bool directoryListing, bool logErrors) = 0;

@@ -16,10 +16,20 @@ COracleCloudClassicConnection::~COracleCloudClassicConnection() {
 }
 
 protocol::Session COracleCloudClassicConnection::session() {
-    return protocol::Session{*pHttpClient,   oDebug,           bConnected,         strServer,
-                             strUser,        strPassword,      bLogResponsesAtLevel0, bLogAllCurlErrors,
-                             bLoginPending,  strSessionCookie, nServiceType,       &lastOutcomeRecord(),
-                             this,           true};
+    return protocol::Session{*pHttpClient,
+                             oDebug,
+                             bConnected,
+                             strServer,
+                             strUser,
+                             strPassword,
+                             bLogResponsesAtLevel0,
+                             bLogAllCurlErrors,
+                             bLoginPending,
+                             strSessionCookie,
+                             nServiceType,
+                             &lastOutcomeRecord(),
+                             this,
+                             true};
 }
 
 bool COracleCloudClassicConnection::isPlatformService() const {
@@ -40,8 +50,7 @@ std::string COracleCloudClassicConnection::getIdentityDomain() const {
     return protocol::IdentityDomain(strUser, isPlatformService());
 }
 
-bool COracleCloudClassicConnection::computeUrl(const std::string& server, const std::string& path,
-                                               std::string& url) {
+bool COracleCloudClassicConnection::computeUrl(const std::string& server, const std::string& path, std::string& url) {
     protocol::ComputeUrl(oDebug, __PRETTY_FUNCTION__, server, path, url);
     return true;
 }
@@ -56,9 +65,8 @@ bool COracleCloudClassicConnection::setCommonCurlHeaders(bool directoryListing) 
     return protocol::SetHeaders(*this, s, __PRETTY_FUNCTION__, directoryListing);
 }
 
-bool COracleCloudClassicConnection::_sendReqFull(HTTP_REQ_TYPE type, const std::string& path,
-                                                 const std::string& body, std::string& response,
-                                                 bool directoryListing, bool logErrors) {
+bool COracleCloudClassicConnection::_sendReqFull(HTTP_REQ_TYPE type, const std::string& path, const std::string& body,
+                                                 std::string& response, bool directoryListing, bool logErrors) {
     protocol::Session s = session();
     return protocol::Exchange(*this, s, __PRETTY_FUNCTION__, type, path, body, response, directoryListing, logErrors);
 }
@@ -70,10 +78,9 @@ bool COracleCloudClassicConnection::IsSessionCookieExpired(const std::string& re
 bool COracleCloudClassicConnection::sendReq(HTTP_REQ_TYPE type, const std::string& path, const std::string& body,
                                             std::string& response, bool directoryListing, bool logErrors) {
     protocol::Session s = session();
-    return protocol::SendRequest(*this, s, __PRETTY_FUNCTION__, type, path, body, response, directoryListing,
-                                 logErrors, [this]() {
-                                     return connect(strServer, strUser, strPassword, ORACLE_SERVICE_COMPUTE_CLASSIC);
-                                 });
+    return protocol::SendRequest(
+        *this, s, __PRETTY_FUNCTION__, type, path, body, response, directoryListing, logErrors,
+        [this]() { return connect(strServer, strUser, strPassword, ORACLE_SERVICE_COMPUTE_CLASSIC); });
 }
 
 void COracleCloudClassicConnection::LogResponse(const std::string& url, const std::string& response) {

@@ -27,9 +27,12 @@ struct ServiceHost {
     const char* prefix;
 };
 const ServiceHost kServiceHosts[] = {
-    {ORACLE_SERVICE_IAAS, "iaas."},       {ORACLE_SERVICE_DATABASE, "database."},
-    {ORACLE_SERVICE_AUDIT, "audit."},     {ORACLE_SERVICE_IDENTITY, "identity."},
-    {ORACLE_SERVICE_OBJECT_STORAGE, "objectstorage."}, {ORACLE_SERVICE_QUERY, "query."},
+    {ORACLE_SERVICE_IAAS, "iaas."},
+    {ORACLE_SERVICE_DATABASE, "database."},
+    {ORACLE_SERVICE_AUDIT, "audit."},
+    {ORACLE_SERVICE_IDENTITY, "identity."},
+    {ORACLE_SERVICE_OBJECT_STORAGE, "objectstorage."},
+    {ORACLE_SERVICE_QUERY, "query."},
 };
 
 bool isBodyMethod(const std::string& method) { return method == "put" || method == "post" || method == "patch"; }
@@ -37,7 +40,8 @@ bool isBodyMethod(const std::string& method) { return method == "put" || method 
 bool isAlnum(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
 bool isHostName(const std::string& text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return isAlnum(c) || c == '-' || c == '.'; });
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return isAlnum(c) || c == '-' || c == '.'; });
 }
 
 bool isOcidChar(char c) { return isAlnum(c) || c == '.' || c == '-' || c == '_'; }
@@ -78,7 +82,8 @@ COracleCloudInfrastructureConnection::COracleCloudInfrastructureConnection(COrac
                      nRetryInitialIntervalInSeconds);
 
     std::string multiplierText;
-    if (config.getStringTrim(settings::kOciRetryMultiplier.section, settings::kOciRetryMultiplier.key, multiplierText)) {
+    if (config.getStringTrim(settings::kOciRetryMultiplier.section, settings::kOciRetryMultiplier.key,
+                             multiplierText)) {
         try {
             float multiplier = std::stof(multiplierText);
             if (multiplier >= 1.0f && multiplier <= 2.0f) {
@@ -212,8 +217,8 @@ bool COracleCloudInfrastructureConnection::checkKeyIdParts(const std::string& te
             return refusals.Refuse(JTString::Format("Refused the %s of the signing key: longer than %zu bytes", p.what,
                                                     internal::kMaxNameLength));
         if (!std::all_of(p.value.begin(), p.value.end(), p.allowed))
-            return refusals.Refuse(JTString::Format("Refused the %s of the signing key: it may hold only %s", p.what,
-                                                    p.alphabet));
+            return refusals.Refuse(
+                JTString::Format("Refused the %s of the signing key: it may hold only %s", p.what, p.alphabet));
     }
     return true;
 }
@@ -249,8 +254,7 @@ bool COracleCloudInfrastructureConnection::computeUrl(const std::string& path, s
     if (splitHttpsUrl(path, urlHost, target)) {
         // A full URL may only name the host that the request is signed for.
         if (host.empty() || !JTString::EqualsNoCase(urlHost, host)) {
-            oDebug.Error(__PRETTY_FUNCTION__, "Refused URL of a host other than the service host [%s]",
-                         host.c_str());
+            oDebug.Error(__PRETTY_FUNCTION__, "Refused URL of a host other than the service host [%s]", host.c_str());
             return false;
         }
         url = path;
@@ -286,8 +290,7 @@ std::string COracleCloudInfrastructureConnection::buildRequestTarget(const std::
 
 bool COracleCloudInfrastructureConnection::getAuthorizationToken(const std::string& method, const std::string& path,
                                                                  const std::string& body) {
-    const std::string keyId =
-        oSignerInfo.strTenancyId + "/" + oSignerInfo.strUserId + "/" + oSignerInfo.strFingerprint;
+    const std::string keyId = oSignerInfo.strTenancyId + "/" + oSignerInfo.strUserId + "/" + oSignerInfo.strFingerprint;
     strDate = OCIConnectionUtils::GetCurrentGMTTimeString();
     strRequestTarget = buildRequestTarget(method, path);
     vecHeaderLines = {
@@ -324,8 +327,8 @@ bool COracleCloudInfrastructureConnection::getAuthorizationToken(const std::stri
 
     bool keyError = false;
     std::string signature;
-    if (!OCIConnectionUtils::SignWithRSA_SHA256(oSignerInfo.strPrivateKeyFile, signingString,
-                                                oSignerInfo.strPassPhrase, keyError, signature, *pSigningKeys)) {
+    if (!OCIConnectionUtils::SignWithRSA_SHA256(oSignerInfo.strPrivateKeyFile, signingString, oSignerInfo.strPassPhrase,
+                                                keyError, signature, *pSigningKeys)) {
         if (keyError) SetLastError(kPassPhraseError);
         oDebug.DebugLvl(__PRETTY_FUNCTION__, 3, "Failed to get signature for signing string[%s]",
                         signingString.c_str());
@@ -376,9 +379,8 @@ bool COracleCloudInfrastructureConnection::_sendReqFull(HTTP_REQ_TYPE type, cons
     return ok;
 }
 
-bool COracleCloudInfrastructureConnection::sendReq(HTTP_REQ_TYPE type, const std::string& path,
-                                                   const std::string& body, std::string& response,
-                                                   bool directoryListing, bool logErrors) {
+bool COracleCloudInfrastructureConnection::sendReq(HTTP_REQ_TYPE type, const std::string& path, const std::string& body,
+                                                   std::string& response, bool directoryListing, bool logErrors) {
     float pause = static_cast<float>(nRetryInitialIntervalInSeconds);
     for (uint32_t attempt = 1;; ++attempt) {
         response.clear();

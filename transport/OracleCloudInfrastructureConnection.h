@@ -37,8 +37,8 @@ public:
 
     bool sendReq(HTTP_REQ_TYPE type, const std::string& path, const std::string& body, std::string& response,
                  bool directoryListing, bool logErrors) override;
-    bool _sendReqFull(HTTP_REQ_TYPE type, const std::string& path, const std::string& body,
-                      std::string& response, bool directoryListing, bool logErrors) override;
+    bool _sendReqFull(HTTP_REQ_TYPE type, const std::string& path, const std::string& body, std::string& response,
+                      bool directoryListing, bool logErrors) override;
     void LogResponse(const std::string& url, const std::string& response) override;
 
     // False when the path would leave the service host: a full URL of
@@ -66,7 +66,7 @@ protected:
     struct SHeaderLine {
         std::string strName;  // as sent; signed in lower case
         std::string strValue;
-        bool bSent;    // false for "(request-target)", which is only signed
+        bool bSent;  // false for "(request-target)", which is only signed
         bool bSigned;
     };
 

@@ -67,8 +67,8 @@ mObject DeployBody(const std::string& user, const SVMInfoLib& vm, const std::str
     return LaunchPlanBody(instance);
 }
 
-bool InstanceObject(const OtDebug& log, const char* func, const std::string& domain, const SVMInfoLib& vm,
-                    Stack stack, mObject& instance) {
+bool InstanceObject(const OtDebug& log, const char* func, const std::string& domain, const SVMInfoLib& vm, Stack stack,
+                    mObject& instance) {
     instance["shape"] = vm.strShape;
     instance["name"] = "/" + domain + "/" + vm.strUserAccount + "/" + vm.strName;
     instance["label"] = vm.strName;

@@ -37,8 +37,8 @@ json_spirit::mObject DeployBody(const std::string& user, const SVMInfoLib& vm, c
 // The instance object of a launch plan or orchestration for identity domain
 // container domain; false (logged) without a bootable disk at index 1. The
 // legacy stack gives every network an "ip", empty or not.
-bool InstanceObject(const OtDebug& log, const char* func, const std::string& domain, const SVMInfoLib& vm,
-                    Stack stack, json_spirit::mObject& instance);
+bool InstanceObject(const OtDebug& log, const char* func, const std::string& domain, const SVMInfoLib& vm, Stack stack,
+                    json_spirit::mObject& instance);
 
 // {"instances": [instance]}.
 json_spirit::mObject LaunchPlanBody(const json_spirit::mObject& instance);
@@ -79,8 +79,8 @@ bool DeployVM(const Call<C>& call, SVMInfoLib& vm, const std::string& image) {
     if (!ReadLaunchedInstances(call, reply, created)) return false;
     vm.strId = created.front().strId;
     std::string path;
-    if (!BuildPath(refusals, classic_paths::kInstance + user + "/" + vm.strName + "/", vm.strId,
-                   NameRule::kClassicName, path))
+    if (!BuildPath(refusals, classic_paths::kInstance + user + "/" + vm.strName + "/", vm.strId, NameRule::kClassicName,
+                   path))
         return false;
     vm.strFullName = path;
     return WaitForEndState(call, path, vm, "running");
@@ -147,8 +147,7 @@ bool RebootInstance(const Call<C>& call, const std::string& instance) {
     SRebootInstanceReqInfoLib request;
     if (!PostAndParse(call, std::string(classic_paths::kRebootInstanceRequest) + "/", text, request)) return false;
     std::string path;
-    if (!BuildPath(refusals, classic_paths::kRebootInstanceRequest, request.strName, NameRule::kClassicFullName,
-                   path))
+    if (!BuildPath(refusals, classic_paths::kRebootInstanceRequest, request.strName, NameRule::kClassicFullName, path))
         return false;
     return WaitForEndState(call, path, request, "complete");
 }

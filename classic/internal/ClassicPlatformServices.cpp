@@ -137,8 +137,7 @@ mObject DatabaseBackupBody(const Options& options) {
     return OptionsBody(options, {Flag("keepForever", &Options::bKeepForever)});
 }
 
-bool DatabaseRecoveryBody(const OtDebug& log, const char* func, const Options& options,
-                          mObject& body) {
+bool DatabaseRecoveryBody(const OtDebug& log, const char* func, const Options& options, mObject& body) {
     if (!options.strTag.empty())
         body["tag"] = options.strTag;
     else if (options.bLatest)
@@ -155,16 +154,17 @@ bool DatabaseRecoveryBody(const OtDebug& log, const char* func, const Options& o
 }
 
 mObject JavaBackupBody(const Options& options) {
-    return OptionsBody(options, {Text("notes", &Options::strNotes), Flag("databaseIncluded", &Options::bDatabaseIncluded),
-                                 Flag("full", &Options::bFull), Flag("keepForever", &Options::bKeepForever)});
+    return OptionsBody(options,
+                       {Text("notes", &Options::strNotes), Flag("databaseIncluded", &Options::bDatabaseIncluded),
+                        Flag("full", &Options::bFull), Flag("keepForever", &Options::bKeepForever)});
 }
 
 mObject JavaRestoreBody(const Options& options) {
     // "forcScaleIn" is the service's own spelling.
-    return OptionsBody(options, {Text("backupId", &Options::strBackupId), Text("notes", &Options::strNotes),
-                                 Flag("forcScaleIn", &Options::bForceScaleIn), Flag("pauseOTD", &Options::bPauseOTD),
-                                 Flag("resetBinaries", &Options::bResetBinaries),
-                                 Flag("restoreConfig", &Options::bRestoreConfig)});
+    return OptionsBody(
+        options, {Text("backupId", &Options::strBackupId), Text("notes", &Options::strNotes),
+                  Flag("forcScaleIn", &Options::bForceScaleIn), Flag("pauseOTD", &Options::bPauseOTD),
+                  Flag("resetBinaries", &Options::bResetBinaries), Flag("restoreConfig", &Options::bRestoreConfig)});
 }
 
 mObject MySQLBackupBody(const Options& options) {
@@ -172,9 +172,9 @@ mObject MySQLBackupBody(const Options& options) {
 }
 
 mObject MySQLRestoreBody(const Options& options) {
-    return OptionsBody(options, {Text("notes", &Options::strNotes), Text("backupId", &Options::strBackupId),
-                                 Text("restoreId", &Options::strRestoreId),
-                                 Text("restoreType", &Options::strRestoreType)});
+    return OptionsBody(options,
+                       {Text("notes", &Options::strNotes), Text("backupId", &Options::strBackupId),
+                        Text("restoreId", &Options::strRestoreId), Text("restoreType", &Options::strRestoreType)});
 }
 
 mObject BackupDeletionBody(const Options& options) {

@@ -155,8 +155,8 @@ bool StartDatabaseJob(const Call<C>& call, const SOracleDBInstanceInfoLib& db, c
 
 // The body is sent without the empty-text test.
 template <class C>
-bool BackupDatabase(const Call<C>& call, const SOracleDBInstanceInfoLib& db, const SPaaSBackupRestoreOptionsLib& options,
-                    std::string& response, std::string& jobLocation) {
+bool BackupDatabase(const Call<C>& call, const SOracleDBInstanceInfoLib& db,
+                    const SPaaSBackupRestoreOptionsLib& options, std::string& response, std::string& jobLocation) {
     return StartDatabaseJob(call, db, "/backups/", DatabaseBackupBody(options), nullptr, response, jobLocation);
 }
 
@@ -190,11 +190,11 @@ enum class JobSource { kLocationHeader, kTargetUri };
 // <instancemgmt>/<domain>/<kind>/<service><action>.
 template <class C>
 bool StartJavaMySQLJob(const Call<C>& call, const char* kind, const std::string& service, const char* action,
-                       const json_spirit::mObject& body, const char* notFormed, JobSource source,
-                       std::string& response, std::string& jobLocation) {
+                       const json_spirit::mObject& body, const char* notFormed, JobSource source, std::string& response,
+                       std::string& jobLocation) {
     std::string path;
-    if (!ServicePath(call.refusals(), call.connection.getIdentityDomain(), classic_paths::kInstanceManagement,
-                     kind, service, action, path) ||
+    if (!ServicePath(call.refusals(), call.connection.getIdentityDomain(), classic_paths::kInstanceManagement, kind,
+                     service, action, path) ||
         !PostJob(call, path, body, notFormed, response))
         return false;
     json_spirit::mObject reply;

@@ -85,8 +85,7 @@ int LowestFreeDiskSlot(const std::vector<SDiskInfoLib>& disks) {
 bool ClassicJobPath(const Refusals& at, const std::string& server, const std::string& url, std::string& path) {
     if (url.empty()) return at.Refuse("Refusing an empty job status URL");
     for (unsigned char c : url)
-        if (c <= 0x20 || c == 0x7f)
-            return at.Refuse("Refusing job status URL [" + UrlForLog(url) + "]: not a URL");
+        if (c <= 0x20 || c == 0x7f) return at.Refuse("Refusing job status URL [" + UrlForLog(url) + "]: not a URL");
     // A relative reference: the connection puts its own server in front.
     const size_t firstColon = url.find(':');
     if (url.compare(0, 2, "//") != 0 && (firstColon == std::string::npos || firstColon > url.find_first_of("/?#"))) {
@@ -122,9 +121,7 @@ bool ValidTraversalLevels(const Refusals& at, int levels) {
     return false;
 }
 
-std::string TraversalBase(const std::string& root) {
-    return !root.empty() && root.back() == '/' ? root : root + "/";
-}
+std::string TraversalBase(const std::string& root) { return !root.empty() && root.back() == '/' ? root : root + "/"; }
 
 bool TraversalPath(const Refusals& at, const std::string& base, const std::string& name, std::string& path) {
     const std::string below = !name.empty() && name[0] == '/' ? name.substr(1) : name;

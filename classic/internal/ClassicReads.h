@@ -113,8 +113,7 @@ bool FetchClassicObject(const Call& call, const std::string& link, T& record) {
 // Self's list fetch. The first failure ends the walk; what was read stays.
 template <typename T, typename Call>
 bool TraverseClassicObjects(const Call& call, const std::string& root, int levels, std::vector<T>& list) {
-    if (!ValidTraversalLevels(call.at, levels) || !CheckNames(call.at, NameRule::kClassicName, {root}))
-        return false;
+    if (!ValidTraversalLevels(call.at, levels) || !CheckNames(call.at, NameRule::kClassicName, {root})) return false;
     const std::string base = TraversalBase(root);
     list.clear();
     std::vector<std::string> current(1), next;
@@ -144,8 +143,7 @@ bool TraverseClassicObjects(const Call& call, const std::string& root, int level
 // pass, as if the first had found them.
 template <typename Call>
 bool TraverseClassicNames(const Call& call, const std::string& root, int levels, std::vector<std::string>& names) {
-    if (!ValidTraversalLevels(call.at, levels) || !CheckNames(call.at, NameRule::kClassicName, {root}))
-        return false;
+    if (!ValidTraversalLevels(call.at, levels) || !CheckNames(call.at, NameRule::kClassicName, {root})) return false;
     const std::string base = TraversalBase(root);
     std::vector<std::string> current(1);
     for (;;) {
@@ -237,7 +235,8 @@ bool ListClassicUserInstances(const Call& call, const std::string& user, std::ve
         return false;
     }
     if (!CheckNames(call.at, NameRule::kClassicName, {user})) return false;
-    const std::string path = JTString::Format("%s/%s/%s", classic_paths::kInstance, call.Domain().c_str(), user.c_str());
+    const std::string path =
+        JTString::Format("%s/%s/%s", classic_paths::kInstance, call.Domain().c_str(), user.c_str());
     return call.self.template GetListFromLink<SVMInfoLib>(path, list, false);
 }
 
@@ -253,8 +252,8 @@ template <typename Call>
 bool ListClassicHosts(const Call& call, std::vector<SHostInfoLib>& list) {
     const std::vector<std::string> pieces = AccountPieces(call.Account());
     if (pieces.size() < 2) return true;
-    return call.self.template GetListFromLink<SHostInfoLib>(std::string(classic_paths::kInstance) + "/" + pieces[1], list,
-                                                            true);
+    return call.self.template GetListFromLink<SHostInfoLib>(std::string(classic_paths::kInstance) + "/" + pieces[1],
+                                                            list, true);
 }
 
 // One container per identity-domain container listed below "instance", named
@@ -291,8 +290,7 @@ template <typename Call>
 bool ListClassicAttachments(const Call& call, const std::string& path, const std::string& value,
                             std::vector<SStorageAttachmentInfoLib>& list) {
     if (!CheckNames(call.at, NameRule::kClassicName, {value}, true)) return false;
-    return call.self.template GetListFromLink<SStorageAttachmentInfoLib>(path + ClassicQueryValue(value), list,
-                                                                         false);
+    return call.self.template GetListFromLink<SStorageAttachmentInfoLib>(path + ClassicQueryValue(value), list, false);
 }
 
 template <typename Call>
@@ -336,8 +334,8 @@ bool ListClassicIpAssociations(const Call& call, const std::string& vcable, std:
                                UINT64 mask) {
     if (mask == 0) return true;
     if (!CheckNames(call.at, NameRule::kClassicName, {vcable}, true)) return false;
-    const std::string path = std::string(classic_paths::kIpAssociation) + call.Account() + "/?vcable=" +
-                             ClassicQueryValue(vcable);
+    const std::string path =
+        std::string(classic_paths::kIpAssociation) + call.Account() + "/?vcable=" + ClassicQueryValue(vcable);
     return call.self.template GetListFromLink<SIPAssociationLib>(path, list, false);
 }
 
@@ -346,7 +344,8 @@ template <typename Call>
 bool ReadClassicVolume(const Call& call, SDiskInfoLib& disk, UINT64 mask) {
     if (mask == 0) return true;
     std::string path;
-    if (!BuildPath(call.at, classic_paths::kStorageVolume, disk.strName, NameRule::kClassicFullName, path)) return false;
+    if (!BuildPath(call.at, classic_paths::kStorageVolume, disk.strName, NameRule::kClassicFullName, path))
+        return false;
     std::vector<SDiskInfoLib> found;
     if (!call.self.template GetListFromLink<SDiskInfoLib>(path, found, false)) return false;
     if (!found.empty()) disk = std::move(found.front());
@@ -462,41 +461,44 @@ bool ReadClassicJobReply(const Call& call, const std::string& url, std::string& 
 // The generic fetches of a Classic queries class over ClassicCall, and
 // their instances for the records both stacks read. MakeCall builds the
 // ClassicCall inside each member function.
-#define OCSDK_DEFINE_CLASSIC_FETCHES(Class, MakeCall)                                                           \
-    template <typename T>                                                                                       \
-    bool Class::GetListFromLink(const std::string& link, std::vector<T>& list, bool directory) {                \
-        return ::OracleCloudSDKWrapper::internal::FetchClassicList(MakeCall, link, list, directory);            \
-    }                                                                                                           \
-    template <typename T>                                                                                       \
-    bool Class::GetObjectFromLink(const std::string& link, T& record) {                                         \
-        return ::OracleCloudSDKWrapper::internal::FetchClassicObject(MakeCall, link, record);                   \
-    }                                                                                                           \
-    template <typename T>                                                                                       \
-    bool Class::GetListFromURITraversal(const std::string& root, int levels, std::vector<T>& list) {            \
-        return ::OracleCloudSDKWrapper::internal::TraverseClassicObjects(MakeCall, root, levels, list);         \
-    }                                                                                                           \
-    bool Class::GetListFromLink(const std::string& link, std::vector<std::string>& names) {                     \
-        return ::OracleCloudSDKWrapper::internal::FetchClassicNames(MakeCall, link, names);                     \
-    }                                                                                                           \
-    bool Class::GetListFromLink(const std::string& link, std::vector<SOracleSSHKeyLib>& keys) {                 \
-        return ::OracleCloudSDKWrapper::internal::FetchClassicSshKeys(MakeCall, link, keys);                    \
-    }                                                                                                           \
-    bool Class::GetResourceNamesFromURITraversal(const std::string& root, int levels,                           \
-                                                 std::vector<std::string>& names) {                             \
-        return ::OracleCloudSDKWrapper::internal::TraverseClassicNames(MakeCall, root, levels, names);          \
-    }                                                                                                           \
-    OCSDK_CLASSIC_LIST_RECORDS(OCSDK_INSTANTIATE_CLASSIC_LIST, Class)                                           \
-    OCSDK_CLASSIC_OBJECT_RECORDS(OCSDK_INSTANTIATE_CLASSIC_OBJECT, Class)                                       \
+#define OCSDK_DEFINE_CLASSIC_FETCHES(Class, MakeCall)                                                   \
+    template <typename T>                                                                               \
+    bool Class::GetListFromLink(const std::string& link, std::vector<T>& list, bool directory) {        \
+        return ::OracleCloudSDKWrapper::internal::FetchClassicList(MakeCall, link, list, directory);    \
+    }                                                                                                   \
+    template <typename T>                                                                               \
+    bool Class::GetObjectFromLink(const std::string& link, T& record) {                                 \
+        return ::OracleCloudSDKWrapper::internal::FetchClassicObject(MakeCall, link, record);           \
+    }                                                                                                   \
+    template <typename T>                                                                               \
+    bool Class::GetListFromURITraversal(const std::string& root, int levels, std::vector<T>& list) {    \
+        return ::OracleCloudSDKWrapper::internal::TraverseClassicObjects(MakeCall, root, levels, list); \
+    }                                                                                                   \
+    bool Class::GetListFromLink(const std::string& link, std::vector<std::string>& names) {             \
+        return ::OracleCloudSDKWrapper::internal::FetchClassicNames(MakeCall, link, names);             \
+    }                                                                                                   \
+    bool Class::GetListFromLink(const std::string& link, std::vector<SOracleSSHKeyLib>& keys) {         \
+        return ::OracleCloudSDKWrapper::internal::FetchClassicSshKeys(MakeCall, link, keys);            \
+    }                                                                                                   \
+    bool Class::GetResourceNamesFromURITraversal(const std::string& root, int levels,                   \
+                                                 std::vector<std::string>& names) {                     \
+        return ::OracleCloudSDKWrapper::internal::TraverseClassicNames(MakeCall, root, levels, names);  \
+    }                                                                                                   \
+    OCSDK_CLASSIC_LIST_RECORDS(OCSDK_INSTANTIATE_CLASSIC_LIST, Class)                                   \
+    OCSDK_CLASSIC_OBJECT_RECORDS(OCSDK_INSTANTIATE_CLASSIC_OBJECT, Class)                               \
     OCSDK_CLASSIC_TRAVERSAL_RECORDS(OCSDK_INSTANTIATE_CLASSIC_TRAVERSAL, Class)
 
-#define OCSDK_CLASSIC_LIST_RECORDS(X, Class)                                                                   \
-    X(Class, SHostInfoLib) X(Class, SIPAssociationLib) X(Class, SStorageAttachmentInfoLib) X(Class, SDiskInfoLib) \
-    X(Class, SVMInfoLib) X(Class, SSnapshotInfoLib) X(Class, SInstanceShapeInfoLib) X(Class, SNetworkInfoLib)   \
-    X(Class, SContainerInfoLib) X(Class, std::string) X(Class, SOracleDBInstanceInfoLib)                        \
-    X(Class, SOracleDBComputeNodeLib) X(Class, SKeyPairInfoLib) X(Class, SSecurityGroupInfoLib)
+#define OCSDK_CLASSIC_LIST_RECORDS(X, Class)                                                                    \
+    X(Class, SHostInfoLib)                                                                                      \
+    X(Class, SIPAssociationLib) X(Class, SStorageAttachmentInfoLib) X(Class, SDiskInfoLib) X(Class, SVMInfoLib) \
+        X(Class, SSnapshotInfoLib) X(Class, SInstanceShapeInfoLib) X(Class, SNetworkInfoLib)                    \
+            X(Class, SContainerInfoLib) X(Class, std::string) X(Class, SOracleDBInstanceInfoLib)                \
+                X(Class, SOracleDBComputeNodeLib) X(Class, SKeyPairInfoLib) X(Class, SSecurityGroupInfoLib)
 #define OCSDK_CLASSIC_OBJECT_RECORDS(X, Class) \
-    X(Class, SSnapshotInfoLib) X(Class, SOrchestrationInfoLib) X(Class, SOracleDBInstanceInfoLib) X(Class, SKeyPairInfoLib)
-#define OCSDK_CLASSIC_TRAVERSAL_RECORDS(X, Class) X(Class, SVMInfoLib) X(Class, SKeyPairInfoLib) X(Class, SSecurityGroupInfoLib)
+    X(Class, SSnapshotInfoLib)                 \
+    X(Class, SOrchestrationInfoLib) X(Class, SOracleDBInstanceInfoLib) X(Class, SKeyPairInfoLib)
+#define OCSDK_CLASSIC_TRAVERSAL_RECORDS(X, Class) \
+    X(Class, SVMInfoLib) X(Class, SKeyPairInfoLib) X(Class, SSecurityGroupInfoLib)
 
 #define OCSDK_INSTANTIATE_CLASSIC_LIST(Class, T) \
     template bool Class::GetListFromLink(const std::string&, std::vector<T>&, bool);

@@ -102,50 +102,47 @@ bool WaitForLinkTo404(const Call<C>& call, const std::string& path) {
 // The request routines and waits of a Classic operations class over the
 // routines above, and their instances for the records both stacks send and
 // poll. MakeCall builds the Call inside each member function.
-#define OCSDK_DEFINE_CLASSIC_ROUTINES(Class, MakeCall)                                                         \
-    bool Class::PutObjectToLink(const std::string& path, const std::string& text) {                            \
-        std::string reply;                                                                                     \
-        return ::OracleCloudSDKWrapper::internal::classic::Put(MakeCall, path, text, reply);                   \
-    }                                                                                                          \
-    bool Class::PostObjectToLink(const std::string& path, const std::string& text) {                           \
-        std::string reply;                                                                                     \
-        return ::OracleCloudSDKWrapper::internal::classic::Post(MakeCall, path, text, reply);                  \
-    }                                                                                                          \
-    bool Class::PostObjectToLinkAndGetResult(const std::string& path, const std::string& text,                 \
-                                             std::string& reply) {                                             \
-        return ::OracleCloudSDKWrapper::internal::classic::Post(MakeCall, path, text, reply);                  \
-    }                                                                                                          \
-    template <typename T>                                                                                      \
-    bool Class::PostObjectToLinkAndGetResult(const std::string& path, const std::string& text, T& record) {    \
-        return ::OracleCloudSDKWrapper::internal::classic::PostAndParse(MakeCall, path, text, record);         \
-    }                                                                                                          \
-    template <typename T>                                                                                      \
-    bool Class::PutObjectToLinkAndGetResult(const std::string& path, const std::string& text, T& record) {     \
-        return ::OracleCloudSDKWrapper::internal::classic::PutAndParse(MakeCall, path, text, record);          \
-    }                                                                                                          \
-    template <typename T>                                                                                      \
-    bool Class::WaitForObjectToReachEndState(const std::string& path, T& record, const std::string& endState) { \
-        return ::OracleCloudSDKWrapper::internal::classic::WaitForEndState(MakeCall, path, record, endState);  \
-    }                                                                                                          \
-    bool Class::WaitForLinkTo404(const std::string& path) {                                                    \
-        return ::OracleCloudSDKWrapper::internal::classic::WaitForLinkTo404(MakeCall, path);                   \
-    }                                                                                                          \
-    template bool Class::PostObjectToLinkAndGetResult(const std::string&, const std::string&, SSnapshotInfoLib&); \
-    template bool Class::PostObjectToLinkAndGetResult(const std::string&, const std::string&, SDiskInfoLib&);  \
-    template bool Class::PostObjectToLinkAndGetResult(const std::string&, const std::string&,                  \
-                                                      SStorageAttachmentInfoLib&);                             \
-    template bool Class::PostObjectToLinkAndGetResult(const std::string&, const std::string&,                  \
-                                                      SOrchestrationInfoLib&);                                 \
-    template bool Class::PostObjectToLinkAndGetResult(const std::string&, const std::string&,                  \
-                                                      SRebootInstanceReqInfoLib&);                             \
-    template bool Class::PutObjectToLinkAndGetResult(const std::string&, const std::string&, SDiskInfoLib&);   \
-    template bool Class::WaitForObjectToReachEndState(const std::string&, SVMInfoLib&, const std::string&);    \
-    template bool Class::WaitForObjectToReachEndState(const std::string&, SDiskInfoLib&, const std::string&);  \
-    template bool Class::WaitForObjectToReachEndState(const std::string&, SStorageAttachmentInfoLib&,          \
-                                                      const std::string&);                                     \
-    template bool Class::WaitForObjectToReachEndState(const std::string&, SOrchestrationInfoLib&,              \
-                                                      const std::string&);                                     \
-    template bool Class::WaitForObjectToReachEndState(const std::string&, SRebootInstanceReqInfoLib&,          \
-                                                      const std::string&);                                     \
-    template bool Class::WaitForObjectToReachEndState(const std::string&, SOracleDBInstanceInfoLib&,           \
+#define OCSDK_DEFINE_CLASSIC_ROUTINES(Class, MakeCall)                                                                 \
+    bool Class::PutObjectToLink(const std::string& path, const std::string& text) {                                    \
+        std::string reply;                                                                                             \
+        return ::OracleCloudSDKWrapper::internal::classic::Put(MakeCall, path, text, reply);                           \
+    }                                                                                                                  \
+    bool Class::PostObjectToLink(const std::string& path, const std::string& text) {                                   \
+        std::string reply;                                                                                             \
+        return ::OracleCloudSDKWrapper::internal::classic::Post(MakeCall, path, text, reply);                          \
+    }                                                                                                                  \
+    bool Class::PostObjectToLinkAndGetResult(const std::string& path, const std::string& text, std::string& reply) {   \
+        return ::OracleCloudSDKWrapper::internal::classic::Post(MakeCall, path, text, reply);                          \
+    }                                                                                                                  \
+    template <typename T>                                                                                              \
+    bool Class::PostObjectToLinkAndGetResult(const std::string& path, const std::string& text, T& record) {            \
+        return ::OracleCloudSDKWrapper::internal::classic::PostAndParse(MakeCall, path, text, record);                 \
+    }                                                                                                                  \
+    template <typename T>                                                                                              \
+    bool Class::PutObjectToLinkAndGetResult(const std::string& path, const std::string& text, T& record) {             \
+        return ::OracleCloudSDKWrapper::internal::classic::PutAndParse(MakeCall, path, text, record);                  \
+    }                                                                                                                  \
+    template <typename T>                                                                                              \
+    bool Class::WaitForObjectToReachEndState(const std::string& path, T& record, const std::string& endState) {        \
+        return ::OracleCloudSDKWrapper::internal::classic::WaitForEndState(MakeCall, path, record, endState);          \
+    }                                                                                                                  \
+    bool Class::WaitForLinkTo404(const std::string& path) {                                                            \
+        return ::OracleCloudSDKWrapper::internal::classic::WaitForLinkTo404(MakeCall, path);                           \
+    }                                                                                                                  \
+    template bool Class::PostObjectToLinkAndGetResult(const std::string&, const std::string&, SSnapshotInfoLib&);      \
+    template bool Class::PostObjectToLinkAndGetResult(const std::string&, const std::string&, SDiskInfoLib&);          \
+    template bool Class::PostObjectToLinkAndGetResult(const std::string&, const std::string&,                          \
+                                                      SStorageAttachmentInfoLib&);                                     \
+    template bool Class::PostObjectToLinkAndGetResult(const std::string&, const std::string&, SOrchestrationInfoLib&); \
+    template bool Class::PostObjectToLinkAndGetResult(const std::string&, const std::string&,                          \
+                                                      SRebootInstanceReqInfoLib&);                                     \
+    template bool Class::PutObjectToLinkAndGetResult(const std::string&, const std::string&, SDiskInfoLib&);           \
+    template bool Class::WaitForObjectToReachEndState(const std::string&, SVMInfoLib&, const std::string&);            \
+    template bool Class::WaitForObjectToReachEndState(const std::string&, SDiskInfoLib&, const std::string&);          \
+    template bool Class::WaitForObjectToReachEndState(const std::string&, SStorageAttachmentInfoLib&,                  \
+                                                      const std::string&);                                             \
+    template bool Class::WaitForObjectToReachEndState(const std::string&, SOrchestrationInfoLib&, const std::string&); \
+    template bool Class::WaitForObjectToReachEndState(const std::string&, SRebootInstanceReqInfoLib&,                  \
+                                                      const std::string&);                                             \
+    template bool Class::WaitForObjectToReachEndState(const std::string&, SOracleDBInstanceInfoLib&,                   \
                                                       const std::string&);

@@ -25,8 +25,8 @@ extern const char kDefaultStorageProperty[];
 // identity-domain container.
 json_spirit::mObject VolumeBody(const std::string& user, const std::string& domain, const SDiskInfoLib& disk,
                                 const std::string& owner);
-json_spirit::mObject SnapshotBody(const std::string& volume, const std::string& description,
-                                  const std::string& name, bool collocated);
+json_spirit::mObject SnapshotBody(const std::string& volume, const std::string& description, const std::string& name,
+                                  bool collocated);
 json_spirit::mObject VolumeFromSnapshotBody(const std::string& user, const SSnapshotInfoLib& snapshot,
                                             const SDiskInfoLib& disk);
 json_spirit::mObject AttachmentBody(const SDiskInfoLib& disk, const SVMInfoLib& vm);
@@ -46,8 +46,7 @@ bool CreateVolume(const Call<C>& call, SDiskInfoLib& disk, const std::string& ow
     // wait fails.
     if (!call.parser.ParseObject(reply, disk)) return false;
     std::string path;
-    if (!BuildPath(call.refusals(), classic_paths::kStorageVolume, disk.strFullName, NameRule::kClassicFullName,
-                   path))
+    if (!BuildPath(call.refusals(), classic_paths::kStorageVolume, disk.strFullName, NameRule::kClassicFullName, path))
         return false;
     return WaitForEndState(call, path, disk, "Online");
 }
@@ -115,8 +114,8 @@ template <class C>
 bool DoesVolumeExist(const Call<C>& call, const std::string& name, const std::string& owner) {
     const Refusals refusals = call.refusals();
     if (!CheckNames(refusals, NameRule::kSegment, {owner})) return false;
-    const std::string account = owner.empty() ? call.connection.getUser()
-                                              : "/" + call.connection.getIdentityDomain() + "/" + owner;
+    const std::string account =
+        owner.empty() ? call.connection.getUser() : "/" + call.connection.getIdentityDomain() + "/" + owner;
     std::string path, reply;
     if (!BuildPath(refusals, classic_paths::kStorageVolume + account + "/", name, NameRule::kClassicName, path))
         return false;

@@ -20,7 +20,8 @@ struct OciCollection {
     const char* prefix;  // "/20160918/instances/"
 };
 
-#define OCSDK_OCI_COLLECTION(name, text) constexpr OciCollection name{text, text "/"}
+#define OCSDK_OCI_COLLECTION(name, text) \
+    constexpr OciCollection name { text, text "/" }
 // Compute and network.
 OCSDK_OCI_COLLECTION(kOciInstances, "/20160918/instances");
 OCSDK_OCI_COLLECTION(kOciImages, "/20160918/images");

@@ -57,8 +57,7 @@ std::string COracleCloudInfrastructureQueries::_GetPageUrl(const std::string& ur
     return pageUrl;
 }
 
-bool COracleCloudInfrastructureQueries::_connectAndRunQuery(const std::string& url,
-                                                            const EOracleServiceType& service,
+bool COracleCloudInfrastructureQueries::_connectAndRunQuery(const std::string& url, const EOracleServiceType& service,
                                                             const std::string& region, std::string& response) {
     pConnection->setService(service);
     internal::CScopedRegionOverride regionScope(pConnection, region, {oDebug, __PRETTY_FUNCTION__, this});

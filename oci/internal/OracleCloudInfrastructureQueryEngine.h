@@ -26,16 +26,14 @@ namespace internal {
 // Sets region on the connection. A region the connection does not take is
 // refused (Error line, last error): the call must then send nothing, or it
 // would answer from another region.
-bool SetRegionOrRefuse(COracleCloudBaseConnection& connection, const std::string& region,
-                       const Refusals& refusals);
+bool SetRegionOrRefuse(COracleCloudBaseConnection& connection, const std::string& region, const Refusals& refusals);
 
 // Sets a call's region on the connection and sets the previous one again
 // when the scope ends. An empty region, or the current one, changes nothing;
 // when the connection had no region, the new one stays after the call.
 class CScopedRegionOverride {
 public:
-    CScopedRegionOverride(COracleCloudBaseConnection* connection, const std::string& region,
-                          const Refusals& refusals);
+    CScopedRegionOverride(COracleCloudBaseConnection* connection, const std::string& region, const Refusals& refusals);
     ~CScopedRegionOverride();
     CScopedRegionOverride(const CScopedRegionOverride&) = delete;
     CScopedRegionOverride& operator=(const CScopedRegionOverride&) = delete;
@@ -118,8 +116,8 @@ bool COracleCloudInfrastructureQueries::_GetPaginatedList(const std::string& url
 }
 
 template <typename T>
-bool COracleCloudInfrastructureQueries::_ExecuteSearchServiceQuery(const std::string& query,
-                                                                   const std::string& region, std::vector<T>& list) {
+bool COracleCloudInfrastructureQueries::_ExecuteSearchServiceQuery(const std::string& query, const std::string& region,
+                                                                   std::vector<T>& list) {
     oDebug.DebugLvl(__PRETTY_FUNCTION__, 2, "Query: [%s]", query.c_str());
     internal::CScopedRegionOverride regionScope(pConnection, region, {oDebug, __PRETTY_FUNCTION__, this});
     if (!regionScope.Ok()) return false;
@@ -140,8 +138,7 @@ bool COracleCloudInfrastructureQueries::_ExecuteSearchServiceQuery(const std::st
 
 template <typename T>
 bool COracleCloudInfrastructureQueries::_CheckIfResourceExists(const std::string& url, bool& exists,
-                                                               EOracleServiceType service,
-                                                               const std::string& region) {
+                                                               EOracleServiceType service, const std::string& region) {
     if (service != 0) pConnection->setService(service);
     // Deliberately not restored: callers rely on the region staying set.
     if (!region.empty() && !internal::SetRegionOrRefuse(*pConnection, region, {oDebug, __PRETTY_FUNCTION__, this}))
@@ -176,8 +173,8 @@ void COracleCloudInfrastructureQueries::_FilterDeletedItems(Container<T, Rest...
 // Walks the whole list: the item that comes out is the last one not in the
 // deleted state.
 template <template <typename, typename...> class Container, typename T, typename... Rest>
-bool COracleCloudInfrastructureQueries::_GetFirstNonDeletedItemFromList(const Container<T, Rest...>& list,
-                                                                        T& item, const std::string& deletedState) {
+bool COracleCloudInfrastructureQueries::_GetFirstNonDeletedItemFromList(const Container<T, Rest...>& list, T& item,
+                                                                        const std::string& deletedState) {
     bool found = false;
     for (const T& candidate : list) {
         if (candidate.strState != deletedState) {

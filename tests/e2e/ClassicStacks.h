@@ -44,8 +44,8 @@ struct CurrentClassicStack {
         return std::unique_ptr<Connection>(new Connection(&parser));
     }
     // loginAnswer is left alone: this connection keeps the login answer.
-    static bool Connect(Connection& c, const std::string& server, const std::string& user,
-                        const std::string& password, ocw::EOracleServiceType type, std::string&) {
+    static bool Connect(Connection& c, const std::string& server, const std::string& user, const std::string& password,
+                        ocw::EOracleServiceType type, std::string&) {
         return c.connect(server, user, password, type);
     }
     static bool VMInfoList(Queries& q, std::vector<ocw::SVMInfoLib>& list) { return q.GetVMInfoList(list, 0, ""); }
@@ -88,8 +88,8 @@ struct LegacyClassicStack {
     static std::unique_ptr<Connection> NewConnection(ocw::COracleCloudParser&) {
         return std::unique_ptr<Connection>(new Connection());
     }
-    static bool Connect(Connection& c, const std::string& server, const std::string& user,
-                        const std::string& password, ocw::EOracleServiceType type, std::string& loginAnswer) {
+    static bool Connect(Connection& c, const std::string& server, const std::string& user, const std::string& password,
+                        ocw::EOracleServiceType type, std::string& loginAnswer) {
         return c.connect(server, user, password, loginAnswer, type);
     }
     static bool VMInfoList(Queries& q, std::vector<ocw::SVMInfoLib>& list) { return q.GetVMInfoList(list, 0); }

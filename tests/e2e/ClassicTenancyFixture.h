@@ -73,10 +73,11 @@ protected:
     }
 
     // A new platform-service connection of the given type.
-    void ConnectPaaS(OracleCloudSDKWrapper::EOracleServiceType type = OracleCloudSDKWrapper::ORACLE_SERVICE_DATABASE_PAAS) {
+    void ConnectPaaS(
+        OracleCloudSDKWrapper::EOracleServiceType type = OracleCloudSDKWrapper::ORACLE_SERVICE_DATABASE_PAAS) {
         paas.reset(new OracleCloudSDKWrapper::COracleCloudClassicConnection(&parser));
-        ASSERT_TRUE(paas->connect(fakecloud::FakeClassicCloud::PaasEndpoint(), cloud.PaasUser(), cloud.account().password,
-                                  type));
+        ASSERT_TRUE(paas->connect(fakecloud::FakeClassicCloud::PaasEndpoint(), cloud.PaasUser(),
+                                  cloud.account().password, type));
     }
 
     // Compute paths: "instance" + Name("web1") is "instance/Compute-<domain>/<user>/web1".

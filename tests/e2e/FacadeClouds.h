@@ -50,8 +50,8 @@ public:
             keyFile = dir.Write("key.pem", SharedTestKey().pkcs8Pem);
         } else {
             if (!classic.Start()) return false;
-            classicTenancy.reset(new fakecloud::FakeClassicTenancy(
-                classic, fakecloud::GenerateClassicTenancy(classic.account(), 2, 3)));
+            classicTenancy.reset(
+                new fakecloud::FakeClassicTenancy(classic, fakecloud::GenerateClassicTenancy(classic.account(), 2, 3)));
         }
         started.push_back(g);
         Trust(fakecloud::TestCA::Shared());

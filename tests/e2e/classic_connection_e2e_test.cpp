@@ -30,8 +30,9 @@ protected:
         ConfigureClient(caFile, FakeClassicCloud::HostNames(), cloud.Port());
         // What these tests ask of the cloud beyond the login: a listing, the
         // writes of one volume, and the platform services' instance paths.
-        cloud.RouteCompute("GET", "/instance/",
-                           [](const RecordedRequest&, const Captures&) { return Reply::Json(200, R"({"result": []})"); });
+        cloud.RouteCompute("GET", "/instance/", [](const RecordedRequest&, const Captures&) {
+            return Reply::Json(200, R"({"result": []})");
+        });
         cloud.RouteCompute("PUT", "/storage/volume/x",
                            [](const RecordedRequest&, const Captures&) { return Reply::Json(200, "{}"); });
         cloud.RouteCompute("DELETE", "/storage/volume/x", [](const RecordedRequest&, const Captures&) {
@@ -46,9 +47,9 @@ protected:
     }
 
     bool ConnectCompute(const std::string& password) {
-        return conn.connect(FakeClassicCloud::ComputeEndpoint(), cloud.account().identityDomain + "/" +
-                                                                     cloud.account().user,
-                            password, ORACLE_SERVICE_COMPUTE_CLASSIC);
+        return conn.connect(FakeClassicCloud::ComputeEndpoint(),
+                            cloud.account().identityDomain + "/" + cloud.account().user, password,
+                            ORACLE_SERVICE_COMPUTE_CLASSIC);
     }
 
     std::vector<RecordedRequest> RequestsTo(const std::string& path) const {
@@ -178,8 +179,8 @@ TEST_F(ClassicConnectionE2ETest, PlatformServiceCredentialsAndTenant) {
         SCOPED_TRACE(c.path);
         cloud.ClearRequests();
         COracleCloudClassicConnection paas(&parser);
-        ASSERT_TRUE(paas.connect(FakeClassicCloud::PaasEndpoint() + "/", cloud.PaasUser(), cloud.account().password,
-                                 c.type));
+        ASSERT_TRUE(
+            paas.connect(FakeClassicCloud::PaasEndpoint() + "/", cloud.PaasUser(), cloud.account().password, c.type));
         EXPECT_EQ(cloud.RequestCount(), 0u);
         std::string path = c.path + cloud.account().identityDomain;
         std::string response;

@@ -90,10 +90,12 @@ protected:
     std::string RestorableJson(const std::string& name) const {
         return "{\"shape\": \"oc4\", \"name\": \"" + Name(name) + "\", \"label\": \"" + name +
                "\", \"storage_attachments\": [{\"index\": 1, \"volume\": \"" + Name("restore-boot") +
-               "\"}, {\"index\": 2, \"volume\": \"" + Name("restore-data") + "\"}], \"boot_order\": [1], "
-               "\"sshkeys\": [\"" + state.sshKeys[0].name + "\"], \"networking\": {\"eth0\": {\"seclists\": [\"" +
-               state.secLists[0].name + "\"], \"nat\": \"" + kNatPool + "\"}, \"eth1\": {\"ipnetwork\": \"" +
-               state.ipNetworks[0].name + "\", \"ip\": \"192.168.0.10\"}}}";
+               "\"}, {\"index\": 2, \"volume\": \"" + Name("restore-data") +
+               "\"}], \"boot_order\": [1], "
+               "\"sshkeys\": [\"" +
+               state.sshKeys[0].name + "\"], \"networking\": {\"eth0\": {\"seclists\": [\"" + state.secLists[0].name +
+               "\"], \"nat\": \"" + kNatPool + "\"}, \"eth1\": {\"ipnetwork\": \"" + state.ipNetworks[0].name +
+               "\", \"ip\": \"192.168.0.10\"}}}";
     }
 
     VirtualClock clock;
@@ -133,8 +135,8 @@ TEST_F(ClassicOperationsE2ETest, DeployFromAnImageWaitsUntilTheInstanceRuns) {
     const ClassicServed plan = tenancy->ServedOf("CreateLaunchPlan").at(0);
     EXPECT_EQ(plan.accept, kComputeType);
     EXPECT_EQ(plan.json, Canonical("{\"instances\": [{\"shape\": \"oc4\", \"imagelist\": "
-                                   "\"/oracle/public/OL_7.2_UEKR4_x86_64\", \"name\": \"" + Name("web9") +
-                                   "\", \"label\": \"web9\", \"sshkeys\": [\"" + state.sshKeys[0].name +
+                                   "\"/oracle/public/OL_7.2_UEKR4_x86_64\", \"name\": \"" +
+                                   Name("web9") + "\", \"label\": \"web9\", \"sshkeys\": [\"" + state.sshKeys[0].name +
                                    "\"], \"networking\": {\"eth0\": {\"seclists\": [\"default\"], \"nat\": \"" +
                                    kNatPool + "\"}}}]}"));
     EXPECT_EQ(clock.SleepsMs(), Sleeps(2));
@@ -149,7 +151,9 @@ TEST_F(ClassicOperationsE2ETest, WindowsDeployTurnsRemoteDesktopOnAndLogsNoPassw
     ASSERT_TRUE(ops->DeployVM(vm, "/oracle/public/Win2012R2_x86_64")) << ops->GetLastError();
     EXPECT_EQ(tenancy->ServedOf("CreateLaunchPlan").at(0).json,
               Canonical("{\"instances\": [{\"shape\": \"oc3\", \"imagelist\": \"/oracle/public/Win2012R2_x86_64\", "
-                        "\"name\": \"" + Name("win9") + "\", \"label\": \"win9\", \"attributes\": {\"userdata\": "
+                        "\"name\": \"" +
+                        Name("win9") +
+                        "\", \"label\": \"win9\", \"attributes\": {\"userdata\": "
                         "{\"enable_rdp\": true, \"administrator_password\": \"Adm1n#Secret\"}}}]}"));
     const ClassicInstance* created = Instance("win9");
     ASSERT_NE(created, nullptr);
@@ -235,8 +239,9 @@ TEST_F(ClassicOperationsE2ETest, PowerOffOnAndAHardReboot) {
     std::vector<std::string> puts;
     for (const auto& p : tenancy->Served())
         if (p.method == "PUT") puts.push_back(p.target + " " + p.json);
-    EXPECT_EQ(puts, (std::vector<std::string>{"/instance" + vm.name + " " + Canonical("{\"desired_state\": \"shutdown\"}"),
-                                              "/instance" + vm.name + " " + Canonical("{\"desired_state\": \"running\"}")}));
+    EXPECT_EQ(puts,
+              (std::vector<std::string>{"/instance" + vm.name + " " + Canonical("{\"desired_state\": \"shutdown\"}"),
+                                        "/instance" + vm.name + " " + Canonical("{\"desired_state\": \"running\"}")}));
 
     tenancy->Reset();
     ASSERT_TRUE(ops->RebootInstance(vm.name)) << ops->GetLastError();
@@ -246,13 +251,12 @@ TEST_F(ClassicOperationsE2ETest, PowerOffOnAndAHardReboot) {
     EXPECT_EQ(reboot.state, "complete");
     EXPECT_TRUE(reboot.hard);
     // Queued, processing, complete: two reads.
-    EXPECT_EQ(Sent(), (std::vector<std::string>{"POST /rebootinstancerequest/",
-                                                "GET /rebootinstancerequest" + reboot.name,
-                                                "GET /rebootinstancerequest" + reboot.name}));
+    EXPECT_EQ(Sent(),
+              (std::vector<std::string>{"POST /rebootinstancerequest/", "GET /rebootinstancerequest" + reboot.name,
+                                        "GET /rebootinstancerequest" + reboot.name}));
     EXPECT_EQ(tenancy->ServedOf("CreateRebootInstanceRequest").at(0).json,
               Canonical("{\"hard\": true, \"instance\": \"" + vm.name + "\"}"));
     EXPECT_EQ(clock.SleepsMs(), Sleeps(2));
-
 }
 
 // ---- launch plans and orchestrations ----
@@ -272,7 +276,8 @@ TEST_F(ClassicOperationsE2ETest, LaunchFromAFullRecordWaitsForTheNewInstance) {
 
     EXPECT_EQ(Sent(), (std::vector<std::string>{"POST /launchplan/", "GET /instance" + created->name,
                                                 "GET /instance" + created->name}));
-    EXPECT_EQ(tenancy->ServedOf("CreateLaunchPlan").at(0).json, Canonical("{\"instances\": [" + RestorableJson("restored1") + "]}"));
+    EXPECT_EQ(tenancy->ServedOf("CreateLaunchPlan").at(0).json,
+              Canonical("{\"instances\": [" + RestorableJson("restored1") + "]}"));
     int attached = 0;
     for (const auto& a : tenancy->Snapshot().attachments)
         if (!a.gone && a.instanceName == created->name) ++attached;
@@ -303,7 +308,8 @@ TEST_F(ClassicOperationsE2ETest, CallersLaunchPlanGoesOutUnchangedAndGivesTheNew
     // A plan of two instances launches both but names no single one.
     const std::string two = "{\"instances\": [{\"name\": \"" + Name("plan2") +
                             "\", \"shape\": \"oc3\", \"imagelist\": \"/oracle/public/OL_7.2_UEKR4_x86_64\"}, "
-                            "{\"name\": \"" + Name("plan3") +
+                            "{\"name\": \"" +
+                            Name("plan3") +
                             "\", \"shape\": \"oc3\", \"imagelist\": \"/oracle/public/OL_7.2_UEKR4_x86_64\"}]}";
     EXPECT_FALSE(ops->DeployVMFromLaunchPlan(two, id));
     EXPECT_EQ(id, "");
@@ -333,9 +339,9 @@ TEST_F(ClassicOperationsE2ETest, OrchestrationDeployWaitsUntilActive) {
     EXPECT_EQ(vm.strName, before.strName);  // the caller's record is left as it was
     EXPECT_EQ(vm.strId, "");
 
-    EXPECT_EQ(Sent(), (std::vector<std::string>{"POST /platform/v1/orchestration/",
-                                                "GET /platform/v1/orchestration" + o.name,
-                                                "GET /platform/v1/orchestration" + o.name}));
+    EXPECT_EQ(Sent(),
+              (std::vector<std::string>{"POST /platform/v1/orchestration/", "GET /platform/v1/orchestration" + o.name,
+                                        "GET /platform/v1/orchestration" + o.name}));
     EXPECT_EQ(tenancy->ServedOf("CreateOrchestration").at(0).json,
               Canonical("{\"desired_state\": \"active\", \"name\": \"" + Name("orch1") +
                         "_master\", \"description\": \"Zerlind restored orchestration created at 1700000000 for job "

@@ -151,9 +151,9 @@ TEST_F(ClassicQueriesE2ETest, InstanceWithDisksAndSnapshots) {
 
 struct BootCase {
     const char* name;
-    std::string state;                   // as seeded
-    std::vector<std::string> steps;      // then one step per read
-    int ipReads;                         // reads while running before the address arrives; < 0: never
+    std::string state;               // as seeded
+    std::vector<std::string> steps;  // then one step per read
+    int ipReads;                     // reads while running before the address arrives; < 0: never
     bool waitForIP;
     int timeoutSeconds;
     bool result;
@@ -199,14 +199,29 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Starting, running on the next read, the address one read later.
         BootCase{"AddressAfterRunning", "starting", {"starting", "running"}, 1, true, 600, true, 3, 3, ""},
-        BootCase{"RunningIsEnoughWithoutAddress", "starting", {"starting", "running"}, 1, false, 600, true, 2, 2,
-                 ""},
+        BootCase{"RunningIsEnoughWithoutAddress", "starting", {"starting", "running"}, 1, false, 600, true, 2, 2, ""},
         // Polls at 0, 5 and 10 s: past a 7 s timeout on the third.
-        BootCase{"BootedWithoutAddressPastTheTimeout", "running", {}, -1, true, 7, true, 3, 3,
+        BootCase{"BootedWithoutAddressPastTheTimeout",
+                 "running",
+                 {},
+                 -1,
+                 true,
+                 7,
+                 true,
+                 3,
+                 3,
                  "has booted but did not obtain an IPaddress"},
         BootCase{"NeverRunsTimesOut", "starting", {}, -1, false, 7, false, 3, 2, "Timeout waiting for VM ["},
         // "running" once counts, whatever later reads say.
-        BootCase{"RunningOnceStaysRunning", "starting", {"running", "stopping"}, -1, true, 7, true, 3, 3,
+        BootCase{"RunningOnceStaysRunning",
+                 "starting",
+                 {"running", "stopping"},
+                 -1,
+                 true,
+                 7,
+                 true,
+                 3,
+                 3,
                  "has booted but did not obtain an IPaddress"}),
     [](const ::testing::TestParamInfo<BootCase>& info) { return std::string(info.param.name); });
 

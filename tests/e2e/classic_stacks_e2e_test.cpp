@@ -164,7 +164,8 @@ TYPED_TEST(ClassicStacksE2E, LoginThatFailsAfterAnExpiryIsNotRetried) {
 
 TYPED_TEST(ClassicStacksE2E, ListFetchesAppendSlashUnlessTheLastSlashEndsTheLink) {
     ASSERT_TRUE(this->ConnectCompute());
-    this->cloud.RouteCompute("GET", "/", [](const RecordedRequest&, const Captures&) { return Ok(R"({"result": []})"); });
+    this->cloud.RouteCompute("GET", "/",
+                             [](const RecordedRequest&, const Captures&) { return Ok(R"({"result": []})"); });
     const std::string account = this->Account();
     const std::string volume = account + "/vol1";
 
@@ -228,9 +229,10 @@ TYPED_TEST(ClassicStacksE2E, TraversalReadsEveryUserContainerAndKeepsWhatItRead)
     EXPECT_TRUE(vms.empty());
 
     // An id without "/" is looked for among all instances.
-    this->cloud.RouteCompute("GET", "/instance/", Tree(
-        {{"/instance/", Directory({"/" + c + "/"})}, {"/instance/" + c + "/", Directory({u1})}},
-        {{"/instance" + u1, Listing({first, second})}}));
+    this->cloud.RouteCompute(
+        "GET", "/instance/",
+        Tree({{"/instance/", Directory({"/" + c + "/"})}, {"/instance/" + c + "/", Directory({u1})}},
+             {{"/instance" + u1, Listing({first, second})}}));
     SVMInfoLib vm;
     EXPECT_TRUE(TypeParam::VMInfo(*this->queries, "2", vm, 0));
     EXPECT_EQ(vm.strFullName, u1 + "db/2");
@@ -249,7 +251,9 @@ TYPED_TEST(ClassicStacksE2E, DeployPostsTheLaunchPlanAndWaitsUntilRunning) {
     EXPECT_EQ(sent[0].target, "/launchplan" + account + "/");
     EXPECT_EQ(sent[0].Header("Content-Type"), kComputeType);
     EXPECT_TRUE(SameJson(R"({"instances": [{"shape": "oc3", "imagelist": "/oracle/public/OL_7.2",
-        "name": ")" + account + R"(/vm1", "label": "vm1"}]})", sent[0].body));
+        "name": ")" + account +
+                             R"(/vm1", "label": "vm1"}]})",
+                         sent[0].body));
     EXPECT_EQ(vm.strId, kVmId);
     EXPECT_EQ(vm.strFullName, "instance" + this->VmFullName());
     EXPECT_EQ(vm.strLifecycleState, "running");
@@ -284,11 +288,11 @@ TYPED_TEST(ClassicStacksE2E, DeleteSendsNoBodyAndWaitsFor404) {
     this->cloud.RouteCompute("DELETE", path, [](const RecordedRequest& r, const Captures&) {
         return r.body.empty() ? Reply::Json(204, "") : Reply::Json(400, R"({"message": "body"})");
     });
-    this->cloud.RouteCompute("GET", path, States({Ok(Instance("x", "stopping")), Ok(Instance("x", "stopping")),
-                                                  FakeServer::NotFound()}));
+    this->cloud.RouteCompute(
+        "GET", path, States({Ok(Instance("x", "stopping")), Ok(Instance("x", "stopping")), FakeServer::NotFound()}));
     EXPECT_TRUE(TypeParam::DeleteVM(*this->ops, this->VmFullName(), true));
-    EXPECT_EQ(this->Targets(), (std::vector<std::string>{"DELETE " + path, "GET " + path, "GET " + path,
-                                                         "GET " + path}));
+    EXPECT_EQ(this->Targets(),
+              (std::vector<std::string>{"DELETE " + path, "GET " + path, "GET " + path, "GET " + path}));
     EXPECT_EQ(this->clock.SleepsMs().size(), 3u);
 
     // Without the wait only the DELETE goes out; a refused one never waits
@@ -454,9 +458,10 @@ TYPED_TEST(ClassicStacksE2E, LaunchPlanInterfacesAndTheirIp) {
                                                        : R"({"ipnetwork": ")" + withoutIp.strId + R"("})";
     EXPECT_TRUE(SameJson(R"({"instances": [{"shape": "oc3", "name": "/)" + this->Container() + "/" +
                              this->cloud.account().user + R"(/vm1", "label": "vm1",
-        "storage_attachments": [{"index": 1, "volume": ")" + account + R"(/boot"}], "boot_order": [1],
-        "networking": {"eth0": {"ipnetwork": ")" + withIp.strId + R"(", "ip": "10.0.0.5"}, "eth1": )" +
-                             second + "}}]}",
+        "storage_attachments": [{"index": 1, "volume": ")" +
+                             account + R"(/boot"}], "boot_order": [1],
+        "networking": {"eth0": {"ipnetwork": ")" +
+                             withIp.strId + R"(", "ip": "10.0.0.5"}, "eth1": )" + second + "}}]}",
                          this->Sent().at(0).body));
 }
 
@@ -464,10 +469,12 @@ TYPED_TEST(ClassicStacksE2E, OrchestrationDeployAndTheInstanceItLaunched) {
     ASSERT_TRUE(this->ConnectCompute());
     const std::string account = this->Account();
     const std::string name = account + "/vm1_master";
-    this->cloud.RouteCompute("POST", "/platform/v1/orchestration/", [this, name](const RecordedRequest&, const Captures&) {
-        return Reply::Json(201, R"({"name": ")" + name + R"(", "status": "starting", "objects": [{"health":
-            {"object": )" + Instance(this->VmFullName(), "starting") + "}}]}");
-    });
+    this->cloud.RouteCompute(
+        "POST", "/platform/v1/orchestration/", [this, name](const RecordedRequest&, const Captures&) {
+            return Reply::Json(201, R"({"name": ")" + name + R"(", "status": "starting", "objects": [{"health":
+            {"object": )" + Instance(this->VmFullName(), "starting") +
+                                        "}}]}");
+        });
     this->cloud.RouteCompute("GET", "/platform/v1/orchestration" + name,
                              States({Ok(R"({"name": ")" + name + R"(", "status": "starting"})"),
                                      Ok(R"({"name": ")" + name + R"(", "status": "active"})")}));
@@ -531,10 +538,12 @@ TEST_F(LegacyE2E, JobStatusAsTextOrOneObject) {
              "Database backup completed with [TAG2]"]})",
          true, "SUCCEEDED", "TAG1"},
         {"one object", R"({"job_status": [{"state": "RUNNING"}], "message": []})", true, R"({"state":"RUNNING"})", ""},
-        {"tag up to the end without ]", R"({"job_status": "SUCCEEDED", "message": ["Database backup completed with [TAG3"]})",
-         true, "SUCCEEDED", "TAG3"},
-        {"from the message's first [", R"({"job_status": "SUCCEEDED", "message": ["[db1] Database backup completed with [TAG4]"]})",
-         true, "SUCCEEDED", "db1"},
+        {"tag up to the end without ]",
+         R"({"job_status": "SUCCEEDED", "message": ["Database backup completed with [TAG3"]})", true, "SUCCEEDED",
+         "TAG3"},
+        {"from the message's first [",
+         R"({"job_status": "SUCCEEDED", "message": ["[db1] Database backup completed with [TAG4]"]})", true,
+         "SUCCEEDED", "db1"},
         {"two objects", R"({"job_status": [{"a": 1}, {"b": 2}], "message": []})", false, "", ""},
         {"a number", R"({"job_status": 3, "message": []})", false, "", ""},
         {"no messages", R"({"job_status": "RUNNING"})", false, "", ""},
@@ -563,8 +572,8 @@ TEST_F(LegacyE2E, JobStatusAsTextOrOneObject) {
                                                      response));
     EXPECT_EQ(Targets(), (std::vector<std::string>{"GET /" + jobs + "2"}));
     LogCapture log;
-    EXPECT_FALSE(queries->QueryBackupRestoreJobStatus("https://elsewhere.example.com/" + jobs + "3", status, tag,
-                                                      response));
+    EXPECT_FALSE(
+        queries->QueryBackupRestoreJobStatus("https://elsewhere.example.com/" + jobs + "3", status, tag, response));
     EXPECT_EQ(cloud.RequestCount(), 1u);
     EXPECT_TRUE(log.Contains("not on the connection's server")) << log.Text();
 }

@@ -32,8 +32,10 @@ protected:
         ClassicTenancyFixture::SetUp();
         StartTenancy(GenerateClassicTenancy(cloud.account(), 1, 1));
         ChangeLifecycle([](ClassicLifecycleOptions& o) { o.pollsPerStep = 2; });
-        if (platform) ConnectPaaS();
-        else ConnectCompute();
+        if (platform)
+            ConnectPaaS();
+        else
+            ConnectCompute();
         COracleCloudClassicConnection* conn = platform ? paas.get() : compute.get();
         ops.reset(new COracleCloudClassicOperations(conn, &parser));
         queries.reset(new COracleCloudClassicQueries(conn, &parser));
@@ -103,8 +105,10 @@ TEST_F(ClassicStorageE2ETest, OneVolumeFromCreationToDeletion) {
     EXPECT_EQ(snapshot.strFullName, volume + "/snap1");
     EXPECT_EQ(snapshot.strStatus, "creating");
     EXPECT_EQ(tenancy->ServedOf("CreateStorageSnapshot").at(0).json,
-              Canonical("{\"volume\": \"" + volume + "\", \"description\": \"before restore\", \"property\": "
-                        "\"/oracle/private/storage/snapshot/collocated\", \"name\": \"" + volume + "/snap1\"}"));
+              Canonical("{\"volume\": \"" + volume +
+                        "\", \"description\": \"before restore\", \"property\": "
+                        "\"/oracle/private/storage/snapshot/collocated\", \"name\": \"" +
+                        volume + "/snap1\"}"));
     sent.push_back("POST /storage/snapshot/");
     SDiskInfoLib restored;
     restored.strName = "restored";
@@ -123,8 +127,11 @@ TEST_F(ClassicStorageE2ETest, OneVolumeFromCreationToDeletion) {
     EXPECT_EQ(restored.strFullName, Name("restored"));
     EXPECT_EQ(restored.strStatus, "Initializing");
     EXPECT_EQ(tenancy->ServedOf("CreateStorageVolume").at(1).json,
-              Canonical("{\"name\": \"" + Name("restored") + "\", \"description\": \"volume to read data and backup "
-                        "for Zerlind\", \"snapshot\": \"" + snapshot.strFullName + "\", \"size\": \"20G\", "
+              Canonical("{\"name\": \"" + Name("restored") +
+                        "\", \"description\": \"volume to read data and backup "
+                        "for Zerlind\", \"snapshot\": \"" +
+                        snapshot.strFullName +
+                        "\", \"size\": \"20G\", "
                         "\"properties\": [\"/oracle/public/storage/default\"]}"));
     sent.push_back("POST /storage/volume/");
 
@@ -171,7 +178,9 @@ protected:
     std::string Db(const std::string& rest) const { return "/paas/service/dbcs/api/v1.1/instances/" + Domain() + rest; }
     std::string Psm(const std::string& rest) const { return "/paas/api/v1.1/instancemgmt/" + Domain() + rest; }
 
-    bool Query(const std::string& url, SOracleJobInfoLib& job) { return queries->QueryBackupRestoreJobStatus(url, job); }
+    bool Query(const std::string& url, SOracleJobInfoLib& job) {
+        return queries->QueryBackupRestoreJobStatus(url, job);
+    }
     bool Query(const std::string& url, SJavaMySQLJobInfoLib& job) {
         return queries->QueryJavaMySQLBackupRestoreJobStatus(url, job);
     }
@@ -377,9 +386,9 @@ TEST_F(ClassicPlatformJobsE2ETest, LevelSevenLogHoldsNoSecret) {
     // refused creation.
     EXPECT_TRUE(log.Contains("Response from [")) << log.Text();
     EXPECT_TRUE(log.Contains("Error: API failed. operation [1]")) << log.Text();
-    for (const std::string& secret : {std::string("Adm1n-Secret#"), std::string("Stor-Secret"), cloud.account().password,
-                                      std::string("Ibkup-Secret"), std::string("Decrypt-Secret"),
-                                      std::string("Wallet-Secret")})
+    for (const std::string& secret :
+         {std::string("Adm1n-Secret#"), std::string("Stor-Secret"), cloud.account().password,
+          std::string("Ibkup-Secret"), std::string("Decrypt-Secret"), std::string("Wallet-Secret")})
         EXPECT_FALSE(log.Contains(secret)) << secret << "\n" << log.Text();
 }
 

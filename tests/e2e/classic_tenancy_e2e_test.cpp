@@ -182,11 +182,12 @@ TEST_F(ClassicTenancyE2ETest, QueryFiltersIgnoreOneTrailingSlash) {
     EXPECT_EQ(byVolume[0].nIndex, 1);
     // Percent-encoded values are decoded.
     std::string encoded;
-    for (char ch : Name("vol1")) encoded += ch == '/' ? std::string("%2F") : ch == '@' ? std::string("%40") : std::string(1, ch);
+    for (char ch : Name("vol1"))
+        encoded += ch == '/' ? std::string("%2F") : ch == '@' ? std::string("%40") : std::string(1, ch);
     EXPECT_EQ(List<SStorageAttachmentInfoLib>(domain + "?storage_volume_name=" + encoded).size(), 1u);
-    EXPECT_EQ(List<SStorageAttachmentInfoLib>("storage/attachment" + Account() + "/?instance_name=" + VmName() + "/")
-                  .size(),
-              1u);
+    EXPECT_EQ(
+        List<SStorageAttachmentInfoLib>("storage/attachment" + Account() + "/?instance_name=" + VmName() + "/").size(),
+        1u);
     EXPECT_TRUE(List<SStorageAttachmentInfoLib>(domain + "?instance_name=" + Name("web9/x") + "/").empty());
     auto ips = List<SIPAssociationLib>("ip/association" + Account() + "/?vcable=" + Name("0f0e0d0c-vcable") + "/");
     ASSERT_EQ(ips.size(), 1u);
@@ -244,8 +245,10 @@ TEST_F(ClassicTenancyE2ETest, BodiesAreCheckedAsParsedJson) {
         {"storage/volume/", "{\"size\": \"10G\", " + props + "}", "Missing required member name"},
         {"storage/volume/", "{\"size\": \"0G\", " + props + ", " + name + "}",
          "Invalid size 0G: a volume takes 1G to 2048G in whole gigabytes"},
-        {"storage/volume/", "{\"size\": \"10G\", \"properties\": [\"/oracle/public/storage/default\", "
-                            "\"/oracle/public/storage/latency\"], " + name + "}",
+        {"storage/volume/",
+         "{\"size\": \"10G\", \"properties\": [\"/oracle/public/storage/default\", "
+         "\"/oracle/public/storage/latency\"], " +
+             name + "}",
          "properties must name one storage property"},
         {"storage/volume/", "{\"size\": \"10G\", " + props + ", \"name\": \"data1\"}", "Invalid name data1"},
         {"storage/volume/", "not json", "The request body is not a JSON object"},
@@ -253,11 +256,11 @@ TEST_F(ClassicTenancyE2ETest, BodiesAreCheckedAsParsedJson) {
          "{\"index\": 11, \"storage_volume_name\": \"vol1\", \"instance_name\": \"" + VmName() + "\"}",
          "index must be from 1 to 10"},
         {"storage/snapshot/", "{\"volume\": \"" + Name("vol1") + "\", \"name\": \"" + Name("vol1") + "/\"}",
-         "Invalid snapshot name " + Name("vol1") +
-             "/: it must be the volume's name, a slash and a name"},
-        {"launchplan/", "{\"instances\": [{\"shape\": \"oc3\", \"name\": \"" + Name("web2") +
-                            "\", \"imagelist\": \"/oracle/public/OL_7.2_UEKR4_x86_64\", \"networking\": "
-                            "{\"eth0\": {\"seclists\": [\"default\"]}}}]}",
+         "Invalid snapshot name " + Name("vol1") + "/: it must be the volume's name, a slash and a name"},
+        {"launchplan/",
+         "{\"instances\": [{\"shape\": \"oc3\", \"name\": \"" + Name("web2") +
+             "\", \"imagelist\": \"/oracle/public/OL_7.2_UEKR4_x86_64\", \"networking\": "
+             "{\"eth0\": {\"seclists\": [\"default\"]}}}]}",
          "Security list default does not exist"},  // relative names need a container path
         {"launchplan/", "{\"instances\": [{\"shape\": \"oc3\", \"name\": \"" + Name("web2") + "\"}]}",
          "An instance needs an imagelist or a bootable storage volume in boot_order"},
@@ -282,8 +285,8 @@ TEST_F(ClassicTenancyE2ETest, BodiesAreCheckedAsParsedJson) {
     // the same parsed JSON.
     auto served = tenancy->ServedOf("CreateStorageVolume");
     ASSERT_FALSE(served.empty());
-    EXPECT_EQ(served[0].json, FakeClassicTenancy::CanonicalJson("{\"colour\":\"red\"," + name + "," + props +
-                                                                ",\"size\":\"10G\"}"));
+    EXPECT_EQ(served[0].json,
+              FakeClassicTenancy::CanonicalJson("{\"colour\":\"red\"," + name + "," + props + ",\"size\":\"10G\"}"));
     EXPECT_EQ(tenancy->Count("CreateLaunchPlan"), 2);
 }
 
@@ -326,10 +329,10 @@ TEST_F(ClassicTenancyE2ETest, VolumeLifecycleAdvancesPerPollAndEndsIn404) {
     options.pollsPerStep = 1;
     options.volumeEndState = "error";
     tenancy->SetOptions(options);
-    ASSERT_TRUE(compute->post("storage/volume/",
-                              "{\"size\": \"1G\", \"properties\": [\"/oracle/public/storage/default\"], \"name\": \"" +
-                                  Name("data2") + "\"}",
-                              response));
+    ASSERT_TRUE(compute->post(
+        "storage/volume/",
+        "{\"size\": \"1G\", \"properties\": [\"/oracle/public/storage/default\"], \"name\": \"" + Name("data2") + "\"}",
+        response));
     EXPECT_EQ(Object<SDiskInfoLib>(*compute, "storage/volume" + Name("data2")).strStatus, "error");
 }
 
@@ -379,15 +382,18 @@ TEST_F(ClassicTenancyE2ETest, LaunchedInstanceRunsThenGetsItsAddress) {
 }
 
 TEST_F(ClassicTenancyE2ETest, LifecyclesAdvanceOnePollAtATime) {
-    const std::string snapshotBody = "{\"volume\": \"" + Name("vol1") + "\", \"description\": \"nightly\", \"property\": "
-                                     "\"/oracle/private/storage/snapshot/collocated\", \"name\": \"" + Name("vol1") +
-                                     "/nightly\"}";
+    const std::string snapshotBody = "{\"volume\": \"" + Name("vol1") +
+                                     "\", \"description\": \"nightly\", \"property\": "
+                                     "\"/oracle/private/storage/snapshot/collocated\", \"name\": \"" +
+                                     Name("vol1") + "/nightly\"}";
     struct Case {
         std::string post, body, root;
         std::vector<std::string> states;  // as created, then after each GET
     } cases[] = {
         {"storage/snapshot/", snapshotBody, "storage/snapshot", {"creating", "completed", "completed"}},
-        {"rebootinstancerequest/", "{\"hard\": true, \"instance\": \"" + VmName() + "\"}", "rebootinstancerequest",
+        {"rebootinstancerequest/",
+         "{\"hard\": true, \"instance\": \"" + VmName() + "\"}",
+         "rebootinstancerequest",
          {"queued", "processing", "complete", "complete"}},
     };
     for (const auto& c : cases) {
@@ -410,13 +416,15 @@ TEST_F(ClassicTenancyE2ETest, LifecyclesAdvanceOnePollAtATime) {
     // An attachment of a free volume: "attaching", then "attached"; detached
     // it reads a few more times, then answers 404.
     std::string response;
-    ASSERT_TRUE(compute->post("storage/volume/", "{\"size\": \"1G\", \"properties\": [\"/oracle/public/storage/default\"], "
-                                                 "\"name\": \"" + Name("data3") + "\"}",
+    ASSERT_TRUE(compute->post("storage/volume/",
+                              "{\"size\": \"1G\", \"properties\": [\"/oracle/public/storage/default\"], "
+                              "\"name\": \"" +
+                                  Name("data3") + "\"}",
                               response));
     Object<SDiskInfoLib>(*compute, "storage/volume" + Name("data3"));
-    ASSERT_TRUE(compute->post("storage/attachment" + Account() + "/",
-                              "{\"index\": 2, \"storage_volume_name\": \"data3\", \"instance_name\": \"" + VmName() + "\"}",
-                              response))
+    ASSERT_TRUE(compute->post(
+        "storage/attachment" + Account() + "/",
+        "{\"index\": 2, \"storage_volume_name\": \"data3\", \"instance_name\": \"" + VmName() + "\"}", response))
         << response;
     SStorageAttachmentInfoLib attachment;
     ASSERT_TRUE(parser.ParseObject(response, attachment));
@@ -425,10 +433,10 @@ TEST_F(ClassicTenancyE2ETest, LifecyclesAdvanceOnePollAtATime) {
     const std::string path = "storage/attachment" + attachment.strName;
     EXPECT_EQ(Object<SStorageAttachmentInfoLib>(*compute, path).strState, "attached");
     // The index is taken now, and so is the volume.
-    EXPECT_FALSE(compute->post("storage/attachment/",
-                               "{\"index\": 2, \"storage_volume_name\": \"" + Name("vol1") + "\", \"instance_name\": \"" +
-                                   VmName() + "\"}",
-                               response));
+    EXPECT_FALSE(compute->post(
+        "storage/attachment/",
+        "{\"index\": 2, \"storage_volume_name\": \"" + Name("vol1") + "\", \"instance_name\": \"" + VmName() + "\"}",
+        response));
     EXPECT_EQ(compute->getLastHTTPErrorCode(), 409);
     ASSERT_TRUE(compute->del(path, "", response));
     EXPECT_EQ(Object<SStorageAttachmentInfoLib>(*compute, path).strState, "detaching");
@@ -439,14 +447,15 @@ TEST_F(ClassicTenancyE2ETest, LifecyclesAdvanceOnePollAtATime) {
     const std::string orchestration =
         "{\"desired_state\": \"active\", \"name\": \"" + Name("web3") +
         "_master\", \"description\": \"restored\", \"objects\": [{\"label\": \"web3\", \"type\": \"Instance\", "
-        "\"template\": {\"shape\": \"oc3\", \"name\": \"" + Name("web3") +
-        "\", \"label\": \"web3\", \"imagelist\": \"/oracle/public/OL_7.2_UEKR4_x86_64\"}}]}";
+        "\"template\": {\"shape\": \"oc3\", \"name\": \"" +
+        Name("web3") + "\", \"label\": \"web3\", \"imagelist\": \"/oracle/public/OL_7.2_UEKR4_x86_64\"}}]}";
     ASSERT_TRUE(compute->post("platform/v1/orchestration/", orchestration, response)) << response;
     SOrchestrationInfoLib created;
     ASSERT_TRUE(parser.ParseObject(response, created)) << response;
     EXPECT_EQ(created.strStatus, "activating");
     EXPECT_EQ(created.oInstance.strName, "web3");
-    SOrchestrationInfoLib active = Object<SOrchestrationInfoLib>(*compute, "platform/v1/orchestration" + created.strName);
+    SOrchestrationInfoLib active =
+        Object<SOrchestrationInfoLib>(*compute, "platform/v1/orchestration" + created.strName);
     EXPECT_EQ(active.strStatus, "active");
     EXPECT_EQ(active.oInstance.strFullName, created.oInstance.strFullName);
     EXPECT_EQ(List<std::string>("platform/v1/orchestration" + Name("web3") + "_master/").size(), 1u);
@@ -596,7 +605,8 @@ TEST_F(ClassicPlatformE2ETest, DatabaseCreateRunsScalesAndDeleteEndsIn404) {
     const std::string body =
         "{\"serviceName\": \"db2\", \"description\": \"\", \"edition\": \"EE\", \"level\": \"PAAS\", \"shape\": "
         "\"oc3\", \"subscriptionType\": \"HOURLY\", \"version\": \"12.2.0.1\", \"vmPublicKeyText\": \"ssh-rsa AAAA\", "
-        "\"cloudStorageContainer\": \"Storage-" + Domain() + "/db2\", \"cloudStorageUser\": \"" + cloud.account().paasUser +
+        "\"cloudStorageContainer\": \"Storage-" +
+        Domain() + "/db2\", \"cloudStorageUser\": \"" + cloud.account().paasUser +
         "\", \"cloudStoragePwd\": " + json_spirit::write(json_spirit::mValue(cloud.account().password)) +
         ", \"createStorageContainerIfMissing\": true, \"parameters\": [{\"backupDestination\": \"BOTH\", "
         "\"adminPassword\": \"Adm1n_pw#\", \"sid\": \"ORCL\", \"type\": \"db\", \"usableStorage\": 25, "
@@ -637,7 +647,8 @@ TEST_F(ClassicPlatformE2ETest, DatabaseCreateRunsScalesAndDeleteEndsIn404) {
 TEST_F(ClassicPlatformE2ETest, JavaAndMySQLJobsAndTheirLocations) {
     std::string response;
     const std::string java = Psm("/services/jaas/instances/jcs1");
-    ASSERT_TRUE(paas->post(java + "/backups/", "{\"notes\": \"before patch\", \"full\": \"true\"}", response)) << response;
+    ASSERT_TRUE(paas->post(java + "/backups/", "{\"notes\": \"before patch\", \"full\": \"true\"}", response))
+        << response;
     EXPECT_EQ(paas->getLastHTTPErrorCode(), 202);
     const std::string job = PaasPathOf(HeaderValue(*paas, "location"));
     ASSERT_FALSE(job.empty());
@@ -647,8 +658,10 @@ TEST_F(ClassicPlatformE2ETest, JavaAndMySQLJobsAndTheirLocations) {
     ASSERT_FALSE(backup.strBackupId.empty());
 
     // A restore answers its job in "target_uri" too.
-    ASSERT_TRUE(paas->post(java + "/restoredbackups/", "{\"backupId\": \"" + backup.strBackupId + "\", \"forcScaleIn\": "
-                                                       "\"true\"}",
+    ASSERT_TRUE(paas->post(java + "/restoredbackups/",
+                           "{\"backupId\": \"" + backup.strBackupId +
+                               "\", \"forcScaleIn\": "
+                               "\"true\"}",
                            response))
         << response;
     rapidjson::Document reply;

@@ -152,8 +152,11 @@ TEST_F(FacadeClassicE2E, RevertAwaitsTheNewVolumeBeforeDeletingTheOld) {
     Append(expected, Gets("/storage/volume" + old, 3));
     EXPECT_EQ(Sent(), expected);
     EXPECT_EQ(tenancy->ServedOf("CreateStorageVolume").at(0).json,
-              Canonical("{\"name\": \"" + created + "\", \"description\": \"volume to read data and backup for "
-                        "Zerlind\", \"snapshot\": \"" + snapshot + "\", \"size\": \"10G\", \"properties\": "
+              Canonical("{\"name\": \"" + created +
+                        "\", \"description\": \"volume to read data and backup for "
+                        "Zerlind\", \"snapshot\": \"" +
+                        snapshot +
+                        "\", \"size\": \"10G\", \"properties\": "
                         "[\"/oracle/public/storage/default\"]}"));
 }
 
@@ -226,7 +229,7 @@ TEST_F(FacadeClassicE2E, DetachSeveralSendsEveryDeleteThenWaitsOnceForAll) {
     EXPECT_TRUE(log.ContainsAt(0, "The volume [" + otherData + "] is not attached to the instance [" + own.name + "]"))
         << log.Text();
 
-    std::vector<std::string> expected = {AttachmentsOf(data), "DELETE /storage/attachment" + dataAttachment,
+    std::vector<std::string> expected = {AttachmentsOf(data),          "DELETE /storage/attachment" + dataAttachment,
                                          AttachmentsOf(Name("free2")), AttachmentsOf(otherData),
                                          AttachmentsOf(Name("free1")), "DELETE /storage/attachment" + freeAttachment};
     // Detaching for two more reads each, then gone: one wait for both.
@@ -343,10 +346,9 @@ TEST_F(FacadeClassicE2E, HostsAreTheUserContainersFilledAsTheMaskSays) {
     for (const SHostInfoLib& host : hosts)
         EXPECT_EQ(Names(host.vecNetworks), (std::vector<std::string>{"alpha", "net1", "zeta"})) << host.strName;
     const std::string networks = "GET /network/v1/ipnetwork/Compute-" + Domain() + "/";
-    EXPECT_EQ(Sent(), (std::vector<std::string>{"GET /instance/Compute-" + Domain() + "/",
-                                                "GET /instance" + Account() + "/", networks,
-                                                "GET /instance/Compute-" + Domain() + "/" + otherUser + "/",
-                                                networks}));
+    EXPECT_EQ(Sent(), (std::vector<std::string>{
+                          "GET /instance/Compute-" + Domain() + "/", "GET /instance" + Account() + "/", networks,
+                          "GET /instance/Compute-" + Domain() + "/" + otherUser + "/", networks}));
     EXPECT_EQ(tenancy->Served()[0].accept, kComputeDirectoryType);
 
     // Without the host bits only the user containers are read.
@@ -421,18 +423,21 @@ TEST_F(FacadeClassicE2E, DatabaseCreationTakesTheStoredKeyAndWaitsUntilRunning) 
     EXPECT_EQ(db.strName, "db2");
     EXPECT_EQ(db.strStatus, "Running");
     const std::string instances = "/paas/service/dbcs/api/v1.1/instances/" + Domain();
-    std::vector<std::string> expected = {
-        "GET /paas/api/v1.1/instancemgmt/" + Domain() + "/services/dbaas/credentials/", "POST " + instances + "/"};
+    std::vector<std::string> expected = {"GET /paas/api/v1.1/instancemgmt/" + Domain() + "/services/dbaas/credentials/",
+                                         "POST " + instances + "/"};
     Append(expected, Gets(instances + "/db2", 2));  // In Progress, Running
     EXPECT_EQ(Sent(), expected);
     EXPECT_EQ(tenancy->ServedOf("CreateDbInstance").at(0).json,
               Canonical("{\"serviceName\": \"db2\", \"description\": \"Orders\", \"edition\": \"EE\", \"level\": "
                         "\"PAAS\", \"shape\": \"oc3\", \"subscriptionType\": \"HOURLY\", \"version\": \"12.2.0.1\", "
-                        "\"vmPublicKeyText\": \"" + state.sshCredentials[0].publicKey + "\", \"parameters\": "
+                        "\"vmPublicKeyText\": \"" +
+                        state.sshCredentials[0].publicKey +
+                        "\", \"parameters\": "
                         "[{\"backupDestination\": \"NONE\", \"adminPassword\": \"Adm1n_pw#\", \"sid\": \"ORCL\", "
                         "\"type\": \"db\", \"usableStorage\": 25}]}"));
     bool found = false;
-    for (const auto& d : tenancy->Snapshot().dbInstances) found = found || (d.serviceName == "db2" && d.state == "Running");
+    for (const auto& d : tenancy->Snapshot().dbInstances)
+        found = found || (d.serviceName == "db2" && d.state == "Running");
     EXPECT_TRUE(found);
 }
 

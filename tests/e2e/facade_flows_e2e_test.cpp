@@ -72,8 +72,7 @@ protected:
 
     void TearDown() override { ExpectAllVerified(); }
 
-    void Lifecycle(int pollsPerStep, const std::string& volumeEndState = "AVAILABLE",
-                   int maxAttachments = 32) {
+    void Lifecycle(int pollsPerStep, const std::string& volumeEndState = "AVAILABLE", int maxAttachments = 32) {
         OciLifecycleOptions o = fake->Options();
         o.pollsPerStep = pollsPerStep;
         o.volumeEndState = volumeEndState;

@@ -150,26 +150,26 @@ const std::vector<FaultRow>& Rows() {
              t.FailListing(r);
          },
          false, kFails, kFails, "Transfer not finished within [2] seconds (nOracleCloudTransferTimeout)"},
-        {"TenMegabytesOfGarbage", [](FaultTableE2E& t) { t.FailListing(Body(200, Garbage(10 << 20))); }, false,
-         kFails, kFails, "Response body larger than [2] MB abandoned (nOracleCloudMaxResponseMB)"},
+        {"TenMegabytesOfGarbage", [](FaultTableE2E& t) { t.FailListing(Body(200, Garbage(10 << 20))); }, false, kFails,
+         kFails, "Response body larger than [2] MB abandoned (nOracleCloudMaxResponseMB)"},
         {"HtmlInsteadOfJson",
          [](FaultTableE2E& t) {
              t.FailListing(Body(200, "<html><body><h1>502 Bad Gateway</h1></body></html>", "text/html"));
          },
          false, kFails, kFails, ""},
         {"TooManyRequestsBeyondTheRetries",
-         [](FaultTableE2E& t) { t.FailListing(t.ServiceError(429, "TooManyRequests", "Too many requests"), 3); },
-         false, kFails, kFails, "HTTP request failed"},
+         [](FaultTableE2E& t) { t.FailListing(t.ServiceError(429, "TooManyRequests", "Too many requests"), 3); }, false,
+         kFails, kFails, "HTTP request failed"},
         {"InternalErrorBeyondTheRetries",
          [](FaultTableE2E& t) { t.FailListing(t.ServiceError(500, "InternalServerError", "Internal error"), 3); },
          false, kFails, kFails, "HTTP request failed"},
         // OCI retries a 500; Classic requests are not retried.
         {"InternalErrorThenSuccess",
-         [](FaultTableE2E& t) { t.FailListing(t.ServiceError(500, "InternalServerError", "Internal error")); },
-         false, kSucceeds, kFails, ""},
+         [](FaultTableE2E& t) { t.FailListing(t.ServiceError(500, "InternalServerError", "Internal error")); }, false,
+         kSucceeds, kFails, ""},
         {"PageTokenRepeatedForEver",
-         [](FaultTableE2E& t) { t.FailListing(FakeOciCloud::Page(200, "[]", "same-page"), 1000000); }, false,
-         kFails, kNotApplicable, "page token"},
+         [](FaultTableE2E& t) { t.FailListing(FakeOciCloud::Page(200, "[]", "same-page"), 1000000); }, false, kFails,
+         kNotApplicable, "page token"},
         // A Classic session that expires in the middle of the listing is
         // logged in again once; OCI takes a 401 as final.
         {"SessionExpiresOnce",

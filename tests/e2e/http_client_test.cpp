@@ -82,7 +82,8 @@ const std::vector<std::string> kCallerHeaders = {"User-Agent: ocsdk-test/1", "Ac
 
 TEST_F(HttpClientTest, SendsExactBytesPerMethod) {
     const std::string binary("a\0b\xff\r\n\r\nz", 9);
-    const std::string head = " HTTP/1.1\r\nHost: " + kHost + "\r\nUser-Agent: ocsdk-test/1\r\nAccept: application/json\r\n";
+    const std::string head =
+        " HTTP/1.1\r\nHost: " + kHost + "\r\nUser-Agent: ocsdk-test/1\r\nAccept: application/json\r\n";
     struct Case {
         HTTP_REQ_TYPE type;
         std::string path, body, wire;
@@ -90,8 +91,10 @@ TEST_F(HttpClientTest, SendsExactBytesPerMethod) {
         {HTTP_REQ_GET, "/20160918/instances?limit=5", "", "GET /20160918/instances?limit=5" + head + "\r\n"},
         {HTTP_REQ_POST, "/v/items", "{\"a\": 1}",
          "POST /v/items" + head + "Content-Type: application/json\r\nContent-Length: 8\r\n\r\n{\"a\": 1}"},
-        {HTTP_REQ_POST, "/v/empty", "", "POST /v/empty" + head + "Content-Type: application/json\r\nContent-Length: 0\r\n\r\n"},
-        {HTTP_REQ_PUT, "/v/items/1", "{}", "PUT /v/items/1" + head + "Content-Type: application/json\r\nContent-Length: 2\r\n\r\n{}"},
+        {HTTP_REQ_POST, "/v/empty", "",
+         "POST /v/empty" + head + "Content-Type: application/json\r\nContent-Length: 0\r\n\r\n"},
+        {HTTP_REQ_PUT, "/v/items/1", "{}",
+         "PUT /v/items/1" + head + "Content-Type: application/json\r\nContent-Length: 2\r\n\r\n{}"},
         {HTTP_REQ_DELETE, "/v/items/1", "", "DELETE /v/items/1" + head + "\r\n"},
         {HTTP_REQ_PATCH, "/v/items/1", "{\"b\": 2}",
          "PATCH /v/items/1" + head + "Content-Type: application/json\r\nContent-Length: 8\r\n\r\n{\"b\": 2}"},
@@ -150,8 +153,11 @@ TEST_F(HttpClientTest, StatusDecidesTheResultAndTheBodyStaysReadable) {
         bool ok;
         std::string body;
     } cases[] = {
-        {200, true, "{\"id\": 1}"}, {201, true, "{}"}, {204, true, ""},
-        {404, false, "{\"code\": \"NotFound\"}"}, {500, false, "{\"message\": \"boom\"}"},
+        {200, true, "{\"id\": 1}"},
+        {201, true, "{}"},
+        {204, true, ""},
+        {404, false, "{\"code\": \"NotFound\"}"},
+        {500, false, "{\"message\": \"boom\"}"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
@@ -361,8 +367,9 @@ TEST_F(HttpClientTest, RequestsShareOneConnectionAcrossReinit) {
 }
 
 TEST_F(HttpClientTest, ConnectToRoutesTheRealHostNameWithItsSni) {
-    server.Route("GET", std::regex("/20160918/tenancies/(.+)"),
-                 [](const RecordedRequest&, const Captures& m) { return Reply::Json(200, "{\"id\": \"" + m[1] + "\"}"); });
+    server.Route("GET", std::regex("/20160918/tenancies/(.+)"), [](const RecordedRequest&, const Captures& m) {
+        return Reply::Json(200, "{\"id\": \"" + m[1] + "\"}");
+    });
     ASSERT_TRUE(Send(HTTP_REQ_GET, "/20160918/tenancies/ocid1.tenancy.oc1..aaa"));
     EXPECT_EQ(Body(), "{\"id\": \"ocid1.tenancy.oc1..aaa\"}");
     RecordedRequest r = Last();
@@ -452,8 +459,8 @@ struct Secrets {
     std::string user = "jdoe-5ecret", password = "Pw-5ecret!", cookie = "cookie-5ecret", signature = "sig-5ecret",
                 token = "token-5ecret", setCookie = "setcookie-5ecret", body = "body-5ecret";
     std::vector<std::string> All() const {
-        return {user, password, BasicAuthValue(user + ":" + password).substr(6), cookie, signature, token, setCookie,
-                body};
+        return {user,      password, BasicAuthValue(user + ":" + password).substr(6), cookie, signature, token,
+                setCookie, body};
     }
 };
 
@@ -474,8 +481,8 @@ TEST_F(HttpClientTest, TraceShowsHeadersButNoSecretsOrBodies) {
     ASSERT_TRUE(client.NQLibCurlAppendHeader(HTTP_HDR_CREDENTIALS, s.user + ":" + s.password));
     ASSERT_TRUE(client.NQLibCurlAppendHeader(HTTP_HDR_LINE, "Cookie: sid=" + s.cookie));
     ASSERT_TRUE(client.NQLibCurlAppendHeader(HTTP_HDR_LINE, "x-auth-token: " + s.token));
-    EXPECT_FALSE(client.NQLibCurlSendHttpReqLog(HTTP_REQ_POST, kBase + "/login", s.body.data(), s.body.size(), false,
-                                                true));
+    EXPECT_FALSE(
+        client.NQLibCurlSendHttpReqLog(HTTP_REQ_POST, kBase + "/login", s.body.data(), s.body.size(), false, true));
     EXPECT_FALSE(Send(HTTP_REQ_GET, "/signed", "",
                       {"Authorization: Signature version=\"1\",signature=\"" + s.signature + "\""}));
 
@@ -531,9 +538,8 @@ TEST_F(HttpClientTest, RefusedProxyCredentialsFailTheRequest) {
     ASSERT_TRUE(proxy.Start());
     ASSERT_TRUE(client.NQLibCurlSetAdditionalOptionsStringValue(CURLOPT_PROXY,
                                                                 "http://127.0.0.1:" + std::to_string(proxy.Port())));
-    ASSERT_TRUE(client.NQLibCurlSetAdditionalOptionsStringValue(CURLOPT_PROXYUSERPWD,
-                                                                std::string(secrets::kProxyUser) + ":" +
-                                                                    secrets::kWrongPassword));
+    ASSERT_TRUE(client.NQLibCurlSetAdditionalOptionsStringValue(
+        CURLOPT_PROXYUSERPWD, std::string(secrets::kProxyUser) + ":" + secrets::kWrongPassword));
     EXPECT_FALSE(Send(HTTP_REQ_GET, "/p"));
     EXPECT_EQ(client.GetHttpErrorCode(), 0);
     EXPECT_EQ(Body(), "<none>");

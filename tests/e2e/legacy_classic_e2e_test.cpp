@@ -62,7 +62,8 @@ TEST_F(LegacyClassicE2E, InstanceLifeFromLaunchPlanToDeletion) {
 
     // Looked up by its full name until its public address shows.
     SVMInfoLib found;
-    for (int i = 0; i < 3 && found.strIpAddress.empty(); ++i) ASSERT_TRUE(queries->GetVMInfo("", full, found, VM_PROP_ALL));
+    for (int i = 0; i < 3 && found.strIpAddress.empty(); ++i)
+        ASSERT_TRUE(queries->GetVMInfo("", full, found, VM_PROP_ALL));
     EXPECT_EQ(found.strState, "running");
     EXPECT_FALSE(found.strIpAddress.empty());
     EXPECT_EQ(found.nAttachedVolumeCount, 0);

@@ -86,7 +86,8 @@ TEST_F(OciConnectionE2E, SignedRequestsAreAcceptedForEveryMethod) {
         std::string path;
         std::string body;
     } cases[] = {
-        {"GET with a query", HTTP_REQ_GET, "/20160918/instances?compartmentId=ocid1.compartment.oc1..c&limit=2&page=a%2Bb", ""},
+        {"GET with a query", HTTP_REQ_GET,
+         "/20160918/instances?compartmentId=ocid1.compartment.oc1..c&limit=2&page=a%2Bb", ""},
         {"DELETE", HTTP_REQ_DELETE, "/20160918/volumes/ocid1.volume.oc1..v", ""},
         {"DELETE with a body", HTTP_REQ_DELETE, "/20160918/volumes/ocid1.volume.oc1..w", "{\"unused\": true}"},
         {"POST with a body", HTTP_REQ_POST, "/20160918/volumes", "{\"displayName\": \"v\", \"sizeInGBs\": 50}"},
@@ -131,7 +132,7 @@ TEST_F(OciConnectionE2E, HeaderLinesGoOutInOrder) {
             if (h.first == name) ours.push_back(h.first);
     }
     EXPECT_EQ(ours, (std::vector<std::string>{"Accept", "Date", "Content-Length", "x-content-sha256", "Connection",
-                                               "authorization"}));
+                                              "authorization"}));
 }
 
 TEST_F(OciConnectionE2E, FullUrlOfTheServiceHostIsSignedOverTheTargetSent) {
@@ -248,13 +249,12 @@ TEST_F(OciConnectionE2E, CallerTextCannotRedirectARequest) {
     // Every host a refused text names goes to a listener that must see no
     // connection, so that nothing is looked up or sent either.
     CountingListener elsewhere;
-    const std::vector<std::string> refusedHosts = {"evil.example.com", kIaasHost + ".evil.example.com",
-                                                   "identity.us-phoenix-1.oraclecloud.com",
-                                                   "iaas.us-phoenix-1.evil.example.com",
-                                                   "identity.us-phoenix-1.evil.example.com"};
-    NQPlatformInfo::SetValue("Hostbay", "sOracleCloudConnectTo",
-                             ConnectToSetting(refusedHosts, elsewhere.Port()) + "," +
-                                 ConnectToSetting(cloud.HostNames(), cloud.Port()));
+    const std::vector<std::string> refusedHosts = {
+        "evil.example.com", kIaasHost + ".evil.example.com", "identity.us-phoenix-1.oraclecloud.com",
+        "iaas.us-phoenix-1.evil.example.com", "identity.us-phoenix-1.evil.example.com"};
+    NQPlatformInfo::SetValue(
+        "Hostbay", "sOracleCloudConnectTo",
+        ConnectToSetting(refusedHosts, elsewhere.Port()) + "," + ConnectToSetting(cloud.HostNames(), cloud.Port()));
     LogCapture log;
     const struct {
         const char* name;
@@ -456,9 +456,8 @@ TEST_F(OciConnectionE2E, TracingAtLevel7KeepsSecretsOutOfTheLog) {
     EXPECT_TRUE(log.Contains("Proxy auth using Basic with user '***'")) << log.Text();
     for (const std::string& secret :
          {signature, std::string("Signature version"), std::string(kPassPhrase), std::string("Proxy-User-5ecret"),
-          std::string("Proxy-5ecret"),
-          BasicAuthValue(proxyCredentials).substr(6), std::string("Cookie-5ecret"), std::string("Body-5ecret"),
-          std::string("Reply-5ecret")})
+          std::string("Proxy-5ecret"), BasicAuthValue(proxyCredentials).substr(6), std::string("Cookie-5ecret"),
+          std::string("Body-5ecret"), std::string("Reply-5ecret")})
         EXPECT_FALSE(log.Contains(secret)) << secret << " in:\n" << log.Text();
 }
 

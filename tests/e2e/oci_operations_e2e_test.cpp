@@ -45,7 +45,8 @@ OciTenancyState SeededState(const Seed& seed) {
     image.operatingSystemVersion = "8";
     s.images.push_back(image);
 
-    s.buckets.push_back({seed.bucket, seed.compartment, "", "ocid1.user.oc1..creator", "2023-06-01T10:00:00.000Z", "e"});
+    s.buckets.push_back(
+        {seed.bucket, seed.compartment, "", "ocid1.user.oc1..creator", "2023-06-01T10:00:00.000Z", "e"});
 
     OciDbSystem system = NewResource<OciDbSystem>(seed.dbSystem, seed.compartment, "db", "AVAILABLE");
     system.availabilityDomain = kAd1;
@@ -164,7 +165,8 @@ TEST_F(OciOperationsE2E, LaunchRefusedByTheCloudKeepsItsMessage) {
         void (*change)(SVMInfoLib&);
         const char* message;
     } cases[] = {
-        {"unknown shape", [](SVMInfoLib& vm) { vm.strShape = "VM.Nonexistent.1"; }, "\"Unknown shape VM.Nonexistent.1\""},
+        {"unknown shape", [](SVMInfoLib& vm) { vm.strShape = "VM.Nonexistent.1"; },
+         "\"Unknown shape VM.Nonexistent.1\""},
         {"no subnet", [](SVMInfoLib& vm) { vm.vecVnics.clear(); },
          "\"Missing required member createVnicDetails.subnetId\""},
         {"flexible shape without figures", [](SVMInfoLib& vm) { vm.strShape = "VM.Standard.E4.Flex"; },
@@ -204,9 +206,8 @@ TEST_F(OciOperationsE2E, PowerOffOnAndResetReachTheirStates) {
         EXPECT_EQ(FindIn(tenancy->Snapshot().instances, id)->lifecycleState, step.state);
         EXPECT_EQ(tenancy->Count("GetInstance") - before, step.reads);
     }
-    EXPECT_EQ(TargetsOf("InstanceAction"),
-              (std::vector<std::string>{path + "?action=STOP", path + "?action=STOP", path + "?action=START",
-                                        path + "?action=reset"}));
+    EXPECT_EQ(TargetsOf("InstanceAction"), (std::vector<std::string>{path + "?action=STOP", path + "?action=STOP",
+                                                                     path + "?action=START", path + "?action=reset"}));
 
     // An action the instance's state does not allow.
     ASSERT_TRUE(ops->DeleteVM("", id, false, false));
@@ -230,12 +231,11 @@ TEST_F(OciOperationsE2E, DeleteWaitsForTerminatedOrTheInstanceToGo) {
         SCOPED_TRACE(c.name);
         PollsPerStep(1);
         const std::string id = Launch(c.name);
-        const std::string bootVolume =
-            tenancy->WithState([&](OciTenancyState& s) {
-                for (const auto& a : s.bootVolumeAttachments)
-                    if (a.instanceId == id) return a.bootVolumeId;
-                return std::string();
-            });
+        const std::string bootVolume = tenancy->WithState([&](OciTenancyState& s) {
+            for (const auto& a : s.bootVolumeAttachments)
+                if (a.instanceId == id) return a.bootVolumeId;
+            return std::string();
+        });
         PollsPerStep(c.pollsPerStep);
         tenancy->Reset();
 
@@ -305,9 +305,8 @@ TEST_F(OciOperationsE2E, VolumeIsCreatedAttachedDetachedAndDeleted) {
     tenancy->Reset();
     ASSERT_TRUE(ops->CreateVolumeAttachmentToInstance(disk, vm, limitExceeded, attachment)) << ops->GetLastError();
     EXPECT_FALSE(limitExceeded);
-    EXPECT_EQ(tenancy->Operations(),
-              (std::vector<std::string>{"AttachVolume", "GetVolumeAttachment", "GetVolumeAttachment",
-                                        "GetVolumeAttachment"}));
+    EXPECT_EQ(tenancy->Operations(), (std::vector<std::string>{"AttachVolume", "GetVolumeAttachment",
+                                                               "GetVolumeAttachment", "GetVolumeAttachment"}));
     EXPECT_EQ(attachment.strState, "ATTACHED");
     EXPECT_EQ(attachment.strAttachmentType, "iscsi");
     EXPECT_EQ(attachment.strInstanceName, vm.strId);

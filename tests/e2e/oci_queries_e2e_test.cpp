@@ -84,8 +84,8 @@ TEST_F(OciQueriesE2E, VMListCoversEveryCompartmentPageByPageOnOneConnectionPerHo
     state.instances.push_back(Instance("innested", nested.id));
     state.instances.push_back(Instance("inroot", state.tenancy.id));
     std::vector<std::string> expected;
-    for (const std::string& host : {state.compartments[0].id, state.compartments[1].id, state.compartments[2].id,
-                                    state.tenancy.id})
+    for (const std::string& host :
+         {state.compartments[0].id, state.compartments[1].id, state.compartments[2].id, state.tenancy.id})
         for (const auto& i : state.instances)
             if (i.compartmentId == host && i.lifecycleState != "TERMINATED") expected.push_back(i.id);
     ASSERT_EQ(expected.size(), 3u * 5u + 1u);
@@ -126,8 +126,8 @@ TEST_F(OciQueriesE2E, ListingWhosePageThreeFailsKeepsTheFirstPages) {
         const char* name;
         int status;
         bool ok;
-        size_t items;    // after the one already in the list
-        int requests;    // of the listing, retries included
+        size_t items;  // after the one already in the list
+        int requests;  // of the listing, retries included
         std::vector<uint64_t> sleeps;
     } cases[] = {
         {"503 is not retried", 503, false, 4, 3, {}},
@@ -184,9 +184,9 @@ TEST_F(OciQueriesE2E, RegionOverrideReachesTheOtherRegionAndIsRestored) {
 
     std::vector<std::string> hosts;
     for (const auto& r : cloud.Requests()) hosts.push_back(r.Header("Host"));
-    EXPECT_EQ(hosts, (std::vector<std::string>{"iaas.uk-london-1.oraclecloud.com", "iaas.us-phoenix-1.oraclecloud.com",
-                                               "identity.uk-london-1.oraclecloud.com",
-                                               "iaas.uk-london-1.oraclecloud.com"}));
+    EXPECT_EQ(hosts,
+              (std::vector<std::string>{"iaas.uk-london-1.oraclecloud.com", "iaas.us-phoenix-1.oraclecloud.com",
+                                        "identity.uk-london-1.oraclecloud.com", "iaas.uk-london-1.oraclecloud.com"}));
     ExpectAllVerified();
 }
 
@@ -205,10 +205,12 @@ TEST_F(OciQueriesE2E, RegionTheConnectionRefusesSendsNothingAndFails) {
         const char* name;
         std::function<bool(const std::string&)> call;
     } cases[] = {
-        {"single", [&](const std::string& r) { return queries->GetVMInfo("", OciId("instance", "home", "phx"), vm, 0, r); }},
+        {"single",
+         [&](const std::string& r) { return queries->GetVMInfo("", OciId("instance", "home", "phx"), vm, 0, r); }},
         {"paged", [&](const std::string& r) { return queries->GetVMInfoListForHost(list, compartment, "", 0, r); }},
         {"search", [&](const std::string& r) { return queries->GetNetworkList(networks, compartment, "", r); }},
-        {"exists", [&](const std::string& r) { return queries->CheckIfDiskExists(OciId("volume", "v", "phx"), exists, r); }},
+        {"exists",
+         [&](const std::string& r) { return queries->CheckIfDiskExists(OciId("volume", "v", "phx"), exists, r); }},
     };
     for (const auto& c : cases) {
         for (const std::string region : {"evil.example.com", "uk-london-1/../x", "uk london 1"}) {
@@ -279,10 +281,10 @@ TEST_F(OciQueriesE2E, NetworkSearchPagesThroughNetworksAndTheirSubnets) {
         queriesSent.push_back(NqJson::GetStringValue(body, "query"));
     }
     const std::string bySubnet = "query Subnet resources where vcnId = '";
-    EXPECT_EQ(queriesSent, (std::vector<std::string>{"query Vcn resources", "query Vcn resources",
-                                                      bySubnet + networks[0].strId + "'", bySubnet + networks[0].strId + "'",
-                                                      bySubnet + networks[1].strId + "'",
-                                                      bySubnet + networks[2].strId + "'"}));
+    EXPECT_EQ(queriesSent,
+              (std::vector<std::string>{"query Vcn resources", "query Vcn resources",
+                                        bySubnet + networks[0].strId + "'", bySubnet + networks[0].strId + "'",
+                                        bySubnet + networks[1].strId + "'", bySubnet + networks[2].strId + "'"}));
 
     networks.clear();
     ASSERT_TRUE(queries->GetNetworkList(networks, compartment, "", ""));
@@ -371,7 +373,8 @@ TEST_F(OciDetailFillE2E, EveryMaskBitFillsItsPartFromTheLinkedResources) {
     SVMInfoLib vm;
     vm.vecDisks.resize(1);
     vm.vecDisks[0].strId = "earlier";
-    ASSERT_TRUE(queries->GetVMInfo("", winId, vm, VM_PROP_VM_GUEST_INFO | VM_PROP_VM_NW_LIST | VM_PROP_VM_DISK_LIST, ""));
+    ASSERT_TRUE(
+        queries->GetVMInfo("", winId, vm, VM_PROP_VM_GUEST_INFO | VM_PROP_VM_NW_LIST | VM_PROP_VM_DISK_LIST, ""));
 
     EXPECT_EQ(vm.strId, winId);
     EXPECT_EQ(vm.strUserAccount, c);
@@ -384,8 +387,8 @@ TEST_F(OciDetailFillE2E, EveryMaskBitFillsItsPartFromTheLinkedResources) {
     EXPECT_EQ(vm.strIpAddress, "129.146.3.3");
     EXPECT_EQ(vm.nVnicAttachmentCount, 3);
 
-    ASSERT_EQ(Ids(vm.vecDisks), (std::vector<std::string>{"earlier", OciId("volume", "win0", "phx"),
-                                                          OciId("bootvolume", "win", "phx")}));
+    ASSERT_EQ(Ids(vm.vecDisks),
+              (std::vector<std::string>{"earlier", OciId("volume", "win0", "phx"), OciId("bootvolume", "win", "phx")}));
     EXPECT_EQ(vm.vecDisks[1].ullSizeInBytes, 100ull << 30);
     EXPECT_EQ(vm.vecDisks[1].strIscsiIpPort, "169.254.2.2:3260");
     EXPECT_EQ(vm.vecDisks[1].strIscsiIqn, "iqn.2015-12.com.oracleiaas:win0");
@@ -492,13 +495,13 @@ TEST_F(OciQueriesE2E, ShapesAndImagesAsTemplates) {
     std::vector<SInstanceShapeInfoLib> shapes;
     ASSERT_TRUE(queries->GetInstanceShapeList(shapes, c, ""));
     EXPECT_EQ(Names(shapes), (std::vector<std::string>{"BM.Standard2.52", "VM.DenseIO2.8", "VM.Standard.E4.Flex",
-                                                        "VM.Standard2.1", "VM.Standard2.2", "VM.Standard2.4"}));
+                                                       "VM.Standard2.1", "VM.Standard2.2", "VM.Standard2.4"}));
     EXPECT_EQ(shapes[5].nCpus, 4);
     EXPECT_EQ(shapes[5].nRamInMB, 60 * 1024);
     shapes.clear();
     ASSERT_TRUE(queries->GetInstanceShapeListForImage(shapes, c, windows, kAd1, ""));
     EXPECT_EQ(Names(shapes), (std::vector<std::string>{"BM.Standard2.52", "VM.Standard.E4.Flex", "VM.Standard2.1",
-                                                        "VM.Standard2.2", "VM.Standard2.4"}));
+                                                       "VM.Standard2.2", "VM.Standard2.4"}));
 
     std::vector<SVMInfoLib> templates;
     ASSERT_TRUE(queries->GetTemplateInfoList(templates, c, 0, 0, ""));
@@ -552,7 +555,8 @@ TEST_F(OciQueriesE2E, VolumesBackupsAndAttachments) {
     const struct {
         std::string id;
         bool exists;
-    } existence[] = {{volume.id, true}, {boot.id, true}, {terminated.id, false}, {OciId("volume", "never", "phx"), false}};
+    } existence[] = {
+        {volume.id, true}, {boot.id, true}, {terminated.id, false}, {OciId("volume", "never", "phx"), false}};
     for (const auto& e : existence) {
         bool exists = !e.exists;
         ASSERT_TRUE(queries->CheckIfDiskExists(e.id, exists, "")) << e.id;
@@ -724,7 +728,8 @@ TEST_F(OciQueriesE2E, TheTenancyAnswersLikeTheServiceToMalformedRequests) {
         {"token sent unescaped", ORACLE_SERVICE_IAAS, "/20160918/instances?compartmentId=" + c + "&page=" + token, 400,
          "InvalidParameter"},
         {"token of another listing", ORACLE_SERVICE_IAAS,
-         "/20160918/instances?compartmentId=" + c + "&page=" + conn->urlEncode(FakeOciTenancy::PageToken("ListVolumes", 1)),
+         "/20160918/instances?compartmentId=" + c +
+             "&page=" + conn->urlEncode(FakeOciTenancy::PageToken("ListVolumes", 1)),
          400, "InvalidParameter"},
         {"unknown compartment", ORACLE_SERVICE_IAAS, "/20160918/instances?compartmentId=ocid1.compartment.oc1..none",
          404, "NotAuthorizedOrNotFound"},
@@ -744,8 +749,8 @@ TEST_F(OciQueriesE2E, TheTenancyAnswersLikeTheServiceToMalformedRequests) {
     // The escaped token resumes the listing after the first item.
     conn->setService(ORACLE_SERVICE_IAAS);
     std::string response;
-    ASSERT_TRUE(conn->get("/20160918/instances?compartmentId=" + c + "&limit=1&page=" + conn->urlEncode(token),
-                          response));
+    ASSERT_TRUE(
+        conn->get("/20160918/instances?compartmentId=" + c + "&limit=1&page=" + conn->urlEncode(token), response));
     json_spirit::mArray page;
     ASSERT_TRUE(NqJson::Unserialize(response, page));
     ASSERT_EQ(page.size(), 1u);
@@ -845,7 +850,8 @@ TEST_F(OciQueriesE2E, CannedReadsRepeatTheFirstAnswerOfAGetAndStillVerifySignatu
 
     // A signer the cloud does not know is refused before any canned answer.
     COracleCloudInfrastructureConnection stranger(&parser);
-    ASSERT_TRUE(stranger.connect(tenancyId, std::string(kUser) + "|00:00:00|" + keyFile, PassPhrase(), ORACLE_SERVICE_IAAS));
+    ASSERT_TRUE(
+        stranger.connect(tenancyId, std::string(kUser) + "|00:00:00|" + keyFile, PassPhrase(), ORACLE_SERVICE_IAAS));
     std::string response;
     EXPECT_FALSE(stranger.get(path + "&limit=2", response));
     EXPECT_EQ(stranger.getLastHTTPErrorCode(), 401);

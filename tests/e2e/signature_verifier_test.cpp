@@ -46,9 +46,7 @@ protected:
         s_dir = new TempDir();
         s_keyFile = s_dir->Write("key.pem", s_pair->privatePem);
     }
-    static void TearDownTestSuite() {
-        delete s_dir;
-    }
+    static void TearDownTestSuite() { delete s_dir; }
 
     static Request Sign(const std::string& method, const std::string& target, const std::string& body,
                         time_t when = kNow, const Signer& how = Signer()) {
@@ -68,8 +66,10 @@ protected:
                 {"content-type", how.contentType},
                 {"x-content-sha256", OCIConnectionUtils::Base64URLEncode(digest)}};
             for (const auto& line : bodyLines) {
-                if (how.bodyHeaders) signedLines.push_back(line);
-                else r.headers.insert(line);
+                if (how.bodyHeaders)
+                    signedLines.push_back(line);
+                else
+                    r.headers.insert(line);
             }
         }
         r.headers.insert({"Accept", "application/json"});
@@ -152,7 +152,8 @@ TEST_F(VerifierTest, RejectsTamperedOrIncompleteRequests) {
         time_t now;
         const char* messagePart;
     } cases[] = {
-        {"changed target", [](Request& r) { r.target = "/20160918/volumes?limit=1"; }, kNow, "signature does not match"},
+        {"changed target", [](Request& r) { r.target = "/20160918/volumes?limit=1"; }, kNow,
+         "signature does not match"},
         {"changed method", [](Request& r) { r.method = "PUT"; }, kNow, "signature does not match"},
         {"changed body", [](Request& r) { r.body = "{\"displayName\":\"evil\"}"; }, kNow, "x-content-sha256"},
         {"changed body with matching digest",
@@ -276,8 +277,7 @@ TEST_F(VerifierTest, RejectsFormsOutsideTheServicesRules) {
          objectNoBodyHeaders, keep, kNow, "do not include content-length"},
         {"signed upload body changed", "PUT", kObjectPath, upload, [](Request& r) { r.body = "other"; }, kNow,
          "x-content-sha256"},
-        {"x-date too old", "GET", "/20160918/volumes", xDate, keep, kNow + kMaxClockSkewSeconds + 1,
-         "x-date header [" },
+        {"x-date too old", "GET", "/20160918/volumes", xDate, keep, kNow + kMaxClockSkewSeconds + 1, "x-date header ["},
         {"x-date signed, only date sent", "GET", "/20160918/volumes", xDate,
          [](Request& r) {
              const std::string date = r.headers.find("x-date")->second;
@@ -300,9 +300,9 @@ TEST(ImfFixdateTest, ParsesOnlyWellFormedDates) {
     time_t t = 0;
     EXPECT_TRUE(ParseImfFixdate("Tue, 15 Nov 1994 08:12:31 GMT", t));
     EXPECT_EQ(t, 784887151);
-    for (const char* bad : {"Wed, 15 Nov 1994 08:12:31 GMT", "Tue, 15 Nov 1994 08:12:31 UTC",
-                            "Tue, 31 Feb 1994 08:12:31 GMT", "Tue, 15 Nov 1994 8:12:31 GMT",
-                            "Tuesday, 15-Nov-94 08:12:31 GMT", ""})
+    for (const char* bad :
+         {"Wed, 15 Nov 1994 08:12:31 GMT", "Tue, 15 Nov 1994 08:12:31 UTC", "Tue, 31 Feb 1994 08:12:31 GMT",
+          "Tue, 15 Nov 1994 8:12:31 GMT", "Tuesday, 15-Nov-94 08:12:31 GMT", ""})
         EXPECT_FALSE(ParseImfFixdate(bad, t)) << bad;
 }
 

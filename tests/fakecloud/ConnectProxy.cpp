@@ -42,12 +42,11 @@ void ConnectProxy::serve(int fd) {
     }
     Tunnel t;
     std::string requestLine = head.substr(0, head.find("\r\n"));
-    if (requestLine.compare(0, 8, "CONNECT ") == 0)
-        t.authority = requestLine.substr(8, requestLine.find(' ', 8) - 8);
+    if (requestLine.compare(0, 8, "CONNECT ") == 0) t.authority = requestLine.substr(8, requestLine.find(' ', 8) - 8);
     t.proxyAuthorization = headerValue(head, "Proxy-Authorization");
     ocsdk_test::secrets::NoteCredential(t.proxyAuthorization);
-    t.accepted = !t.authority.empty() &&
-                 (m_credentials.empty() || t.proxyAuthorization == BasicAuthValue(m_credentials));
+    t.accepted =
+        !t.authority.empty() && (m_credentials.empty() || t.proxyAuthorization == BasicAuthValue(m_credentials));
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_tunnels.push_back(t);

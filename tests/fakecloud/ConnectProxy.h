@@ -23,7 +23,9 @@ public:
 
     // Empty: no credentials asked; otherwise "user:password" for Basic.
     void RequireCredentials(const std::string& userColonPassword) { m_credentials = userColonPassword; }
-    bool Start() { return m_acceptor.Start(0, [this](int fd, int) { serve(fd); }); }
+    bool Start() {
+        return m_acceptor.Start(0, [this](int fd, int) { serve(fd); });
+    }
     void Stop() { m_acceptor.Stop(); }
     int Port() const { return m_acceptor.Port(); }
     std::vector<Tunnel> Tunnels() const;

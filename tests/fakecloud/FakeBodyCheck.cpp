@@ -17,17 +17,27 @@ bool numericText(const std::string& s) {
 
 const char* kindName(BodyKind kind) {
     switch (kind) {
-    case BodyKind::Text: return "a string";
-    case BodyKind::Number: return "a number";
-    case BodyKind::NumberOrText: return "a number";
-    case BodyKind::Flag: return "a boolean";
-    case BodyKind::FlagOrText: return "a boolean";
+    case BodyKind::Text:
+        return "a string";
+    case BodyKind::Number:
+        return "a number";
+    case BodyKind::NumberOrText:
+        return "a number";
+    case BodyKind::Flag:
+        return "a boolean";
+    case BodyKind::FlagOrText:
+        return "a boolean";
     case BodyKind::Object:
-    case BodyKind::AnyObject: return "an object";
-    case BodyKind::Texts: return "a string or an array of strings";
-    case BodyKind::TextArray: return "an array of strings";
-    case BodyKind::Numbers: return "an array of numbers";
-    case BodyKind::Objects: return "an array of objects";
+    case BodyKind::AnyObject:
+        return "an object";
+    case BodyKind::Texts:
+        return "a string or an array of strings";
+    case BodyKind::TextArray:
+        return "an array of strings";
+    case BodyKind::Numbers:
+        return "an array of numbers";
+    case BodyKind::Objects:
+        return "an array of objects";
     }
     return "?";
 }
@@ -42,17 +52,27 @@ bool allElements(const rapidjson::Value& v, Test test) {
 
 bool kindMatches(const rapidjson::Value& v, BodyKind kind) {
     switch (kind) {
-    case BodyKind::Text: return v.IsString();
-    case BodyKind::Number: return v.IsNumber();
-    case BodyKind::NumberOrText: return v.IsNumber() || (v.IsString() && numericText(v.GetString()));
-    case BodyKind::Flag: return v.IsBool();
-    case BodyKind::FlagOrText: return v.IsBool() || (v.IsString() && IsFlagText(v.GetString()));
+    case BodyKind::Text:
+        return v.IsString();
+    case BodyKind::Number:
+        return v.IsNumber();
+    case BodyKind::NumberOrText:
+        return v.IsNumber() || (v.IsString() && numericText(v.GetString()));
+    case BodyKind::Flag:
+        return v.IsBool();
+    case BodyKind::FlagOrText:
+        return v.IsBool() || (v.IsString() && IsFlagText(v.GetString()));
     case BodyKind::Object:
-    case BodyKind::AnyObject: return v.IsObject();
-    case BodyKind::Texts: return v.IsString() || kindMatches(v, BodyKind::TextArray);
-    case BodyKind::TextArray: return allElements(v, [](const rapidjson::Value& e) { return e.IsString(); });
-    case BodyKind::Numbers: return allElements(v, [](const rapidjson::Value& e) { return e.IsNumber(); });
-    case BodyKind::Objects: return allElements(v, [](const rapidjson::Value& e) { return e.IsObject(); });
+    case BodyKind::AnyObject:
+        return v.IsObject();
+    case BodyKind::Texts:
+        return v.IsString() || kindMatches(v, BodyKind::TextArray);
+    case BodyKind::TextArray:
+        return allElements(v, [](const rapidjson::Value& e) { return e.IsString(); });
+    case BodyKind::Numbers:
+        return allElements(v, [](const rapidjson::Value& e) { return e.IsNumber(); });
+    case BodyKind::Objects:
+        return allElements(v, [](const rapidjson::Value& e) { return e.IsObject(); });
     }
     return false;
 }

@@ -239,8 +239,8 @@ bool Read(ClassicLifecycle& object) {
 }
 
 bool IsDeleting(const ClassicLifecycle& object) {
-    return object.gone || std::find(object.upcoming.begin(), object.upcoming.end(), std::string(ClassicLifecycle::kGone)) !=
-                              object.upcoming.end();
+    return object.gone || std::find(object.upcoming.begin(), object.upcoming.end(),
+                                    std::string(ClassicLifecycle::kGone)) != object.upcoming.end();
 }
 
 bool ParseQuery(const std::string& query, std::vector<std::pair<std::string, std::string>>& args) {
@@ -276,8 +276,7 @@ std::vector<std::string> SplitPath(const std::string& path) {
     return out;
 }
 
-bool ReadBody(const Call& call, const std::vector<BodyField>& fields, rapidjson::Document& doc,
-              Reply& refused) {
+bool ReadBody(const Call& call, const std::vector<BodyField>& fields, rapidjson::Document& doc, Reply& refused) {
     std::string why = CheckJsonBody(call.request.body, fields, doc);
     if (why.empty()) return true;
     refused = BadRequest(why);
@@ -388,11 +387,11 @@ void sortedCopy(const rapidjson::Value& v, rapidjson::Value& out, rapidjson::Doc
     if (v.IsObject()) {
         std::vector<const rapidjson::Value::Member*> members;
         for (auto it = v.MemberBegin(); it != v.MemberEnd(); ++it) members.push_back(&*it);
-        std::stable_sort(members.begin(), members.end(), [](const rapidjson::Value::Member* a,
-                                                             const rapidjson::Value::Member* b) {
-            return std::string(a->name.GetString(), a->name.GetStringLength()) <
-                   std::string(b->name.GetString(), b->name.GetStringLength());
-        });
+        std::stable_sort(members.begin(), members.end(),
+                         [](const rapidjson::Value::Member* a, const rapidjson::Value::Member* b) {
+                             return std::string(a->name.GetString(), a->name.GetStringLength()) <
+                                    std::string(b->name.GetString(), b->name.GetStringLength());
+                         });
         out.SetObject();
         for (const auto* m : members) {
             rapidjson::Value key(m->name, alloc), value;

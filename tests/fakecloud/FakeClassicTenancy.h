@@ -386,7 +386,7 @@ struct ClassicLifecycleOptions {
     std::string orchestrationEndState = "active";
     std::string rebootEndState = "complete";
     std::string dbEndState = "Running";
-    std::string dbJobEndState = "Succeeded";  // or "Failed"
+    std::string dbJobEndState = "Succeeded";    // or "Failed"
     std::string paasJobEndState = "COMPLETED";  // or "FAILED"
 };
 

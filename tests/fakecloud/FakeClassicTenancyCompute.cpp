@@ -16,7 +16,6 @@ namespace classic_internal {
 
 namespace {
 
-
 const char kPlainType[] = "application/oracle-compute-v3+json";
 const char kDirectoryType[] = "application/oracle-compute-v3+directory+json";
 const char kNatPool[] = "ippool:/oracle/public/ippool";
@@ -27,7 +26,9 @@ const std::set<std::string> kSnapshotProperties = {"/oracle/private/storage/snap
 const int kMaxAttachmentIndex = 10;
 const int64_t kGiB = int64_t(1) << 30;
 
-bool startsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+bool startsWith(const std::string& text, const std::string& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
 
 Reply computeReply(int status, const std::string& body, bool directory = false) {
     Reply r = Reply::Json(status, body);
@@ -52,9 +53,12 @@ std::string containerOf(const std::string& name) {
 // the container the request was posted to (empty: none).
 bool resolveName(const std::string& container, const std::string& value, std::string& full) {
     if (value.empty()) return false;
-    if (value[0] == '/') full = value;
-    else if (!container.empty()) full = container + value;
-    else return false;
+    if (value[0] == '/')
+        full = value;
+    else if (!container.empty())
+        full = container + value;
+    else
+        return false;
     return full.find("//") == std::string::npos && full.back() != '/';
 }
 
@@ -76,12 +80,23 @@ bool parseSize(const std::string& text, int64_t& bytes) {
     int64_t n = std::strtoll(text.substr(0, text.size() - unit.size()).c_str(), nullptr, 10);
     int shift = 0;
     switch (unit.empty() ? 'b' : std::tolower(static_cast<unsigned char>(unit[0]))) {
-    case 'b': shift = 0; break;
-    case 'k': shift = 10; break;
-    case 'm': shift = 20; break;
-    case 'g': shift = 30; break;
-    case 't': shift = 40; break;
-    default: return false;
+    case 'b':
+        shift = 0;
+        break;
+    case 'k':
+        shift = 10;
+        break;
+    case 'm':
+        shift = 20;
+        break;
+    case 'g':
+        shift = 30;
+        break;
+    case 't':
+        shift = 40;
+        break;
+    default:
+        return false;
     }
     if (n > (int64_t(1) << (62 - shift))) return false;
     bytes = n << shift;
@@ -112,8 +127,12 @@ ClassicAttachment* attachmentOfVolume(Call& call, const std::string& volume) {
     return nullptr;
 }
 
-std::string privateIp(uint64_t n) { return "10.16." + std::to_string((n / 250) % 250) + "." + std::to_string(n % 250 + 2); }
-std::string publicIp(uint64_t n) { return "129.144." + std::to_string((n / 250) % 250) + "." + std::to_string(n % 250 + 2); }
+std::string privateIp(uint64_t n) {
+    return "10.16." + std::to_string((n / 250) % 250) + "." + std::to_string(n % 250 + 2);
+}
+std::string publicIp(uint64_t n) {
+    return "129.144." + std::to_string((n / 250) % 250) + "." + std::to_string(n % 250 + 2);
+}
 
 // ---- the JSON of the objects ----
 
@@ -135,8 +154,10 @@ void writeNetworking(JsonOut& out, const ClassicInstance& vm) {
                 .Null("address")
                 .Strings("vnicsets", {})
                 .Bool("is_default_gateway", nic.first == "eth0");
-            if (nic.second.nat.empty()) out.Null("nat");
-            else out.Strings("nat", {nic.second.nat});
+            if (nic.second.nat.empty())
+                out.Null("nat");
+            else
+                out.Strings("nat", {nic.second.nat});
         } else {
             out.Str("model", "")
                 .Strings("seclists", nic.second.seclists)
@@ -364,8 +385,7 @@ std::string orchestrationObjectJson(Call& call, const ClassicOrchestration& o, c
     d.AddMember("template", templateValue, alloc);
     rapidjson::Value health(rapidjson::kObjectType);
     const ClassicInstance* vm = x.instanceName.empty() ? nullptr : findLive(call.state.instances, x.instanceName);
-    health.AddMember("status", text(o.state == "active" ? "active" : o.state == "error" ? "error" : "inactive"),
-                     alloc);
+    health.AddMember("status", text(o.state == "active" ? "active" : o.state == "error" ? "error" : "inactive"), alloc);
     if (vm) {
         rapidjson::Document inst(&alloc);
         std::string json = instanceJson(call, *vm);
@@ -450,8 +470,10 @@ bool readInstance(Call& call, ClassicInstance& vm) {
         return false;
     }
     if (vm.state == "running" && !vm.pendingIp.empty()) {
-        if (vm.ipReadsLeft > 0) --vm.ipReadsLeft;
-        else fillIp(call, vm);
+        if (vm.ipReadsLeft > 0)
+            --vm.ipReadsLeft;
+        else
+            fillIp(call, vm);
     }
     return true;
 }
@@ -459,10 +481,10 @@ bool readInstance(Call& call, ClassicInstance& vm) {
 // ---- the collections ----
 
 struct Collection {
-    std::string root;      // "/storage/volume"
-    std::string singular;  // "StorageVolume": operations GetStorageVolume, CreateStorageVolume, ...
-    std::string plural;    // "StorageVolumes": ListStorageVolumes
-    bool containerised = true;  // names below "/Compute-<domain>/<user>/"; else bare ("oc3")
+    std::string root;             // "/storage/volume"
+    std::string singular;         // "StorageVolume": operations GetStorageVolume, CreateStorageVolume, ...
+    std::string plural;           // "StorageVolumes": ListStorageVolumes
+    bool containerised = true;    // names below "/Compute-<domain>/<user>/"; else bare ("oc3")
     bool publicReadable = false;  // "/oracle/public/" readable too
     bool readable = true;
     std::set<std::string> filters;
@@ -505,12 +527,18 @@ void writer(Call& call, JsonOut& out, const T& x) {
 
 const std::vector<BodyField>& nicFields() {
     static const std::vector<BodyField> fields = {
-        Optional("seclists", BodyKind::TextArray),  Optional("nat", BodyKind::Texts),
-        Optional("ipnetwork", BodyKind::Text),      Optional("ip", BodyKind::Text),
-        Optional("vnic", BodyKind::Text),           Optional("vnicsets", BodyKind::TextArray),
-        Optional("is_default_gateway", BodyKind::Flag), Optional("dns", BodyKind::TextArray),
-        Optional("name_servers", BodyKind::TextArray), Optional("search_domains", BodyKind::TextArray),
-        Optional("model", BodyKind::Text),          Optional("address", BodyKind::TextArray),
+        Optional("seclists", BodyKind::TextArray),
+        Optional("nat", BodyKind::Texts),
+        Optional("ipnetwork", BodyKind::Text),
+        Optional("ip", BodyKind::Text),
+        Optional("vnic", BodyKind::Text),
+        Optional("vnicsets", BodyKind::TextArray),
+        Optional("is_default_gateway", BodyKind::Flag),
+        Optional("dns", BodyKind::TextArray),
+        Optional("name_servers", BodyKind::TextArray),
+        Optional("search_domains", BodyKind::TextArray),
+        Optional("model", BodyKind::Text),
+        Optional("address", BodyKind::TextArray),
         Optional("vethernet", BodyKind::Text),
     };
     return fields;
@@ -642,14 +670,17 @@ bool planInstance(Call& call, const rapidjson::Value& given, const std::string& 
             if (!integral(index) || index < 1 || index > kMaxAttachmentIndex)
                 return refuse(refused, BadRequest("storage_attachments index must be from 1 to 10"));
             if (byIndex.count(static_cast<int>(index)))
-                return refuse(refused, BadRequest("storage_attachments index " + std::to_string(int(index)) + " is repeated"));
+                return refuse(refused,
+                              BadRequest("storage_attachments index " + std::to_string(int(index)) + " is repeated"));
             const ClassicVolume* v = named(call.state.volumes, container, volume, volumeName);
             if (!v) return refuse(refused, BadRequest("Storage volume " + volume + " does not exist"));
-            if (v->state != "Online") return refuse(refused, Conflict("Storage volume " + volumeName + " is not Online"));
+            if (v->state != "Online")
+                return refuse(refused, Conflict("Storage volume " + volumeName + " is not Online"));
             if (attachmentOfVolume(call, volumeName))
                 return refuse(refused, Conflict("Storage volume " + volumeName + " is already attached"));
             for (const auto& other : byIndex)
-                if (other.second == v) return refuse(refused, BadRequest("Storage volume " + volumeName + " is repeated"));
+                if (other.second == v)
+                    return refuse(refused, BadRequest("Storage volume " + volumeName + " is repeated"));
             byIndex[static_cast<int>(index)] = v;
         }
     }
@@ -736,22 +767,27 @@ Reply updateInstance(Call& call, ClassicObject& object) {
     if (vm.state == "error") return Conflict("Instance " + vm.name + " is in state error");
     if (desired != vm.desiredState) {
         vm.desiredState = desired;
-        if (desired == "shutdown") Start(vm, "stopping", {"shutdown"}, call.options.pollsPerStep);
-        else Start(vm, "starting", {"running"}, call.options.pollsPerStep);
+        if (desired == "shutdown")
+            Start(vm, "stopping", {"shutdown"}, call.options.pollsPerStep);
+        else
+            Start(vm, "starting", {"running"}, call.options.pollsPerStep);
     }
     return computeReply(200, instanceJson(call, vm));
 }
-
 
 // ---- volumes, snapshots, attachments ----
 
 // A PUT takes the members of a POST but those naming a snapshot.
 const std::vector<BodyField>& volumeFields(bool update) {
     static const std::vector<BodyField> change = {
-        Required("size", BodyKind::Text),     Required("properties", BodyKind::TextArray),
-        Required("name", BodyKind::Text),     Optional("description", BodyKind::Text),
-        Optional("bootable", BodyKind::Flag), Optional("imagelist", BodyKind::Text),
-        Optional("imagelist_entry", BodyKind::Number), Optional("tags", BodyKind::TextArray),
+        Required("size", BodyKind::Text),
+        Required("properties", BodyKind::TextArray),
+        Required("name", BodyKind::Text),
+        Optional("description", BodyKind::Text),
+        Optional("bootable", BodyKind::Flag),
+        Optional("imagelist", BodyKind::Text),
+        Optional("imagelist_entry", BodyKind::Number),
+        Optional("tags", BodyKind::TextArray),
     };
     static const std::vector<BodyField> create = [] {
         std::vector<BodyField> fields = change;
@@ -875,8 +911,10 @@ Reply createAttachment(Call& call, const std::string& container) {
     rapidjson::Document body;
     Reply refused;
     static const std::vector<BodyField> fields = {
-        Required("index", BodyKind::Number), Required("storage_volume_name", BodyKind::Text),
-        Required("instance_name", BodyKind::Text), Optional("readonly", BodyKind::Flag),
+        Required("index", BodyKind::Number),
+        Required("storage_volume_name", BodyKind::Text),
+        Required("instance_name", BodyKind::Text),
+        Optional("readonly", BodyKind::Flag),
     };
     if (!ReadBody(call, fields, body, refused)) return refused;
     ClassicAttachment a;
@@ -976,7 +1014,9 @@ const std::vector<Collection>& collections() {
             const auto& vm = static_cast<const ClassicInstance&>(x);
             return key == "state" ? vm.state : key == "label" ? vm.label : vm.shape;
         };
-        instances.read = [](Call& call, ClassicObject& x) { return readInstance(call, static_cast<ClassicInstance&>(x)); };
+        instances.read = [](Call& call, ClassicObject& x) {
+            return readInstance(call, static_cast<ClassicInstance&>(x));
+        };
         instances.update = updateInstance;
         instances.remove = [](Call& call, ClassicObject& x) { return deleteWithState(call, x, "stopping"); };
         t.push_back(instances);
@@ -990,8 +1030,8 @@ const std::vector<Collection>& collections() {
         imageLists.publicReadable = true;
         t.push_back(imageLists);
 
-        Collection shapes = collection("/shape", "Shape", "Shapes", &ClassicTenancyState::shapes,
-                                       &writer<ClassicShape, writeShape>);
+        Collection shapes =
+            collection("/shape", "Shape", "Shapes", &ClassicTenancyState::shapes, &writer<ClassicShape, writeShape>);
         shapes.containerised = false;
         t.push_back(shapes);
 
@@ -1002,9 +1042,9 @@ const std::vector<Collection>& collections() {
         t.push_back(collection("/network/v1/ipnetwork", "IpNetwork", "IpNetworks", &ClassicTenancyState::ipNetworks,
                                &writer<ClassicIpNetwork, writeIpNetwork>));
 
-        Collection associations = collection("/ip/association", "IpAssociation", "IpAssociations",
-                                             &ClassicTenancyState::ipAssociations,
-                                             &writer<ClassicIpAssociation, writeIpAssociation>);
+        Collection associations =
+            collection("/ip/association", "IpAssociation", "IpAssociations", &ClassicTenancyState::ipAssociations,
+                       &writer<ClassicIpAssociation, writeIpAssociation>);
         associations.filters = {"vcable", "parentpool", "ip"};
         associations.field = [](const ClassicObject& x, const std::string& key) {
             const auto& a = static_cast<const ClassicIpAssociation&>(x);
@@ -1037,13 +1077,15 @@ const std::vector<Collection>& collections() {
         snapshots.remove = [](Call& call, ClassicObject& x) { return deleteWithState(call, x, "deleting"); };
         t.push_back(snapshots);
 
-        Collection attachments = collection("/storage/attachment", "StorageAttachment", "StorageAttachments",
-                                            &ClassicTenancyState::attachments,
-                                            &writer<ClassicAttachment, writeAttachment>);
+        Collection attachments =
+            collection("/storage/attachment", "StorageAttachment", "StorageAttachments",
+                       &ClassicTenancyState::attachments, &writer<ClassicAttachment, writeAttachment>);
         attachments.filters = {"storage_volume_name", "instance_name", "state"};
         attachments.field = [](const ClassicObject& x, const std::string& key) {
             const auto& a = static_cast<const ClassicAttachment&>(x);
-            return key == "storage_volume_name" ? a.storageVolumeName : key == "instance_name" ? a.instanceName : a.state;
+            return key == "storage_volume_name" ? a.storageVolumeName
+                   : key == "instance_name"     ? a.instanceName
+                                                : a.state;
         };
         attachments.createOperation = "CreateStorageAttachment";
         attachments.create = createAttachment;
@@ -1058,9 +1100,9 @@ const std::vector<Collection>& collections() {
         orchestrations.create = createOrchestration;
         t.push_back(orchestrations);
 
-        Collection reboots = collection("/rebootinstancerequest", "RebootInstanceRequest", "RebootInstanceRequests",
-                                        &ClassicTenancyState::rebootRequests,
-                                        &writer<ClassicRebootRequest, writeRebootRequest>);
+        Collection reboots =
+            collection("/rebootinstancerequest", "RebootInstanceRequest", "RebootInstanceRequests",
+                       &ClassicTenancyState::rebootRequests, &writer<ClassicRebootRequest, writeRebootRequest>);
         reboots.createOperation = "CreateRebootInstanceRequest";
         reboots.create = createRebootRequest;
         t.push_back(reboots);
@@ -1132,7 +1174,8 @@ Reply listNames(Call& call, const Collection& c, const std::string& prefix) {
 
 Reply listObjects(Call& call, const Collection& c, const std::string& prefix) {
     if (c.containerised && prefix == "/") return NotAcceptable();
-    if (c.containerised && !reachable(call, c, prefix, false)) return NotFoundReply(c.singular + " container " + prefix);
+    if (c.containerised && !reachable(call, c, prefix, false))
+        return NotFoundReply(c.singular + " container " + prefix);
     std::vector<std::pair<std::string, std::string>> args;
     if (!ParseQuery(call.request.query, args)) return BadRequest("Malformed query string");
     for (auto& a : args) {
@@ -1144,7 +1187,8 @@ Reply listObjects(Call& call, const Collection& c, const std::string& prefix) {
     std::vector<ClassicObject*> matched;
     for (ClassicObject* x : c.items(call.state)) {
         if (x->gone) continue;
-        if (c.containerised && ((x->name != exact && !startsWith(x->name, prefix)) || !reachable(call, c, x->name, false)))
+        if (c.containerised &&
+            ((x->name != exact && !startsWith(x->name, prefix)) || !reachable(call, c, x->name, false)))
             continue;
         bool ok = true;
         for (const auto& a : args) ok = ok && c.field(*x, a.first) == a.second;
@@ -1193,8 +1237,7 @@ Resolved ResolveCompute(Call& call) {
 
     if (method == "GET") {
         if (!c->readable) return answer(MethodNotAllowed());
-        if (!container)
-            return operation("Get" + c->singular, [c, rest](Call& k) { return getObject(k, *c, rest); });
+        if (!container) return operation("Get" + c->singular, [c, rest](Call& k) { return getObject(k, *c, rest); });
         if (call.request.Header("Accept") == kDirectoryType)
             return operation("List" + c->singular + "Names", [c, rest](Call& k) { return listNames(k, *c, rest); });
         return operation("List" + c->plural, [c, rest](Call& k) { return listObjects(k, *c, rest); });

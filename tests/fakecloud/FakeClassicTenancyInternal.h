@@ -47,8 +47,7 @@ Resolved ResolvePaaS(Call& call);
 
 // The request body checked against fields; false with the service's 400
 // when it does not fit them.
-bool ReadBody(const Call& call, const std::vector<BodyField>& fields, rapidjson::Document& doc,
-              Reply& refused);
+bool ReadBody(const Call& call, const std::vector<BodyField>& fields, rapidjson::Document& doc, Reply& refused);
 
 // ---- replies ----
 
@@ -70,8 +69,7 @@ std::string PaasUrl(const std::string& path);
 std::string Timestamp();
 
 // Starts an object's lifecycle: state now, then each step after pollsPerStep reads.
-void Start(ClassicLifecycle& object, const std::string& state, const std::vector<std::string>& steps,
-           int pollsPerStep);
+void Start(ClassicLifecycle& object, const std::string& state, const std::vector<std::string>& steps, int pollsPerStep);
 // A deletion: deletePolls more reads show `state`, the next answers 404.
 void StartDeletion(ClassicLifecycle& object, const std::string& state, int deletePolls);
 // One read; false when the object is gone (now, or before).

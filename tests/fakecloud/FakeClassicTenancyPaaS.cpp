@@ -19,7 +19,6 @@ namespace classic_internal {
 
 namespace {
 
-
 const std::string kDbcs = "/paas/service/dbcs/api/v1.1/instances/";
 const std::string kPsm = "/paas/api/v1.1/instancemgmt/";
 // One path segment, captured; the optional final "/" the services ignore.
@@ -281,7 +280,8 @@ Reply createDb(Call& call) {
         return BadRequest("Invalid backupDestination " + db.backupDestination);
     if (BodyText(p, "adminPassword").empty()) return BadRequest("adminPassword must not be empty");
     db.sid = BodyText(p, "sid");
-    if (!serviceNameText(db.sid, 8) || db.sid.find('-') != std::string::npos) return BadRequest("Invalid sid " + db.sid);
+    if (!serviceNameText(db.sid, 8) || db.sid.find('-') != std::string::npos)
+        return BadRequest("Invalid sid " + db.sid);
     const double storage = BodyNumber(p, "usableStorage", 0);
     if (storage < 15 || storage > 2048) return BadRequest("usableStorage must be from 15 to 2048");
     db.usableStorage = static_cast<int>(storage);
@@ -320,9 +320,9 @@ Reply createDb(Call& call) {
         db.nodes[i].initialPrimary = i == 0;
     }
     ClassicDbJob job;
-    Reply reply = startDbJob(call, "create", db.serviceName,
-                             "Submitted job to create service [" + db.serviceName + "] in domain [" + domainOf(call) + "].",
-                             &job);
+    Reply reply = startDbJob(
+        call, "create", db.serviceName,
+        "Submitted job to create service [" + db.serviceName + "] in domain [" + domainOf(call) + "].", &job);
     db.creationJobId = job.id;
     Start(db, "In Progress", {call.options.dbEndState}, call.options.pollsPerStep);
     call.state.dbInstances.push_back(db);
@@ -436,8 +436,7 @@ Reply restoreDb(Call& call) {
     rapidjson::Document body;
     body.Parse(call.request.body.c_str(), call.request.body.size());
     if (body.HasParseError() || !body.IsObject()) return BadRequest("The request body is not a JSON object");
-    if (body.MemberCount() != 1)
-        return BadRequest("A recovery names exactly one of tag, latest, scn and timestamp");
+    if (body.MemberCount() != 1) return BadRequest("A recovery names exactly one of tag, latest, scn and timestamp");
     const std::string key = body.MemberBegin()->name.GetString();
     const rapidjson::Value& value = body.MemberBegin()->value;
     if (!oneOf(key, {"tag", "latest", "scn", "timestamp"})) return BadRequest("Unknown member " + key);
@@ -488,7 +487,9 @@ std::string servicePath(const Call& call, const std::string& kind, const std::st
     return kPsm + domainOf(call) + "/services/" + kind + "/instances/" + name;
 }
 
-std::string paasJobPath(const Call& call, const ClassicPaasJob& job) { return kPsm + domainOf(call) + "/jobs/" + job.jobId; }
+std::string paasJobPath(const Call& call, const ClassicPaasJob& job) {
+    return kPsm + domainOf(call) + "/jobs/" + job.jobId;
+}
 
 void writeService(const Call& call, JsonOut& out, const ClassicPaasService& s) {
     const bool java = s.kind == ClassicPaasService::kJava;
@@ -561,8 +562,8 @@ void writePaasJob(const Call& call, JsonOut& out, const ClassicPaasJob& job) {
         .Bool("staticDataIncluded", true)
         .Bool("configDataIncluded", true)
         .Bool("otdIncluded", false)
-        .Str("fullInfo", kindLabel(job.kind) + " " + job.operation + " " + job.jobId + " of " + job.serviceName + ": " +
-                             job.state);
+        .Str("fullInfo",
+             kindLabel(job.kind) + " " + job.operation + " " + job.jobId + " of " + job.serviceName + ": " + job.state);
     if (restore) {
         out.Str("restoreId", job.restoreId.empty() ? job.jobId : job.restoreId)
             .Str("recoveryStartDate", job.startDate)

@@ -13,7 +13,9 @@ namespace {
 
 const char* const kServicePrefixes[] = {"iaas.", "identity.", "database.", "objectstorage.", "query."};
 
-bool startsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+bool startsWith(const std::string& text, const std::string& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
 
 bool methodMatches(const std::string& wanted, const std::string& method) {
     return wanted == "*" || strcasecmp(wanted.c_str(), method.c_str()) == 0;
@@ -43,14 +45,22 @@ std::string jsonString(const std::string& text) {
 
 const char* statusCode(int status) {
     switch (status) {
-    case 400: return "InvalidParameter";
-    case 401: return "NotAuthenticated";
-    case 404: return "NotAuthorizedOrNotFound";
-    case 409: return "Conflict";
-    case 429: return "TooManyRequests";
-    case 500: return "InternalServerError";
-    case 503: return "ServiceUnavailable";
-    default: return "Error";
+    case 400:
+        return "InvalidParameter";
+    case 401:
+        return "NotAuthenticated";
+    case 404:
+        return "NotAuthorizedOrNotFound";
+    case 409:
+        return "Conflict";
+    case 429:
+        return "TooManyRequests";
+    case 500:
+        return "InternalServerError";
+    case 503:
+        return "ServiceUnavailable";
+    default:
+        return "Error";
     }
 }
 
@@ -83,7 +93,9 @@ FakeOciCloud::FakeOciCloud(const TestCA& ca, const std::vector<std::string>& reg
     FakeServer::Route("*", "", guarded([](const RecordedRequest&, const Captures&) { return NotFound(); }));
 }
 
-std::vector<std::string> FakeOciCloud::HostNames() const { return std::vector<std::string>(m_hosts.begin(), m_hosts.end()); }
+std::vector<std::string> FakeOciCloud::HostNames() const {
+    return std::vector<std::string>(m_hosts.begin(), m_hosts.end());
+}
 
 void FakeOciCloud::RegisterKey(const std::string& keyId, const std::string& publicPem) {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -158,8 +170,8 @@ std::string FakeOciCloud::check(const RecordedRequest& request) {
         std::lock_guard<std::mutex> lock(m_mutex);
         keys = m_keys;
     }
-    SignatureCheck result = VerifyOciSignature(method, target, ToHeaderMap(request.headers), request.body, keys,
-                                               ocsdk::clock::Now());
+    SignatureCheck result =
+        VerifyOciSignature(method, target, ToHeaderMap(request.headers), request.body, keys, ocsdk::clock::Now());
     return result.ok ? std::string() : result.message;
 }
 

@@ -131,12 +131,9 @@ OciTenancyState OciTenancyState::Basic() {
     }
     const std::string ad1 = "Uocm:PHX-AD-1", ad2 = "Uocm:PHX-AD-2", ad3 = "Uocm:PHX-AD-3";
     s.shapes = {
-        {"VM.Standard2.1", 1, 15, false, {}, {}},
-        {"VM.Standard2.2", 2, 30, false, {}, {}},
-        {"VM.Standard2.4", 4, 60, false, {}, {}},
-        {"VM.Standard.E4.Flex", 1, 16, true, {}, {}},
-        {"VM.DenseIO2.8", 8, 120, false, {ad2, ad3}, {}},
-        {"BM.Standard2.52", 52, 768, false, {ad1}, {}},
+        {"VM.Standard2.1", 1, 15, false, {}, {}},         {"VM.Standard2.2", 2, 30, false, {}, {}},
+        {"VM.Standard2.4", 4, 60, false, {}, {}},         {"VM.Standard.E4.Flex", 1, 16, true, {}, {}},
+        {"VM.DenseIO2.8", 8, 120, false, {ad2, ad3}, {}}, {"BM.Standard2.52", 52, 768, false, {ad1}, {}},
     };
     OciImage linux;
     linux.id = OciId("image", "oraclelinux8", "phx");
@@ -217,9 +214,7 @@ using tenancy_internal::base64;
 using tenancy_internal::lowerText;
 
 // Decodes a query component as the services do: "%XX" and "+" for a blank.
-bool decodeComponent(const std::string& in, std::string& out) {
-    return tenancy_internal::percentDecode(in, out, true);
-}
+bool decodeComponent(const std::string& in, std::string& out) { return tenancy_internal::percentDecode(in, out, true); }
 
 // Fills args from the query string; an error reply when it is malformed.
 bool parseQuery(const std::string& query, QueryArgs& args, Reply& error) {

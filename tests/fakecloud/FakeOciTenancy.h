@@ -307,9 +307,7 @@ struct OciTenancyState {
     static OciTenancyState Basic();
 
     // The home region when region is empty.
-    const std::string& RegionOf(const OciResource& r) const {
-        return r.region.empty() ? tenancy.homeRegion : r.region;
-    }
+    const std::string& RegionOf(const OciResource& r) const { return r.region.empty() ? tenancy.homeRegion : r.region; }
     const std::string& RegionOf(const OciBucket& b) const { return b.region.empty() ? tenancy.homeRegion : b.region; }
     bool IsCompartment(const std::string& id) const;  // the tenancy or a live compartment
 };
@@ -438,10 +436,10 @@ struct OciCall {
 using OciRouteHandler = std::function<Reply(OciCall&)>;
 
 struct OciRoute {
-    std::string operation;    // "ListInstances": counted and failed by this name
-    std::string method;       // "GET", "POST", "PUT", "DELETE"
-    std::string service;      // host prefix, as OciCall::service
-    std::string pathPattern;  // regular expression over the whole undecoded path
+    std::string operation;              // "ListInstances": counted and failed by this name
+    std::string method;                 // "GET", "POST", "PUT", "DELETE"
+    std::string service;                // host prefix, as OciCall::service
+    std::string pathPattern;            // regular expression over the whole undecoded path
     std::vector<std::string> required;  // query arguments that must be present
     std::vector<std::string> optional;  // further accepted ones
     bool paged = false;                 // also accepts "limit" and "page"
@@ -575,8 +573,10 @@ private:
         Reply error;
         if (!pageWindow(call, total, begin, end, next, error)) return error;
         JsonOut out;
-        if (searchCollection) out.Begin().BeginArray("items");
-        else out.BeginArray();
+        if (searchCollection)
+            out.Begin().BeginArray("items");
+        else
+            out.BeginArray();
         for (size_t i = begin; i < end; ++i) write(out, i);
         out.EndArray();
         if (searchCollection) out.End();

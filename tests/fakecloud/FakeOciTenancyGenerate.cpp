@@ -41,7 +41,8 @@ OciTenancyState GenerateTenancy(int compartments, int instancesPerCompartment, c
 
     const size_t n = static_cast<size_t>(compartments > 0 ? compartments : 0);
     const size_t total = n * static_cast<size_t>(instancesPerCompartment > 0 ? instancesPerCompartment : 0);
-    const size_t blocks = total * static_cast<size_t>(options.blockVolumesPerInstance > 0 ? options.blockVolumesPerInstance : 0);
+    const size_t blocks =
+        total * static_cast<size_t>(options.blockVolumesPerInstance > 0 ? options.blockVolumesPerInstance : 0);
     s.compartments.reserve(n);
     s.instances.reserve(total);
     s.bootVolumes.reserve(total);
@@ -68,9 +69,9 @@ OciTenancyState GenerateTenancy(int compartments, int instancesPerCompartment, c
             vcn.vcnDomainName = vcn.dnsLabel + ".oraclevcn.com";
             s.vcns.push_back(vcn);
             for (int k = 0; k < 2; ++k) {
-                OciSubnet sub = NewResource<OciSubnet>(OciId("subnet", cu + (k ? "ad" : "regional"), code), comp.id,
-                                                       (k ? "ad-subnet-" : "regional-subnet-") + std::to_string(c),
-                                                       "AVAILABLE");
+                OciSubnet sub =
+                    NewResource<OciSubnet>(OciId("subnet", cu + (k ? "ad" : "regional"), code), comp.id,
+                                           (k ? "ad-subnet-" : "regional-subnet-") + std::to_string(c), "AVAILABLE");
                 sub.vcnId = vcn.id;
                 sub.availabilityDomain = k && !ads.empty() ? ads[0] : std::string();
                 sub.cidrBlock = ipv4(10, c & 0xFF, k, 0) + "/24";
@@ -93,9 +94,11 @@ OciTenancyState GenerateTenancy(int compartments, int instancesPerCompartment, c
             const bool onWindows = every(options.windowsEvery, i);
             const std::string attachState = terminated ? "DETACHED" : "ATTACHED";
 
-            OciInstance vm = NewResource<OciInstance>(
-                OciId("instance", iu, code), comp.id, "vm-" + std::to_string(c) + "-" + std::to_string(i),
-                terminated ? "TERMINATED" : every(options.stoppedEvery, i) ? "STOPPED" : "RUNNING");
+            OciInstance vm = NewResource<OciInstance>(OciId("instance", iu, code), comp.id,
+                                                      "vm-" + std::to_string(c) + "-" + std::to_string(i),
+                                                      terminated                       ? "TERMINATED"
+                                                      : every(options.stoppedEvery, i) ? "STOPPED"
+                                                                                       : "RUNNING");
             vm.availabilityDomain = ad;
             vm.faultDomain = "FAULT-DOMAIN-" + std::to_string(i % 3 + 1);
             vm.shape = i % 2 ? "VM.Standard2.2" : "VM.Standard2.1";
@@ -167,8 +170,8 @@ OciTenancyState GenerateTenancy(int compartments, int instancesPerCompartment, c
                 s.volumeAttachments.push_back(attachment);
 
                 if (i % 3 == 0) {
-                    OciVolumeBackup backup = NewResource<OciVolumeBackup>(
-                        OciId("volumebackup", vu, code), comp.id, volume.displayName + " backup", "AVAILABLE");
+                    OciVolumeBackup backup = NewResource<OciVolumeBackup>(OciId("volumebackup", vu, code), comp.id,
+                                                                          volume.displayName + " backup", "AVAILABLE");
                     backup.volumeId = volume.id;
                     backup.sizeInGBs = volume.sizeInGBs;
                     s.volumeBackups.push_back(backup);

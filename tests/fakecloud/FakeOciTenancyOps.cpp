@@ -172,11 +172,16 @@ bool decodePath(const std::string& in, std::string& out) { return percentDecode(
 bool strongAdminPassword(const std::string& p) {
     int upper = 0, lowerCase = 0, digits = 0, special = 0;
     for (unsigned char c : p) {
-        if (std::isupper(c)) ++upper;
-        else if (std::islower(c)) ++lowerCase;
-        else if (std::isdigit(c)) ++digits;
-        else if (c == '_' || c == '#' || c == '-') ++special;
-        else return false;
+        if (std::isupper(c))
+            ++upper;
+        else if (std::islower(c))
+            ++lowerCase;
+        else if (std::isdigit(c))
+            ++digits;
+        else if (c == '_' || c == '#' || c == '-')
+            ++special;
+        else
+            return false;
     }
     return p.size() >= 9 && p.size() <= 30 && upper >= 2 && lowerCase >= 2 && digits >= 2 && special >= 2;
 }
@@ -265,8 +270,8 @@ T FakeOciTenancyOps::created(const std::string& type, const OciCall& call, const
 }
 
 OciVnicAttachment& FakeOciTenancyOps::addVnic(OciCall& call, const OciInstance& instance, const OciSubnet& subnet,
-                                               const std::string& displayName, const std::string& hostnameLabel,
-                                               bool publicIp, int nicIndex) {
+                                              const std::string& displayName, const std::string& hostnameLabel,
+                                              bool publicIp, int nicIndex) {
     OciTenancyState& s = call.state;
     const int polls = Options().pollsPerStep;
     const size_t n = s.vnics.size();
@@ -447,9 +452,8 @@ Reply FakeOciTenancyOps::launchInstance(OciCall& call) {
     }
     instance.bootVolumeSizeInGBs = static_cast<int>(boot.sizeInGBs);
     // Boot-volume attachments carry instance ids.
-    OciBootVolumeAttachment bootAttachment =
-        created<OciBootVolumeAttachment>("instance", call, compartment, "Remote boot attachment for instance",
-                                         "ATTACHING", instance.timeCreated);
+    OciBootVolumeAttachment bootAttachment = created<OciBootVolumeAttachment>(
+        "instance", call, compartment, "Remote boot attachment for instance", "ATTACHING", instance.timeCreated);
     bootAttachment.availabilityDomain = ad;
     bootAttachment.instanceId = instance.id;
     bootAttachment.bootVolumeId = boot.id;
@@ -478,11 +482,15 @@ Reply FakeOciTenancyOps::instanceAction(OciCall& call) {
     const std::string state = i->lifecycleState;
     std::vector<std::string> steps;
     if (action == "STOP" || action == "SOFTSTOP") {
-        if (state == "RUNNING") steps = {"STOPPING", "STOPPED"};
-        else if (state != "STOPPED") return incorrectState("The instance is " + state);
+        if (state == "RUNNING")
+            steps = {"STOPPING", "STOPPED"};
+        else if (state != "STOPPED")
+            return incorrectState("The instance is " + state);
     } else if (action == "START") {
-        if (state == "STOPPED") steps = {"STARTING", "RUNNING"};
-        else if (state != "RUNNING") return incorrectState("The instance is " + state);
+        if (state == "STOPPED")
+            steps = {"STARTING", "RUNNING"};
+        else if (state != "RUNNING")
+            return incorrectState("The instance is " + state);
     } else if (action == "RESET" || action == "SOFTRESET") {
         if (state != "RUNNING") return incorrectState("The instance is " + state);
         steps = {"STOPPING", "STARTING", "RUNNING"};
@@ -634,8 +642,7 @@ Reply FakeOciTenancyOps::createVolumeOf(OciCall& call, bool boot) {
         };
         const OciResource* from = nullptr;
         if (type == (boot ? "bootVolumeBackup" : "volumeBackup")) {
-            from = boot ? take(findHere(call, s.bootVolumeBackups, id))
-                        : take(findHere(call, s.volumeBackups, id));
+            from = boot ? take(findHere(call, s.bootVolumeBackups, id)) : take(findHere(call, s.volumeBackups, id));
             restoring = true;
         } else if (type == (boot ? "bootVolume" : "volume")) {
             from = boot ? take(findHere(call, s.bootVolumes, id)) : take(findHere(call, s.volumes, id));
@@ -675,8 +682,7 @@ Reply FakeOciTenancyOps::deleteVolumeOf(OciCall& call, bool boot) {
     OciVolume* v = boot ? static_cast<OciVolume*>(findHere(call, s.bootVolumes, call.captures[1]))
                         : findHere(call, s.volumes, call.captures[1]);
     if (!v) return notFound();
-    if (boot ? bootVolumeAttached(s, v->id) : volumeAttached(s, v->id))
-        return conflict("The volume is attached");
+    if (boot ? bootVolumeAttached(s, v->id) : volumeAttached(s, v->id)) return conflict("The volume is attached");
     startEnding(*v, "TERMINATING", "TERMINATED", Options().pollsPerStep);
     return noContent();
 }
@@ -711,8 +717,7 @@ Reply FakeOciTenancyOps::attachVolume(OciCall& call) {
     if (i->lifecycleState != "RUNNING" && i->lifecycleState != "STOPPED")
         return incorrectState("The instance is " + i->lifecycleState);
     if (v->lifecycleState != "AVAILABLE") return incorrectState("The volume is " + v->lifecycleState);
-    if (v->availabilityDomain != i->availabilityDomain)
-        return invalid("The volume is in another availability domain");
+    if (v->availabilityDomain != i->availabilityDomain) return invalid("The volume is in another availability domain");
     if (!BodyFlag(body, "isShareable", false) && volumeAttached(s, v->id)) return conflict("The volume is attached");
     int attached = 0;
     for (const auto& a : s.volumeAttachments)
@@ -780,8 +785,8 @@ Reply FakeOciTenancyOps::createVolumeBackupOf(OciCall& call, bool boot) {
     const OciLifecycleOptions o = Options();
     OciTenancyState& s = call.state;
     const std::string volumeId = BodyText(body, volumeMember.c_str());
-    OciVolume* v = boot ? static_cast<OciVolume*>(findHere(call, s.bootVolumes, volumeId))
-                        : findHere(call, s.volumes, volumeId);
+    OciVolume* v =
+        boot ? static_cast<OciVolume*>(findHere(call, s.bootVolumes, volumeId)) : findHere(call, s.volumes, volumeId);
     if (!v) return notFound();
     if (v->lifecycleState != "AVAILABLE") return incorrectState("The volume is " + v->lifecycleState);
     OciBootVolumeBackup b =
@@ -906,8 +911,8 @@ Reply FakeOciTenancyOps::launchDbSystem(OciCall& call) {
         Required("cpuCoreCount", BodyKind::NumberOrText),
         Required("databaseEdition", BodyKind::Text),
         Required("dbHome", BodyKind::Object,
-            {Required("database", BodyKind::Object, databaseFields), Required("dbVersion", BodyKind::Text),
-             Optional("displayName", BodyKind::Text)}),
+                 {Required("database", BodyKind::Object, databaseFields), Required("dbVersion", BodyKind::Text),
+                  Optional("displayName", BodyKind::Text)}),
         Required("hostname", BodyKind::Text),
         Required("shape", BodyKind::Text),
         Required("sshPublicKeys", BodyKind::Texts),

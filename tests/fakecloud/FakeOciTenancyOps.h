@@ -28,12 +28,12 @@ struct OciLifecycleOptions {
     int pollsPerStep = 1;
     // Where a new resource ends; another value makes the creation fail in
     // the cloud after it was accepted.
-    std::string instanceEndState = "RUNNING";     // e.g. "TERMINATED"
-    std::string volumeEndState = "AVAILABLE";     // e.g. "FAULTY", "TERMINATED"
-    std::string backupEndState = "AVAILABLE";     // volume and boot-volume backups; e.g. "FAULTY"
-    std::string dbSystemEndState = "AVAILABLE";   // e.g. "FAILED"
-    std::string dbBackupEndState = "ACTIVE";      // e.g. "FAILED"
-    std::string imageEndState = "AVAILABLE";      // imports of an existing object
+    std::string instanceEndState = "RUNNING";    // e.g. "TERMINATED"
+    std::string volumeEndState = "AVAILABLE";    // e.g. "FAULTY", "TERMINATED"
+    std::string backupEndState = "AVAILABLE";    // volume and boot-volume backups; e.g. "FAULTY"
+    std::string dbSystemEndState = "AVAILABLE";  // e.g. "FAILED"
+    std::string dbBackupEndState = "ACTIVE";     // e.g. "FAILED"
+    std::string imageEndState = "AVAILABLE";     // imports of an existing object
     // Where an import ends whose object is not in the bucket.
     std::string imageFailedState = "DELETED";
     // Volume attachments one instance may hold; one more is refused with

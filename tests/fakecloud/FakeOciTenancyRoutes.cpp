@@ -170,12 +170,7 @@ void WriteJson(JsonOut& out, const OciVolume& r) {
 void WriteJson(JsonOut& out, const OciBootVolume& r) {
     out.Begin();
     volumeFields(out, r);
-    out.Str("imageId", r.imageId)
-        .Begin("sourceDetails")
-        .Str("type", "image")
-        .Str("id", r.imageId)
-        .End()
-        .End();
+    out.Str("imageId", r.imageId).Begin("sourceDetails").Str("type", "image").Str("id", r.imageId).End().End();
 }
 
 void WriteJson(JsonOut& out, const OciVolumeAttachment& r) {
@@ -574,7 +569,8 @@ Reply search(OciCall& call) {
     }
     SearchQuery query;
     std::string why;
-    if (!parseSearch(body["query"].GetString(), query, why)) return FakeOciTenancy::Error(400, "CannotParseRequest", why);
+    if (!parseSearch(body["query"].GetString(), query, why))
+        return FakeOciTenancy::Error(400, "CannotParseRequest", why);
 
     std::vector<SearchItem> candidates;
     auto wants = [&](const std::string& type) {
@@ -673,8 +669,14 @@ void FakeOciTenancy::installIdentityRoutes() {
                   out.EndArray();
                   return Object(out.Text());
               }});
-    AddRoute({"ListRegionSubscriptions", "GET", svc, kApi + "/tenancies/" + kId + "/regionSubscriptions", {},
-              ignoredPaging, false, [](OciCall& call) {
+    AddRoute({"ListRegionSubscriptions",
+              "GET",
+              svc,
+              kApi + "/tenancies/" + kId + "/regionSubscriptions",
+              {},
+              ignoredPaging,
+              false,
+              [](OciCall& call) {
                   if (call.captures[1] != call.state.tenancy.id) return NotFound();
                   JsonOut out;
                   out.BeginArray();
@@ -688,8 +690,14 @@ void FakeOciTenancy::installIdentityRoutes() {
                   out.EndArray();
                   return Object(out.Text());
               }});
-    AddRoute({"ListAvailabilityDomains", "GET", svc, kApi + "/availabilityDomains", {"compartmentId"}, ignoredPaging,
-              false, [](OciCall& call) {
+    AddRoute({"ListAvailabilityDomains",
+              "GET",
+              svc,
+              kApi + "/availabilityDomains",
+              {"compartmentId"},
+              ignoredPaging,
+              false,
+              [](OciCall& call) {
                   if (!call.state.IsCompartment(call.Arg("compartmentId"))) return NotFound();
                   JsonOut out;
                   out.BeginArray();
@@ -728,8 +736,13 @@ void FakeOciTenancy::installIdentityRoutes() {
                   if (!c || !Advance(*c)) return NotFound();
                   return Object(ToJson(*c));
               }});
-    AddRoute({"ListCompartments", "GET", svc, kApi + "/compartments", {"compartmentId"},
-              with({"accessLevel", "compartmentIdInSubtree", "name", "lifecycleState"}, kSort), true,
+    AddRoute({"ListCompartments",
+              "GET",
+              svc,
+              kApi + "/compartments",
+              {"compartmentId"},
+              with({"accessLevel", "compartmentIdInSubtree", "name", "lifecycleState"}, kSort),
+              true,
               [](OciCall& call) {
                   const std::string parent = call.Arg("compartmentId");
                   if (!call.state.IsCompartment(parent)) return NotFound();
@@ -748,17 +761,33 @@ void FakeOciTenancy::installIdentityRoutes() {
 
 void FakeOciTenancy::installComputeRoutes() {
     const std::string svc = "iaas";
-    AddRoute({"GetInstance", "GET", svc, kApi + "/instances/" + kId, {}, {}, false,
+    AddRoute({"GetInstance",
+              "GET",
+              svc,
+              kApi + "/instances/" + kId,
+              {},
+              {},
+              false,
               getHandler(&OciTenancyState::instances)});
-    AddRoute({"ListInstances", "GET", svc, kApi + "/instances/?", {"compartmentId"},
+    AddRoute({"ListInstances",
+              "GET",
+              svc,
+              kApi + "/instances/?",
+              {"compartmentId"},
               with({"availabilityDomain", "displayName", "lifecycleState", "capacityReservationId", "computeClusterId"},
                    kSort),
               true,
               listHandler(&OciTenancyState::instances, {{"availabilityDomain", &OciInstance::availabilityDomain},
                                                         {"displayName", &OciInstance::displayName},
                                                         {"lifecycleState", &OciInstance::lifecycleState}})});
-    AddRoute({"GetInstanceInitialCredentials", "GET", svc, kApi + "/instances/" + kId + "/initialCredentials", {}, {},
-              false, [](OciCall& call) {
+    AddRoute({"GetInstanceInitialCredentials",
+              "GET",
+              svc,
+              kApi + "/instances/" + kId + "/initialCredentials",
+              {},
+              {},
+              false,
+              [](OciCall& call) {
                   OciInstance* i = findHere(call, call.state.instances, call.captures[1]);
                   if (!i || i->initialUser.empty()) return NotFound();
                   JsonOut out;
@@ -767,8 +796,13 @@ void FakeOciTenancy::installComputeRoutes() {
               }});
     AddRoute({"GetImage", "GET", svc, kApi + "/images/" + kId, {}, {}, false, getHandler(&OciTenancyState::images)});
     // Platform images (no compartment) are listed for every compartment.
-    AddRoute({"ListImages", "GET", svc, kApi + "/images/?", {"compartmentId"},
-              with({"displayName", "operatingSystem", "operatingSystemVersion", "shape", "lifecycleState"}, kSort), true,
+    AddRoute({"ListImages",
+              "GET",
+              svc,
+              kApi + "/images/?",
+              {"compartmentId"},
+              with({"displayName", "operatingSystem", "operatingSystemVersion", "shape", "lifecycleState"}, kSort),
+              true,
               [](OciCall& call) {
                   const std::string compartment = call.Arg("compartmentId");
                   if (!call.state.IsCompartment(compartment)) return NotFound();
@@ -782,7 +816,13 @@ void FakeOciTenancy::installComputeRoutes() {
                   });
               }});
     // Without a domain each shape comes once per domain that offers it.
-    AddRoute({"ListShapes", "GET", svc, kApi + "/shapes", {"compartmentId"}, {"availabilityDomain", "imageId"}, true,
+    AddRoute({"ListShapes",
+              "GET",
+              svc,
+              kApi + "/shapes",
+              {"compartmentId"},
+              {"availabilityDomain", "imageId"},
+              true,
               [](OciCall& call) {
                   if (!call.state.IsCompartment(call.Arg("compartmentId"))) return NotFound();
                   const std::string wantedAd = call.Arg("availabilityDomain"), image = call.Arg("imageId");
@@ -803,23 +843,44 @@ void FakeOciTenancy::installComputeRoutes() {
                   if (!adKnown) return Error(400, "InvalidParameter", "Unknown availability domain " + wantedAd);
                   return call.tenancy.Page(call, items);
               }});
-    AddRoute({"GetVnicAttachment", "GET", svc, kApi + "/vnicAttachments/" + kId, {}, {}, false,
+    AddRoute({"GetVnicAttachment",
+              "GET",
+              svc,
+              kApi + "/vnicAttachments/" + kId,
+              {},
+              {},
+              false,
               getHandler(&OciTenancyState::vnicAttachments)});
-    AddRoute({"ListVnicAttachments", "GET", svc, kApi + "/vnicAttachments/?", {"compartmentId"},
-              {"availabilityDomain", "instanceId", "vnicId"}, true,
-              listHandler(&OciTenancyState::vnicAttachments,
-                          {{"availabilityDomain", &OciVnicAttachment::availabilityDomain},
-                           {"instanceId", &OciVnicAttachment::instanceId},
-                           {"vnicId", &OciVnicAttachment::vnicId}})});
+    AddRoute(
+        {"ListVnicAttachments",
+         "GET",
+         svc,
+         kApi + "/vnicAttachments/?",
+         {"compartmentId"},
+         {"availabilityDomain", "instanceId", "vnicId"},
+         true,
+         listHandler(&OciTenancyState::vnicAttachments, {{"availabilityDomain", &OciVnicAttachment::availabilityDomain},
+                                                         {"instanceId", &OciVnicAttachment::instanceId},
+                                                         {"vnicId", &OciVnicAttachment::vnicId}})});
     AddRoute({"GetVnic", "GET", svc, kApi + "/vnics/" + kId, {}, {}, false, getHandler(&OciTenancyState::vnics)});
     AddRoute({"GetVcn", "GET", svc, kApi + "/vcns/" + kId, {}, {}, false, getHandler(&OciTenancyState::vcns)});
-    AddRoute({"ListVcns", "GET", svc, kApi + "/vcns/?", {"compartmentId"},
-              with({"displayName", "lifecycleState"}, kSort), true,
+    AddRoute({"ListVcns",
+              "GET",
+              svc,
+              kApi + "/vcns/?",
+              {"compartmentId"},
+              with({"displayName", "lifecycleState"}, kSort),
+              true,
               listHandler(&OciTenancyState::vcns,
                           {{"displayName", &OciVcn::displayName}, {"lifecycleState", &OciVcn::lifecycleState}})});
     AddRoute({"GetSubnet", "GET", svc, kApi + "/subnets/" + kId, {}, {}, false, getHandler(&OciTenancyState::subnets)});
-    AddRoute({"ListSubnets", "GET", svc, kApi + "/subnets/?", {"compartmentId"},
-              with({"vcnId", "displayName", "lifecycleState"}, kSort), true,
+    AddRoute({"ListSubnets",
+              "GET",
+              svc,
+              kApi + "/subnets/?",
+              {"compartmentId"},
+              with({"vcnId", "displayName", "lifecycleState"}, kSort),
+              true,
               listHandler(&OciTenancyState::subnets, {{"vcnId", &OciSubnet::vcnId},
                                                       {"displayName", &OciSubnet::displayName},
                                                       {"lifecycleState", &OciSubnet::lifecycleState}})});
@@ -830,48 +891,110 @@ void FakeOciTenancy::installStorageRoutes() {
     const std::vector<std::string> volumeFilters =
         with({"availabilityDomain", "displayName", "lifecycleState", "volumeGroupId"}, kSort);
     AddRoute({"GetVolume", "GET", svc, kApi + "/volumes/" + kId, {}, {}, false, getHandler(&OciTenancyState::volumes)});
-    AddRoute({"ListVolumes", "GET", svc, kApi + "/volumes/?", {"compartmentId"}, volumeFilters, true,
+    AddRoute({"ListVolumes",
+              "GET",
+              svc,
+              kApi + "/volumes/?",
+              {"compartmentId"},
+              volumeFilters,
+              true,
               listHandler(&OciTenancyState::volumes, {{"availabilityDomain", &OciVolume::availabilityDomain},
                                                       {"displayName", &OciVolume::displayName},
                                                       {"lifecycleState", &OciVolume::lifecycleState}})});
-    AddRoute({"GetBootVolume", "GET", svc, kApi + "/bootVolumes/" + kId, {}, {}, false,
+    AddRoute({"GetBootVolume",
+              "GET",
+              svc,
+              kApi + "/bootVolumes/" + kId,
+              {},
+              {},
+              false,
               getHandler(&OciTenancyState::bootVolumes)});
-    AddRoute({"ListBootVolumes", "GET", svc, kApi + "/bootVolumes/?", {"compartmentId"}, volumeFilters, true,
+    AddRoute({"ListBootVolumes",
+              "GET",
+              svc,
+              kApi + "/bootVolumes/?",
+              {"compartmentId"},
+              volumeFilters,
+              true,
               listHandler(&OciTenancyState::bootVolumes, {{"availabilityDomain", &OciBootVolume::availabilityDomain},
                                                           {"displayName", &OciBootVolume::displayName},
                                                           {"lifecycleState", &OciBootVolume::lifecycleState}})});
-    AddRoute({"GetVolumeAttachment", "GET", svc, kApi + "/volumeAttachments/" + kId, {}, {}, false,
+    AddRoute({"GetVolumeAttachment",
+              "GET",
+              svc,
+              kApi + "/volumeAttachments/" + kId,
+              {},
+              {},
+              false,
               getHandler(&OciTenancyState::volumeAttachments)});
-    AddRoute({"ListVolumeAttachments", "GET", svc, kApi + "/volumeAttachments/?", {"compartmentId"},
-              {"availabilityDomain", "instanceId", "volumeId"}, true,
+    AddRoute({"ListVolumeAttachments",
+              "GET",
+              svc,
+              kApi + "/volumeAttachments/?",
+              {"compartmentId"},
+              {"availabilityDomain", "instanceId", "volumeId"},
+              true,
               listHandler(&OciTenancyState::volumeAttachments,
                           {{"availabilityDomain", &OciVolumeAttachment::availabilityDomain},
                            {"instanceId", &OciVolumeAttachment::instanceId},
                            {"volumeId", &OciVolumeAttachment::volumeId}})});
-    AddRoute({"GetBootVolumeAttachment", "GET", svc, kApi + "/bootVolumeAttachments/" + kId, {}, {}, false,
+    AddRoute({"GetBootVolumeAttachment",
+              "GET",
+              svc,
+              kApi + "/bootVolumeAttachments/" + kId,
+              {},
+              {},
+              false,
               getHandler(&OciTenancyState::bootVolumeAttachments)});
     // The domain is required here, so its filter always applies.
-    AddRoute({"ListBootVolumeAttachments", "GET", svc, kApi + "/bootVolumeAttachments/?",
-              {"availabilityDomain", "compartmentId"}, {"instanceId", "bootVolumeId"}, true,
+    AddRoute({"ListBootVolumeAttachments",
+              "GET",
+              svc,
+              kApi + "/bootVolumeAttachments/?",
+              {"availabilityDomain", "compartmentId"},
+              {"instanceId", "bootVolumeId"},
+              true,
               listHandler(&OciTenancyState::bootVolumeAttachments,
                           {{"availabilityDomain", &OciBootVolumeAttachment::availabilityDomain},
                            {"instanceId", &OciBootVolumeAttachment::instanceId},
                            {"bootVolumeId", &OciBootVolumeAttachment::bootVolumeId}})});
-    AddRoute({"GetVolumeBackup", "GET", svc, kApi + "/volumeBackups/" + kId, {}, {}, false,
+    AddRoute({"GetVolumeBackup",
+              "GET",
+              svc,
+              kApi + "/volumeBackups/" + kId,
+              {},
+              {},
+              false,
               getHandler(&OciTenancyState::volumeBackups)});
-    AddRoute({"ListVolumeBackups", "GET", svc, kApi + "/volumeBackups/?", {"compartmentId"},
-              with({"volumeId", "displayName", "sourceVolumeBackupId", "lifecycleState"}, kSort), true,
+    AddRoute({"ListVolumeBackups",
+              "GET",
+              svc,
+              kApi + "/volumeBackups/?",
+              {"compartmentId"},
+              with({"volumeId", "displayName", "sourceVolumeBackupId", "lifecycleState"}, kSort),
+              true,
               listHandler(&OciTenancyState::volumeBackups, {{"volumeId", &OciVolumeBackup::volumeId},
                                                             {"displayName", &OciVolumeBackup::displayName},
                                                             {"lifecycleState", &OciVolumeBackup::lifecycleState}})});
-    AddRoute({"GetBootVolumeBackup", "GET", svc, kApi + "/bootVolumeBackups/" + kId, {}, {}, false,
+    AddRoute({"GetBootVolumeBackup",
+              "GET",
+              svc,
+              kApi + "/bootVolumeBackups/" + kId,
+              {},
+              {},
+              false,
               getHandler(&OciTenancyState::bootVolumeBackups)});
-    AddRoute({"ListBootVolumeBackups", "GET", svc, kApi + "/bootVolumeBackups/?", {"compartmentId"},
-              with({"bootVolumeId", "displayName", "sourceBootVolumeBackupId", "lifecycleState"}, kSort), true,
-              listHandler(&OciTenancyState::bootVolumeBackups,
-                          {{"bootVolumeId", &OciBootVolumeBackup::bootVolumeId},
-                           {"displayName", &OciBootVolumeBackup::displayName},
-                           {"lifecycleState", &OciBootVolumeBackup::lifecycleState}})});
+    AddRoute(
+        {"ListBootVolumeBackups",
+         "GET",
+         svc,
+         kApi + "/bootVolumeBackups/?",
+         {"compartmentId"},
+         with({"bootVolumeId", "displayName", "sourceBootVolumeBackupId", "lifecycleState"}, kSort),
+         true,
+         listHandler(&OciTenancyState::bootVolumeBackups, {{"bootVolumeId", &OciBootVolumeBackup::bootVolumeId},
+                                                           {"displayName", &OciBootVolumeBackup::displayName},
+                                                           {"lifecycleState", &OciBootVolumeBackup::lifecycleState}})});
 }
 
 void FakeOciTenancy::installObjectStorageRoutes() {
@@ -883,8 +1006,7 @@ void FakeOciTenancy::installObjectStorageRoutes() {
                   std::string array = out.Text();
                   return Object(array.substr(1, array.size() - 2));
               }});
-    AddRoute({"ListBuckets", "GET", svc, "/n/" + kId + "/b/?", {"compartmentId"}, {"fields"}, true,
-              [](OciCall& call) {
+    AddRoute({"ListBuckets", "GET", svc, "/n/" + kId + "/b/?", {"compartmentId"}, {"fields"}, true, [](OciCall& call) {
                   if (call.captures[1] != call.state.objectStorageNamespace)
                       return Error(404, "NamespaceNotFound", "Namespace " + call.captures[1] + " not found");
                   const std::string compartment = call.Arg("compartmentId");
@@ -911,29 +1033,61 @@ void FakeOciTenancy::installObjectStorageRoutes() {
 
 void FakeOciTenancy::installDatabaseRoutes() {
     const std::string svc = "database";
-    AddRoute({"GetDbSystem", "GET", svc, kApi + "/dbSystems/" + kId, {}, {}, false,
+    AddRoute({"GetDbSystem",
+              "GET",
+              svc,
+              kApi + "/dbSystems/" + kId,
+              {},
+              {},
+              false,
               getHandler(&OciTenancyState::dbSystems)});
-    AddRoute({"ListDbSystems", "GET", svc, kApi + "/dbSystems/?", {"compartmentId"},
-              with({"backupId", "availabilityDomain", "lifecycleState", "displayName"}, kSort), true,
+    AddRoute({"ListDbSystems",
+              "GET",
+              svc,
+              kApi + "/dbSystems/?",
+              {"compartmentId"},
+              with({"backupId", "availabilityDomain", "lifecycleState", "displayName"}, kSort),
+              true,
               listHandler(&OciTenancyState::dbSystems, {{"availabilityDomain", &OciDbSystem::availabilityDomain},
                                                         {"displayName", &OciDbSystem::displayName},
                                                         {"lifecycleState", &OciDbSystem::lifecycleState}})});
     AddRoute({"GetDbHome", "GET", svc, kApi + "/dbHomes/" + kId, {}, {}, false, getHandler(&OciTenancyState::dbHomes)});
-    AddRoute({"ListDbHomes", "GET", svc, kApi + "/dbHomes/?", {"compartmentId"},
-              with({"dbSystemId", "vmClusterId", "backupId", "displayName", "lifecycleState"}, kSort), true,
+    AddRoute({"ListDbHomes",
+              "GET",
+              svc,
+              kApi + "/dbHomes/?",
+              {"compartmentId"},
+              with({"dbSystemId", "vmClusterId", "backupId", "displayName", "lifecycleState"}, kSort),
+              true,
               listHandler(&OciTenancyState::dbHomes, {{"dbSystemId", &OciDbHome::dbSystemId},
                                                       {"displayName", &OciDbHome::displayName},
                                                       {"lifecycleState", &OciDbHome::lifecycleState}})});
     AddRoute({"GetDbNode", "GET", svc, kApi + "/dbNodes/" + kId, {}, {}, false, getHandler(&OciTenancyState::dbNodes)});
-    AddRoute({"ListDbNodes", "GET", svc, kApi + "/dbNodes/?", {"compartmentId"},
-              with({"dbSystemId", "vmClusterId", "lifecycleState"}, kSort), true,
+    AddRoute({"ListDbNodes",
+              "GET",
+              svc,
+              kApi + "/dbNodes/?",
+              {"compartmentId"},
+              with({"dbSystemId", "vmClusterId", "lifecycleState"}, kSort),
+              true,
               listHandler(&OciTenancyState::dbNodes,
                           {{"dbSystemId", &OciDbNode::dbSystemId}, {"lifecycleState", &OciDbNode::lifecycleState}})});
-    AddRoute({"GetDatabase", "GET", svc, kApi + "/databases/" + kId, {}, {},
-              false, getHandler(&OciTenancyState::databases)});
+    AddRoute({"GetDatabase",
+              "GET",
+              svc,
+              kApi + "/databases/" + kId,
+              {},
+              {},
+              false,
+              getHandler(&OciTenancyState::databases)});
     // One of dbHomeId and systemId must be given.
-    AddRoute({"ListDatabases", "GET", svc, kApi + "/databases/?", {"compartmentId"},
-              with({"dbHomeId", "systemId", "dbName", "lifecycleState"}, kSort), true,
+    AddRoute({"ListDatabases",
+              "GET",
+              svc,
+              kApi + "/databases/?",
+              {"compartmentId"},
+              with({"dbHomeId", "systemId", "dbName", "lifecycleState"}, kSort),
+              true,
               [list = listHandler(&OciTenancyState::databases, {{"dbHomeId", &OciDatabase::dbHomeId},
                                                                 {"systemId", &OciDatabase::dbSystemId},
                                                                 {"dbName", &OciDatabase::dbName},
@@ -943,19 +1097,20 @@ void FakeOciTenancy::installDatabaseRoutes() {
                       return Error(400, "MissingParameter", "Either dbHomeId or systemId is required");
                   return list(call);
               }});
-    AddRoute({"GetBackup", "GET", svc, kApi + "/backups/" + kId, {}, {}, false, getHandler(&OciTenancyState::dbBackups)});
+    AddRoute(
+        {"GetBackup", "GET", svc, kApi + "/backups/" + kId, {}, {}, false, getHandler(&OciTenancyState::dbBackups)});
     // compartmentId or databaseId selects the backups.
-    AddRoute({"ListBackups", "GET", svc, kApi + "/backups/?", {}, {"compartmentId", "databaseId"}, true,
-              [](OciCall& call) {
-                  const std::string compartment = call.Arg("compartmentId"), database = call.Arg("databaseId");
-                  if (compartment.empty() && database.empty())
-                      return Error(400, "MissingParameter", "Either compartmentId or databaseId is required");
-                  if (!compartment.empty() && !call.state.IsCompartment(compartment)) return NotFound();
-                  const Filters<OciDbBackup> filters = {{"compartmentId", &OciDbBackup::compartmentId},
-                                                        {"databaseId", &OciDbBackup::databaseId}};
-                  return listOf(call, call.state.dbBackups,
-                                [&](const OciDbBackup& b) { return matchesAll(call, b, filters); });
-              }});
+    AddRoute(
+        {"ListBackups", "GET", svc, kApi + "/backups/?", {}, {"compartmentId", "databaseId"}, true, [](OciCall& call) {
+             const std::string compartment = call.Arg("compartmentId"), database = call.Arg("databaseId");
+             if (compartment.empty() && database.empty())
+                 return Error(400, "MissingParameter", "Either compartmentId or databaseId is required");
+             if (!compartment.empty() && !call.state.IsCompartment(compartment)) return NotFound();
+             const Filters<OciDbBackup> filters = {{"compartmentId", &OciDbBackup::compartmentId},
+                                                   {"databaseId", &OciDbBackup::databaseId}};
+             return listOf(call, call.state.dbBackups,
+                           [&](const OciDbBackup& b) { return matchesAll(call, b, filters); });
+         }});
 }
 
 void FakeOciTenancy::installSearchRoutes() {

@@ -26,11 +26,11 @@ using HeaderList = std::vector<std::pair<std::string, std::string>>;
 // One request as the server received it.
 struct RecordedRequest {
     std::string method;
-    std::string target;      // request target exactly as sent: path and query, undecoded
-    std::string path;        // target up to "?"
-    std::string query;       // after "?", empty when none
-    std::string version;     // "HTTP/1.1"
-    HeaderList headers;      // in the order received, names as sent
+    std::string target;   // request target exactly as sent: path and query, undecoded
+    std::string path;     // target up to "?"
+    std::string query;    // after "?", empty when none
+    std::string version;  // "HTTP/1.1"
+    HeaderList headers;   // in the order received, names as sent
     std::string body;
     std::string raw;         // the request's bytes on the wire: request line, headers, body
     int connection = -1;     // index of the TLS connection that carried it, from 0

@@ -41,8 +41,7 @@ SignatureCheck reject(std::string message, std::string keyId = std::string()) {
 }
 
 // Parses `Signature a="x",b="y"`; false on any syntax fault or repeated name.
-bool parseAuthorization(const std::string& value, std::map<std::string, std::string>& params,
-                        std::string& error) {
+bool parseAuthorization(const std::string& value, std::map<std::string, std::string>& params, std::string& error) {
     std::string v = trim(value);
     const std::string scheme = "signature ";
     if (v.size() < scheme.size() || lower(v.substr(0, scheme.size())) != scheme) {
@@ -116,8 +115,8 @@ std::string base64Encode(const unsigned char* data, size_t len) {
 
 bool verifyRsaSha256(const std::string& publicPem, const std::string& data, const std::string& signature,
                      std::string& error) {
-    std::unique_ptr<BIO, decltype(&BIO_free)> bio(
-        BIO_new_mem_buf(publicPem.data(), static_cast<int>(publicPem.size())), &BIO_free);
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(publicPem.data(), static_cast<int>(publicPem.size())),
+                                                  &BIO_free);
     std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
         bio ? PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr) : nullptr, &EVP_PKEY_free);
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
@@ -127,9 +126,8 @@ bool verifyRsaSha256(const std::string& publicPem, const std::string& data, cons
     } else if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, EVP_sha256(), nullptr, key.get()) != 1) {
         error = "The signature cannot be checked";
     } else {
-        ok = EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.data()),
-                              signature.size(), reinterpret_cast<const unsigned char*>(data.data()),
-                              data.size()) == 1;
+        ok = EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.data()), signature.size(),
+                              reinterpret_cast<const unsigned char*>(data.data()), data.size()) == 1;
         if (!ok) error = "The signature does not match the signing string";
     }
     ERR_clear_error();
@@ -168,8 +166,8 @@ bool ParseImfFixdate(const std::string& text, time_t& out) {
     static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     // "Sun, 06 Nov 1994 08:49:37 GMT"
-    if (text.size() != 29 || text.compare(3, 2, ", ") != 0 || text[7] != ' ' || text[11] != ' ' ||
-        text[16] != ' ' || text[19] != ':' || text[22] != ':' || text.compare(25, 4, " GMT") != 0)
+    if (text.size() != 29 || text.compare(3, 2, ", ") != 0 || text[7] != ' ' || text[11] != ' ' || text[16] != ' ' ||
+        text[19] != ':' || text[22] != ':' || text.compare(25, 4, " GMT") != 0)
         return false;
     auto number = [&](size_t pos, size_t len, int& v) {
         v = 0;
@@ -185,8 +183,8 @@ bool ParseImfFixdate(const std::string& text, time_t& out) {
     for (int i = 0; i < 12; ++i)
         if (text.compare(8, 3, kMonths[i]) == 0) mon = i;
     struct tm t = {};
-    if (wday < 0 || mon < 0 || !number(5, 2, t.tm_mday) || !number(12, 4, t.tm_year) ||
-        !number(17, 2, t.tm_hour) || !number(20, 2, t.tm_min) || !number(23, 2, t.tm_sec))
+    if (wday < 0 || mon < 0 || !number(5, 2, t.tm_mday) || !number(12, 4, t.tm_year) || !number(17, 2, t.tm_hour) ||
+        !number(20, 2, t.tm_min) || !number(23, 2, t.tm_sec))
         return false;
     if (t.tm_mday < 1 || t.tm_mday > 31 || t.tm_hour > 23 || t.tm_min > 59 || t.tm_sec > 60) return false;
     t.tm_year -= 1900;
@@ -199,9 +197,8 @@ bool ParseImfFixdate(const std::string& text, time_t& out) {
     return true;
 }
 
-SignatureCheck VerifyOciSignature(const std::string& method, const std::string& target,
-                                  const HeaderMap& headers, const std::string& body,
-                                  const PublicKeyMap& keys, time_t now) {
+SignatureCheck VerifyOciSignature(const std::string& method, const std::string& target, const HeaderMap& headers,
+                                  const std::string& body, const PublicKeyMap& keys, time_t now) {
     if (headers.count("authorization") != 1) return reject("The request carries no single authorization header");
     std::map<std::string, std::string> params;
     std::string error;
@@ -247,9 +244,8 @@ SignatureCheck VerifyOciSignature(const std::string& method, const std::string& 
     if (!headerValue(headers, dateHeader, date) || !ParseImfFixdate(date, when))
         return reject("The " + dateHeader + " header is missing or not an HTTP date: [" + date + "]", keyId);
     if (when > now + kMaxClockSkewSeconds || when < now - kMaxClockSkewSeconds)
-        return reject("The " + dateHeader + " header [" + date +
-                          "] is more than five minutes away from the server time",
-                      keyId);
+        return reject(
+            "The " + dateHeader + " header [" + date + "] is more than five minutes away from the server time", keyId);
 
     if (bodyMethod && !objectUpload && listed.count("content-type")) {
         if (!headerValue(headers, "content-type", value)) value.clear();
@@ -263,9 +259,8 @@ SignatureCheck VerifyOciSignature(const std::string& method, const std::string& 
     }
     if (listed.count("content-length")) {
         if (!headerValue(headers, "content-length", value) || value != std::to_string(body.size()))
-            return reject("content-length [" + value + "] does not match the body length " +
-                              std::to_string(body.size()),
-                          keyId);
+            return reject(
+                "content-length [" + value + "] does not match the body length " + std::to_string(body.size()), keyId);
     }
 
     std::string signingString;

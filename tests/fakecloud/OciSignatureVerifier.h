@@ -38,15 +38,13 @@ constexpr long kMaxClockSkewSeconds = 300;
 // "date"; a body method signs content-length, content-type (application/json)
 // and x-content-sha256, except an object-storage PUT, which may leave them out
 // and send any content type; body headers that are signed must match the body.
-SignatureCheck VerifyOciSignature(const std::string& method, const std::string& target,
-                                  const HeaderMap& headers, const std::string& body,
-                                  const PublicKeyMap& keys, time_t now);
+SignatureCheck VerifyOciSignature(const std::string& method, const std::string& target, const HeaderMap& headers,
+                                  const std::string& body, const PublicKeyMap& keys, time_t now);
 
 // Base64 (standard alphabet, padded) of the body's SHA-256, as "x-content-sha256" carries it.
 std::string ContentSha256(const std::string& body);
 
 // Parses an IMF-fixdate ("Sun, 06 Nov 1994 08:49:37 GMT"); false when malformed.
 bool ParseImfFixdate(const std::string& text, time_t& out);
-
 
 }  // namespace fakecloud

@@ -189,10 +189,15 @@ std::string accountIni(const OciTenancyState& state, const std::string& user, co
                        const std::string& keyFile, const std::string& configFile) {
     return "; Values to pass to Connect for the local fake cloud.\n"
            "[Account]\n"
-           "tenancy=" + state.tenancy.id + "\n"
-           "user=" + user + "|" + fingerprint + "|" + keyFile + "|" + state.tenancy.homeRegion + "\n"
+           "tenancy=" +
+           state.tenancy.id +
+           "\n"
+           "user=" +
+           user + "|" + fingerprint + "|" + keyFile + "|" + state.tenancy.homeRegion +
+           "\n"
            "passPhrase=\n"
-           "config=" + configFile + "\n";
+           "config=" +
+           configFile + "\n";
 }
 
 std::string classicAccountIni(const ClassicAccount& account, const std::string& passwordFile,
@@ -200,12 +205,23 @@ std::string classicAccountIni(const ClassicAccount& account, const std::string& 
     return "; Values to pass to Connect for the local fake Classic cloud.\n"
            "[Account]\n"
            "cloud=classic\n"
-           "server=" + FakeClassicCloud::ComputeEndpoint() + "\n"
-           "user=" + account.identityDomain + "/" + account.user + "\n"
-           "paasServer=" + FakeClassicCloud::PaasEndpoint() + "\n"
-           "paasUser=" + account.identityDomain + "/" + account.paasUser + "\n"
-           "passwordFile=" + passwordFile + "\n"
-           "config=" + configFile + "\n";
+           "server=" +
+           FakeClassicCloud::ComputeEndpoint() +
+           "\n"
+           "user=" +
+           account.identityDomain + "/" + account.user +
+           "\n"
+           "paasServer=" +
+           FakeClassicCloud::PaasEndpoint() +
+           "\n"
+           "paasUser=" +
+           account.identityDomain + "/" + account.paasUser +
+           "\n"
+           "passwordFile=" +
+           passwordFile +
+           "\n"
+           "config=" +
+           configFile + "\n";
 }
 
 // A new password for each run, so none is built in.
@@ -276,7 +292,8 @@ int serveClassic(const std::string& folder, long port, long users, long instance
     }
     TestCA ca;
     FakeClassicCloud cloud(ca, account);
-    FakeClassicTenancy tenancy(cloud, GenerateClassicTenancy(account, static_cast<int>(users), static_cast<int>(instances)));
+    FakeClassicTenancy tenancy(cloud,
+                               GenerateClassicTenancy(account, static_cast<int>(users), static_cast<int>(instances)));
 
     if (!cloud.Start(static_cast<int>(port))) {
         std::fprintf(stderr, "fakecloud: cannot listen on port %ld\n", port);
@@ -312,7 +329,8 @@ int main(int argc, char** argv) {
     long port = 0, groups = classic ? kDefaultClassicUsers : kDefaultCompartments,
          instances = classic ? kDefaultClassicInstances : kDefaultInstances;
     // A Classic account has its own user at least.
-    if (!parseNumber(argv[2], 0, 65535, port) || (argc > 3 && !parseNumber(argv[3], classic ? 1 : 0, kMaxInstances, groups)) ||
+    if (!parseNumber(argv[2], 0, 65535, port) ||
+        (argc > 3 && !parseNumber(argv[3], classic ? 1 : 0, kMaxInstances, groups)) ||
         (argc > 4 && !parseNumber(argv[4], 0, kMaxInstances, instances)))
         return usage();
     if (groups * instances > kMaxInstances) {

@@ -12,12 +12,12 @@
 
 #include "host/OtDebug.h"
 
-#define FUZZ_CHECK(cond)                                                                   \
-    do {                                                                                   \
-        if (!(cond)) {                                                                     \
+#define FUZZ_CHECK(cond)                                                                        \
+    do {                                                                                        \
+        if (!(cond)) {                                                                          \
             std::fprintf(stderr, "fuzz check failed: %s (%s:%d)\n", #cond, __FILE__, __LINE__); \
-            std::abort();                                                                  \
-        }                                                                                  \
+            std::abort();                                                                       \
+        }                                                                                       \
     } while (0)
 
 namespace fuzz {
@@ -43,8 +43,6 @@ inline void CaptureLog(std::function<void(const ocsdk::log::Line&)> check = null
 }
 
 // The rule of the log: no line mentions a password in any letter case.
-inline void CheckNoPasswordLine(const ocsdk::log::Line& line) {
-    FUZZ_CHECK(!ocsdk::log::MentionsPassword(line.text));
-}
+inline void CheckNoPasswordLine(const ocsdk::log::Line& line) { FUZZ_CHECK(!ocsdk::log::MentionsPassword(line.text)); }
 
 }  // namespace fuzz

@@ -38,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string body = fuzz::Text(data, size);
     const std::string expected = body.empty() ? kEarlier : ExpectedMessage(body);
     try {
-        for (COracleCloudParser* parser : {static_cast<COracleCloudParser*>(&classic),
-                                           static_cast<COracleCloudParser*>(&oci)}) {
+        for (COracleCloudParser* parser :
+             {static_cast<COracleCloudParser*>(&classic), static_cast<COracleCloudParser*>(&oci)}) {
             COracleCloudErrorHandler holder(parser);
             holder.SetLastError(kEarlier);
             holder.SetLastErrorFromResponse(body);

@@ -45,28 +45,28 @@ bool SameAfterRoundTrip(const mValue& original, const mValue& back) {
         }
         if (a.type() != b.type() || a.is_uint64() != b.is_uint64()) return false;
         switch (a.type()) {
-            case json_spirit::obj_type: {
-                const mObject& ao = a.get_obj();
-                const mObject& bo = b.get_obj();
-                if (ao.size() != bo.size()) return false;
-                for (auto ai = ao.begin(), bi = bo.begin(); ai != ao.end(); ++ai, ++bi) {
-                    if (ai->first != bi->first) return false;
-                    todo.emplace_back(&ai->second, &bi->second);
-                }
-                break;
+        case json_spirit::obj_type: {
+            const mObject& ao = a.get_obj();
+            const mObject& bo = b.get_obj();
+            if (ao.size() != bo.size()) return false;
+            for (auto ai = ao.begin(), bi = bo.begin(); ai != ao.end(); ++ai, ++bi) {
+                if (ai->first != bi->first) return false;
+                todo.emplace_back(&ai->second, &bi->second);
             }
-            case json_spirit::array_type: {
-                const mArray& aa = a.get_array();
-                const mArray& ba = b.get_array();
-                if (aa.size() != ba.size()) return false;
-                for (size_t i = 0; i < aa.size(); ++i) todo.emplace_back(&aa[i], &ba[i]);
-                break;
-            }
-            case json_spirit::real_type:
-                if (!SameReal(a.get_real(), b.get_real())) return false;
-                break;
-            default:
-                if (a != b) return false;
+            break;
+        }
+        case json_spirit::array_type: {
+            const mArray& aa = a.get_array();
+            const mArray& ba = b.get_array();
+            if (aa.size() != ba.size()) return false;
+            for (size_t i = 0; i < aa.size(); ++i) todo.emplace_back(&aa[i], &ba[i]);
+            break;
+        }
+        case json_spirit::real_type:
+            if (!SameReal(a.get_real(), b.get_real())) return false;
+            break;
+        default:
+            if (a != b) return false;
         }
     }
     return true;

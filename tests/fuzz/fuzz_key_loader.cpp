@@ -71,23 +71,23 @@ bool DerivationIsCheap(const unsigned char* der, long len) {
     const ASN1_TYPE* kdf = pbe2->keyfunc->parameter;
     if (kdf->type != V_ASN1_SEQUENCE) return true;
     switch (OBJ_obj2nid(pbe2->keyfunc->algorithm)) {
-        case NID_id_pbkdf2: {
-            Owned<PBKDF2PARAM> pbkdf2(
-                static_cast<PBKDF2PARAM*>(ASN1_TYPE_unpack_sequence(ASN1_ITEM_rptr(PBKDF2PARAM), kdf)),
-                {PBKDF2PARAM_free});
-            return !pbkdf2 || IntegerOf(pbkdf2->iter) <= kMaxIterations;
-        }
-        case NID_id_scrypt: {
-            Owned<SCRYPT_PARAMS> scrypt(
-                static_cast<SCRYPT_PARAMS*>(ASN1_TYPE_unpack_sequence(ASN1_ITEM_rptr(SCRYPT_PARAMS), kdf)),
-                {SCRYPT_PARAMS_free});
-            if (!scrypt) return true;
-            const long n = IntegerOf(scrypt->costParameter), r = IntegerOf(scrypt->blockSize),
-                       par = IntegerOf(scrypt->parallelizationParameter);
-            return n <= kMaxScryptWork && r <= kMaxScryptWork && par <= kMaxScryptWork &&
-                   n * r <= kMaxScryptWork && n * r * par <= kMaxScryptWork;
-        }
-        default: return true;
+    case NID_id_pbkdf2: {
+        Owned<PBKDF2PARAM> pbkdf2(
+            static_cast<PBKDF2PARAM*>(ASN1_TYPE_unpack_sequence(ASN1_ITEM_rptr(PBKDF2PARAM), kdf)), {PBKDF2PARAM_free});
+        return !pbkdf2 || IntegerOf(pbkdf2->iter) <= kMaxIterations;
+    }
+    case NID_id_scrypt: {
+        Owned<SCRYPT_PARAMS> scrypt(
+            static_cast<SCRYPT_PARAMS*>(ASN1_TYPE_unpack_sequence(ASN1_ITEM_rptr(SCRYPT_PARAMS), kdf)),
+            {SCRYPT_PARAMS_free});
+        if (!scrypt) return true;
+        const long n = IntegerOf(scrypt->costParameter), r = IntegerOf(scrypt->blockSize),
+                   par = IntegerOf(scrypt->parallelizationParameter);
+        return n <= kMaxScryptWork && r <= kMaxScryptWork && par <= kMaxScryptWork && n * r <= kMaxScryptWork &&
+               n * r * par <= kMaxScryptWork;
+    }
+    default:
+        return true;
     }
 }
 
@@ -110,9 +110,9 @@ bool WithinWorkBounds(const std::string& pem) {
 }
 
 bool KnownMessage(const std::string& message) {
-    static const char* const kMessages[] = {"Invalid private key.", NQC_KEY_IMPORT_FAILED,
+    static const char* const kMessages[] = {"Invalid private key.",           NQC_KEY_IMPORT_FAILED,
                                             "Private key is not an RSA key.", "Out of memory.",
-                                            "RSA signature failed.", "Cannot prepare the RSA signature."};
+                                            "RSA signature failed.",          "Cannot prepare the RSA signature."};
     for (const char* m : kMessages)
         if (message == m) return true;
     return false;

@@ -91,8 +91,9 @@ std::vector<std::string> PathOf(const Shape& shape) {
 }
 
 template <typename T>
-struct HasQueryForm : std::integral_constant<bool, std::is_same<T, SNetworkInfoLib>::value ||
-                                                       std::is_same<T, SSubnetInfoLib>::value> {};
+struct HasQueryForm
+    : std::integral_constant<bool, std::is_same<T, SNetworkInfoLib>::value || std::is_same<T, SSubnetInfoLib>::value> {
+};
 
 template <typename T>
 void CheckKeyedList(COracleCloudParser& parser, const Shape& shape, const std::string& text, const std::string& key) {

@@ -86,9 +86,11 @@ MemberRef<Access> MakeRef(const char* name, Access access, std::string want, con
 }
 
 #define MEMBER(member, want) \
-    ::ocsdk_test::MakeRef(#member, [](auto& r) -> auto& { return r.member; }, want)
+    ::ocsdk_test::MakeRef(   \
+        #member, [](auto& r) -> auto& { return r.member; }, want)
 #define FLAG(member, key, want) \
-    ::ocsdk_test::MakeRef(#member, [](auto& r) -> auto& { return r.member; }, want, key)
+    ::ocsdk_test::MakeRef(      \
+        #member, [](auto& r) -> auto& { return r.member; }, want, key)
 
 // One table from a shared part and the rows of one record.
 template <typename Record>

@@ -78,8 +78,8 @@ std::vector<std::vector<std::string>> ComponentScript::ArgsOf(const std::string&
 }
 
 size_t ComponentScript::Count(const std::string& op) const {
-    return static_cast<size_t>(std::count_if(m_calls.begin(), m_calls.end(),
-                                             [&](const ComponentCall& c) { return c.op == op; }));
+    return static_cast<size_t>(
+        std::count_if(m_calls.begin(), m_calls.end(), [&](const ComponentCall& c) { return c.op == op; }));
 }
 
 // ---- ScriptedQueries ----
@@ -189,8 +189,8 @@ bool ScriptedQueries::GetContainerInfo(const std::string& name, const std::strin
     return true;
 }
 
-bool ScriptedQueries::GetContainerInfoList(std::vector<SContainerInfoLib>& list, const std::string& parent,
-                                           UINT64 mask, const std::string& region) {
+bool ScriptedQueries::GetContainerInfoList(std::vector<SContainerInfoLib>& list, const std::string& parent, UINT64 mask,
+                                           const std::string& region) {
     return Answer("GetContainerInfoList", {parent, N(mask), region}) && Append(list, containers);
 }
 
@@ -437,8 +437,7 @@ bool ScriptedQueries::GetListFromLink(const std::string& link, std::vector<SOrac
 
 bool ScriptedQueries::GetResourceNamesFromURITraversal(const std::string& root, int levels,
                                                        std::vector<std::string>& names) {
-    return Answer("GetResourceNamesFromURITraversal", {root, std::to_string(levels)}) &&
-           Append(names, traversalNames);
+    return Answer("GetResourceNamesFromURITraversal", {root, std::to_string(levels)}) && Append(names, traversalNames);
 }
 
 // ---- ScriptedOperations ----
@@ -467,12 +466,10 @@ bool ScriptedOperations::PowerOffInstance(const std::string& instance) {
     return Answer("PowerOffInstance", {instance});
 }
 
-bool ScriptedOperations::PowerOnInstance(const std::string& instance) {
-    return Answer("PowerOnInstance", {instance});
-}
+bool ScriptedOperations::PowerOnInstance(const std::string& instance) { return Answer("PowerOnInstance", {instance}); }
 
-bool ScriptedOperations::CreateVolumeAttachmentToInstance(const SDiskInfoLib& disk, const SVMInfoLib& vm,
-                                                          bool& limit, SStorageAttachmentInfoLib& attachment) {
+bool ScriptedOperations::CreateVolumeAttachmentToInstance(const SDiskInfoLib& disk, const SVMInfoLib& vm, bool& limit,
+                                                          SStorageAttachmentInfoLib& attachment) {
     const bool ok = Answer("CreateVolumeAttachmentToInstance", {R(disk), R(vm), std::to_string(disk.nIndex)});
     limit = limitExceeded;
     if (ok) attachment = createdAttachment;
@@ -547,9 +544,7 @@ bool ScriptedOperations::LaunchInstance(SVMInfoLib& vm) {
     return ok;
 }
 
-bool ScriptedOperations::RebootInstance(const std::string& instance) {
-    return Answer("RebootInstance", {instance});
-}
+bool ScriptedOperations::RebootInstance(const std::string& instance) { return Answer("RebootInstance", {instance}); }
 
 bool ScriptedOperations::CreateDBInstance(SOracleDBInstanceInfoLib& db) {
     const bool ok = Answer("CreateDBInstance", {db.strServiceName});
@@ -600,13 +595,13 @@ bool ScriptedOperations::DeleteDBBackup(const SOracleDBInstanceInfoLib& db, cons
     return Backup("DeleteDBBackup", db.strServiceName, r, j);
 }
 
-bool ScriptedOperations::BackupJavaInstance(const SJavaInstanceInfoLib& instance,
-                                            const SPaaSBackupRestoreOptionsLib&, std::string& r, std::string& j) {
+bool ScriptedOperations::BackupJavaInstance(const SJavaInstanceInfoLib& instance, const SPaaSBackupRestoreOptionsLib&,
+                                            std::string& r, std::string& j) {
     return Backup("BackupJavaInstance", instance.strServiceName, r, j);
 }
 
-bool ScriptedOperations::RestoreJavaInstance(const SJavaInstanceInfoLib& instance,
-                                             const SPaaSBackupRestoreOptionsLib&, std::string& r, std::string& j) {
+bool ScriptedOperations::RestoreJavaInstance(const SJavaInstanceInfoLib& instance, const SPaaSBackupRestoreOptionsLib&,
+                                             std::string& r, std::string& j) {
     return Backup("RestoreJavaInstance", instance.strServiceName, r, j);
 }
 
@@ -615,8 +610,8 @@ bool ScriptedOperations::DeleteJavaBackup(const SJavaInstanceInfoLib& instance, 
     return Backup("DeleteJavaBackup", instance.strServiceName, r, j);
 }
 
-bool ScriptedOperations::BackupMySQLInstance(const SMySQLInstanceInfoLib& instance,
-                                             const SPaaSBackupRestoreOptionsLib&, std::string& r, std::string& j) {
+bool ScriptedOperations::BackupMySQLInstance(const SMySQLInstanceInfoLib& instance, const SPaaSBackupRestoreOptionsLib&,
+                                             std::string& r, std::string& j) {
     return Backup("BackupMySQLInstance", instance.strServiceName, r, j);
 }
 
@@ -625,8 +620,8 @@ bool ScriptedOperations::RestoreMySQLInstance(const SMySQLInstanceInfoLib& insta
     return Backup("RestoreMySQLInstance", instance.strServiceName, r, j);
 }
 
-bool ScriptedOperations::DeleteMySQLBackup(const SMySQLInstanceInfoLib& instance,
-                                           const SPaaSBackupRestoreOptionsLib&, std::string& r, std::string& j) {
+bool ScriptedOperations::DeleteMySQLBackup(const SMySQLInstanceInfoLib& instance, const SPaaSBackupRestoreOptionsLib&,
+                                           std::string& r, std::string& j) {
     return Backup("DeleteMySQLBackup", instance.strServiceName, r, j);
 }
 
@@ -694,8 +689,8 @@ ScriptedFacadeConnection::ScriptedFacadeConnection(ComponentScript& s, COracleCl
 
 ScriptedFacadeConnection::~ScriptedFacadeConnection() { script.destroyed.push_back("connection"); }
 
-bool ScriptedFacadeConnection::connect(const std::string& server, const std::string& user,
-                                       const std::string& password, EOracleServiceType serviceType) {
+bool ScriptedFacadeConnection::connect(const std::string& server, const std::string& user, const std::string& password,
+                                       EOracleServiceType serviceType) {
     return script.Answer(*this, "connect",
                          {server, user, password.empty() ? "" : "<set>", std::to_string(serviceType)});
 }
@@ -723,10 +718,10 @@ private:
 }  // namespace
 
 ScriptedFacade::ScriptedFacade(EOracleCloudType type) {
-    COracleCloudParser* parser = type == ORACLE_CLOUD_TYPE_INFRASTRUCTURE
-                                     ? static_cast<COracleCloudParser*>(
-                                           new RecordingParser<COracleCloudInfrastructureParser>(script))
-                                     : new RecordingParser<COracleCloudParser>(script);
+    COracleCloudParser* parser =
+        type == ORACLE_CLOUD_TYPE_INFRASTRUCTURE
+            ? static_cast<COracleCloudParser*>(new RecordingParser<COracleCloudInfrastructureParser>(script))
+            : new RecordingParser<COracleCloudParser>(script);
     connection = new ScriptedFacadeConnection(script, parser);
     queries = new ScriptedQueries(script, connection, parser);
     operations = new ScriptedOperations(script, connection, parser);

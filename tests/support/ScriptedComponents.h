@@ -69,8 +69,8 @@ private:
 // attached-volume count to the resulting number, as the OCI lookup does.
 class ScriptedQueries : public OracleCloudSDKWrapper::COracleCloudBaseQueries {
 public:
-    explicit ScriptedQueries(ComponentScript& script, OracleCloudSDKWrapper::COracleCloudBaseConnection* connection =
-                                                          nullptr,
+    explicit ScriptedQueries(ComponentScript& script,
+                             OracleCloudSDKWrapper::COracleCloudBaseConnection* connection = nullptr,
                              OracleCloudSDKWrapper::COracleCloudParser* parser = nullptr);
     ~ScriptedQueries() override;
 
@@ -96,11 +96,11 @@ public:
     // By volume + "|" + instance; a missing key answers false with notAttached set.
     std::map<std::string, OracleCloudSDKWrapper::SStorageAttachmentInfoLib> attachmentForDiskAndInstance;
     std::map<std::string, std::vector<OracleCloudSDKWrapper::SStorageAttachmentInfoLib>> attachmentsFor;  // by instance
-    std::map<std::string, OracleCloudSDKWrapper::SStorageAttachmentInfoLib> bootAttachmentFor;  // by instance
-    std::map<std::string, OracleCloudSDKWrapper::SDiskInfoLib> volumes;                          // by strId
+    std::map<std::string, OracleCloudSDKWrapper::SStorageAttachmentInfoLib> bootAttachmentFor;            // by instance
+    std::map<std::string, OracleCloudSDKWrapper::SDiskInfoLib> volumes;                                   // by strId
     // Applied to the record after a successful GetVolumeInfo.
     std::function<void(OracleCloudSDKWrapper::SDiskInfoLib&)> onVolume;
-    std::map<std::string, OracleCloudSDKWrapper::SSnapshotInfoLib> snapshots;                     // by name
+    std::map<std::string, OracleCloudSDKWrapper::SSnapshotInfoLib> snapshots;  // by name
     std::set<std::string> existingDisks;
     std::map<std::string, std::string> orchestrationFor;  // by instance path + "|" + kind
     std::map<std::string, OracleCloudSDKWrapper::SOrchestrationInfoLib> orchestrations;  // by name
@@ -131,8 +131,8 @@ public:
                             UINT64 mask) override;
     bool GetHostInfo(const std::string& name, const std::string& id, OracleCloudSDKWrapper::SHostInfoLib& host,
                      UINT64 mask, const std::string& region) override;
-    bool GetHostInfoList(std::vector<OracleCloudSDKWrapper::SHostInfoLib>& list, const std::string& parent,
-                         UINT64 mask, const std::string& region) override;
+    bool GetHostInfoList(std::vector<OracleCloudSDKWrapper::SHostInfoLib>& list, const std::string& parent, UINT64 mask,
+                         const std::string& region) override;
     bool GetVMInfo(const std::string& name, const std::string& id, OracleCloudSDKWrapper::SVMInfoLib& vm, UINT64 mask,
                    const std::string& region) override;
     bool GetVMInfoList(std::vector<OracleCloudSDKWrapper::SVMInfoLib>& list, UINT64 mask,
@@ -142,16 +142,16 @@ public:
     bool GetInstanceConfigJson(const std::string& instance, std::string& json) override;
     bool GetTemplateInfoList(std::vector<OracleCloudSDKWrapper::SVMInfoLib>& list, const std::string& compartment,
                              UINT64 mask, UINT64 mask2, const std::string& region) override;
-    bool GetTemplateInfoListFilterByName(std::vector<OracleCloudSDKWrapper::SVMInfoLib>& list,
-                                         const std::string& name, const std::string& compartment, UINT64 mask,
-                                         UINT64 mask2, const std::string& region) override;
+    bool GetTemplateInfoListFilterByName(std::vector<OracleCloudSDKWrapper::SVMInfoLib>& list, const std::string& name,
+                                         const std::string& compartment, UINT64 mask, UINT64 mask2,
+                                         const std::string& region) override;
     bool GetTemplateInfo(const std::string& id, OracleCloudSDKWrapper::SVMInfoLib& record,
                          const std::string& region) override;
     bool GetStorageAttachmentForDisk(const std::string& volume, OracleCloudSDKWrapper::SStorageAttachmentInfoLib& a,
                                      const std::string& region) override;
     bool GetStorageAttachmentForDiskAndInstance(const std::string& volume, const std::string& instance,
-                                                OracleCloudSDKWrapper::SStorageAttachmentInfoLib& a,
-                                                bool& notAttached, const std::string& region) override;
+                                                OracleCloudSDKWrapper::SStorageAttachmentInfoLib& a, bool& notAttached,
+                                                const std::string& region) override;
     bool GetContainerInfo(const std::string& name, const std::string& id,
                           OracleCloudSDKWrapper::SContainerInfoLib& container, UINT64 mask,
                           const std::string& region) override;
@@ -210,8 +210,7 @@ public:
                                             const std::string& region) override;
     bool CheckIfDiskExists(const std::string& volume, bool& exists, const std::string& region) override;
     bool GetBucketListForCompartment(std::vector<OracleCloudSDKWrapper::SStorageBucketInfoLib>& list,
-                                     const std::string& compartment, UINT64 mask,
-                                     const std::string& region) override;
+                                     const std::string& compartment, UINT64 mask, const std::string& region) override;
     bool GetNamespaceForTenant(std::string& ns) override;
     bool GetDbSystemList(std::vector<OracleCloudSDKWrapper::SOCIDbSystemInfoLib>& list,
                          const std::string& compartment) override;
@@ -311,17 +310,17 @@ public:
                             const OracleCloudSDKWrapper::SPaaSBackupRestoreOptionsLib& options, std::string& response,
                             std::string& jobLocation) override;
     bool RestoreJavaInstance(const OracleCloudSDKWrapper::SJavaInstanceInfoLib& instance,
-                             const OracleCloudSDKWrapper::SPaaSBackupRestoreOptionsLib& options,
-                             std::string& response, std::string& jobLocation) override;
+                             const OracleCloudSDKWrapper::SPaaSBackupRestoreOptionsLib& options, std::string& response,
+                             std::string& jobLocation) override;
     bool DeleteJavaBackup(const OracleCloudSDKWrapper::SJavaInstanceInfoLib& instance,
                           const OracleCloudSDKWrapper::SPaaSBackupRestoreOptionsLib& options, std::string& response,
                           std::string& jobLocation) override;
     bool BackupMySQLInstance(const OracleCloudSDKWrapper::SMySQLInstanceInfoLib& instance,
-                             const OracleCloudSDKWrapper::SPaaSBackupRestoreOptionsLib& options,
-                             std::string& response, std::string& jobLocation) override;
+                             const OracleCloudSDKWrapper::SPaaSBackupRestoreOptionsLib& options, std::string& response,
+                             std::string& jobLocation) override;
     bool RestoreMySQLInstance(const OracleCloudSDKWrapper::SMySQLInstanceInfoLib& instance,
-                              const OracleCloudSDKWrapper::SPaaSBackupRestoreOptionsLib& options,
-                              std::string& response, std::string& jobLocation) override;
+                              const OracleCloudSDKWrapper::SPaaSBackupRestoreOptionsLib& options, std::string& response,
+                              std::string& jobLocation) override;
     bool DeleteMySQLBackup(const OracleCloudSDKWrapper::SMySQLInstanceInfoLib& instance,
                            const OracleCloudSDKWrapper::SPaaSBackupRestoreOptionsLib& options, std::string& response,
                            std::string& jobLocation) override;

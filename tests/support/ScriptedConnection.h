@@ -120,8 +120,8 @@ public:
 
     bool _sendReqFull(HTTP_REQ_TYPE type, const std::string& path, const std::string& body, std::string& response,
                       bool directoryListing, bool logErrors) override {
-        const RecordedRequest request{this->getService(), this->getRegion(), type, path, body, directoryListing,
-                                      logErrors};
+        const RecordedRequest request{this->getService(), this->getRegion(), type, path, body,
+                                      directoryListing,   logErrors};
         const ScriptedReply reply = m_script.Answer(request);
         response.clear();
         bool ok = false;
@@ -170,16 +170,16 @@ public:
     static const char* const kTenancy;
     static const char* const kRegion;
 
-    explicit ScriptedConnection(OracleCloudSDKWrapper::COracleCloudParser* parser,
-                                std::string tenancy = kTenancy, std::string region = kRegion);
+    explicit ScriptedConnection(OracleCloudSDKWrapper::COracleCloudParser* parser, std::string tenancy = kTenancy,
+                                std::string region = kRegion);
 
     // Speak as a Classic connection after a connect of this service type:
     // getIdentityDomain "Compute-<domain>" and getUser "/Compute-<domain>/<user>"
     // for Compute, the bare domain and "<domain>/<user>" for the platform
     // services.
-    void SetClassicAccount(const std::string& identityDomain, const std::string& user,
-                           OracleCloudSDKWrapper::EOracleServiceType service =
-                               OracleCloudSDKWrapper::ORACLE_SERVICE_COMPUTE_CLASSIC);
+    void SetClassicAccount(
+        const std::string& identityDomain, const std::string& user,
+        OracleCloudSDKWrapper::EOracleServiceType service = OracleCloudSDKWrapper::ORACLE_SERVICE_COMPUTE_CLASSIC);
 
     std::string getIdentityDomain() const override { return tenancy; }
     void setRegion(const std::string& value) override { region = value; }

@@ -98,8 +98,9 @@ int main(int argc, char** argv) {
         const bool marked = line.find(kMark) != std::string::npos;
         if (!secret && !marked) continue;
         if (++leaks <= 20)
-            std::cerr << "log line " << lines << " holds " << (secret ? "[" + Shown(*secret, 80) + "]" : "the secrets' mark")
-                      << ":\n  " << Shown(line, 400) << "\n";
+            std::cerr << "log line " << lines << " holds "
+                      << (secret ? "[" + Shown(*secret, 80) + "]" : "the secrets' mark") << ":\n  " << Shown(line, 400)
+                      << "\n";
     }
     bool ok = leaks == 0;
     if (!ok) std::cerr << "log_secrets_check: " << leaks << " log lines hold a secret\n";

@@ -29,8 +29,8 @@ public:
 // Output arguments preset to values a base answer must not change.
 struct Outputs {
     Outputs() {
-        host.strName = vm.strName = container.strName = snapshot.strName = keyPair.strName =
-            disk.strName = orchestration.strName = db.strName = "keep";
+        host.strName = vm.strName = container.strName = snapshot.strName = keyPair.strName = disk.strName =
+            orchestration.strName = db.strName = "keep";
         attachment.strVolumeName = sshKey.strComputeKeyName = job.strJobStatus = javaJob.strBackupId =
             ociDatabase.strCompartmentId = ociBackup.strCompartmentId = image.strCompartmentId = "keep";
     }
@@ -42,13 +42,12 @@ struct Outputs {
                      javas.size() == 1 && mysqls.size() == 1 && regions.size() == 1 && domains.size() == 1 &&
                      dcs.size() == 1 && buckets.size() == 1 && dbSystems.size() == 1 && databases.size() == 1 &&
                      backups.size() == 1 && dbHomes.size() == 1 && dbNodes.size() == 1 && names.size() == 1;
-        bool records = host.strName == "keep" && vm.strName == "keep" &&
-                       container.strName == "keep" && snapshot.strName == "keep" && keyPair.strName == "keep" &&
-                       disk.strName == "keep" && orchestration.strName == "keep" && db.strName == "keep" &&
-                       attachment.strVolumeName == "keep" && sshKey.strComputeKeyName == "keep" &&
-                       job.strJobStatus == "keep" && javaJob.strBackupId == "keep" &&
-                       ociDatabase.strCompartmentId == "keep" && ociBackup.strCompartmentId == "keep" &&
-                       image.strCompartmentId == "keep";
+        bool records = host.strName == "keep" && vm.strName == "keep" && container.strName == "keep" &&
+                       snapshot.strName == "keep" && keyPair.strName == "keep" && disk.strName == "keep" &&
+                       orchestration.strName == "keep" && db.strName == "keep" && attachment.strVolumeName == "keep" &&
+                       sshKey.strComputeKeyName == "keep" && job.strJobStatus == "keep" &&
+                       javaJob.strBackupId == "keep" && ociDatabase.strCompartmentId == "keep" &&
+                       ociBackup.strCompartmentId == "keep" && image.strCompartmentId == "keep";
         bool scalars = text == "keep" && text2 == "keep" && text3 == "keep" && flag;
         return lists && records && scalars;
     }
@@ -181,7 +180,9 @@ TEST_F(BaseInterfacesTest, QueryDefaults) {
         {"GetVolumeInfo", false, 0, [&](Outputs& o) { return q.GetVolumeInfo(o.disk, m); }},
         {"GetSnapshotInfo", false, 0, [&](Outputs& o) { return q.GetSnapshotInfo(o.disks); }},
         {"GetAllSnapshotsInfoForUsers", false, 0,
-         [&](Outputs& o) { return q.GetAllSnapshotsInfoForUsers(o.snapshots, {"u1", "u2"}); }},
+         [&](Outputs& o) {
+             return q.GetAllSnapshotsInfoForUsers(o.snapshots, {"u1", "u2"});
+         }},
         {"GetOrchestrationForVM", false, 0, [&](Outputs& o) { return q.GetOrchestrationForVM(s, s, o.text); }},
         {"GetAvailableDiskIndexForVM", false, 0, [&](Outputs&) { return q.GetAvailableDiskIndexForVM(s); }},
         {"GetOrchestrationInfo", false, 0, [&](Outputs& o) { return q.GetOrchestrationInfo(s, o.orchestration); }},
@@ -248,7 +249,8 @@ TEST_F(BaseInterfacesTest, OperationDefaults) {
         {"CreateVolume", false, 0, [&](Outputs& o) { return op.CreateVolume(o.disk, s); }},
         {"CreateSnapshotForVolume", false, 0,
          [&](Outputs& o) { return op.CreateSnapshotForVolume(s, s, s, o.snapshot); }},
-        {"CreateVolumeFromSnapshot", false, 0, [&](Outputs& o) { return op.CreateVolumeFromSnapshot(snapshot, o.disk); }},
+        {"CreateVolumeFromSnapshot", false, 0,
+         [&](Outputs& o) { return op.CreateVolumeFromSnapshot(snapshot, o.disk); }},
         {"DeleteVolumeSnapshot", false, 0, [&](Outputs&) { return op.DeleteVolumeSnapshot(s); }},
         {"DeleteVolume", false, 0, [&](Outputs&) { return op.DeleteVolume(s); }},
         {"DeleteStorageAttachment", false, 0, [&](Outputs&) { return op.DeleteStorageAttachment(attachment, true); }},

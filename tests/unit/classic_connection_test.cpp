@@ -23,10 +23,10 @@ const std::string kServer = "https://compute.uscom-central-1.oraclecloud.com";
 // Gives tests the connection's state.
 class OpenClassicConnection : public COracleCloudClassicConnection {
 public:
-    using COracleCloudClassicConnection::COracleCloudClassicConnection;
     using COracleCloudClassicConnection::bConnected;
     using COracleCloudClassicConnection::bLoginPending;
     using COracleCloudClassicConnection::bLogResponsesAtLevel0;
+    using COracleCloudClassicConnection::COracleCloudClassicConnection;
     using COracleCloudClassicConnection::nServiceType;
     using COracleCloudClassicConnection::strServer;
     using COracleCloudClassicConnection::strSessionCookie;
@@ -142,19 +142,42 @@ TEST_F(ClassicConnectionTest, ReloginOnExpiredSession) {
         std::vector<std::string> wantPaths;
         const char* wantLog;
     } cases[] = {
-        {"expired, logged in again, repeated", ORACLE_SERVICE_COMPUTE_CLASSIC, {expired, loginOk, ok}, true,
-         {"instance/", "authenticate/", "instance/"}, "Reconnecting to server as HTTP session expired"},
-        {"second expiry is returned as failure", ORACLE_SERVICE_COMPUTE_CLASSIC, {expired, loginOk, expired}, false,
-         {"instance/", "authenticate/", "instance/"}, nullptr},
-        {"login of the re-login expired too", ORACLE_SERVICE_COMPUTE_CLASSIC, {expired, expired}, false,
-         {"instance/", "authenticate/"}, "Reconnect to server has failed!"},
-        {"other 401 body", ORACLE_SERVICE_COMPUTE_CLASSIC,
-         {ScriptedReply::Status(401, R"({"message": "Authorization token is invalid" })")}, false, {"instance/"},
+        {"expired, logged in again, repeated",
+         ORACLE_SERVICE_COMPUTE_CLASSIC,
+         {expired, loginOk, ok},
+         true,
+         {"instance/", "authenticate/", "instance/"},
+         "Reconnecting to server as HTTP session expired"},
+        {"second expiry is returned as failure",
+         ORACLE_SERVICE_COMPUTE_CLASSIC,
+         {expired, loginOk, expired},
+         false,
+         {"instance/", "authenticate/", "instance/"},
          nullptr},
-        {"expiry body with another status", ORACLE_SERVICE_COMPUTE_CLASSIC, {ScriptedReply::Status(403, kExpired)},
-         false, {"instance/"}, nullptr},
-        {"expiry body on success", ORACLE_SERVICE_COMPUTE_CLASSIC, {ScriptedReply::Ok(kExpired)}, true,
-         {"instance/"}, nullptr},
+        {"login of the re-login expired too",
+         ORACLE_SERVICE_COMPUTE_CLASSIC,
+         {expired, expired},
+         false,
+         {"instance/", "authenticate/"},
+         "Reconnect to server has failed!"},
+        {"other 401 body",
+         ORACLE_SERVICE_COMPUTE_CLASSIC,
+         {ScriptedReply::Status(401, R"({"message": "Authorization token is invalid" })")},
+         false,
+         {"instance/"},
+         nullptr},
+        {"expiry body with another status",
+         ORACLE_SERVICE_COMPUTE_CLASSIC,
+         {ScriptedReply::Status(403, kExpired)},
+         false,
+         {"instance/"},
+         nullptr},
+        {"expiry body on success",
+         ORACLE_SERVICE_COMPUTE_CLASSIC,
+         {ScriptedReply::Ok(kExpired)},
+         true,
+         {"instance/"},
+         nullptr},
         {"platform service", ORACLE_SERVICE_DATABASE_PAAS, {expired}, false, {"instance/"}, nullptr},
         {"other platform service", ORACLE_SERVICE_PAAS_OTHER_2, {expired}, false, {"instance/"}, nullptr},
     };
@@ -308,8 +331,8 @@ TEST_F(ClassicConnectionTest, HeaderValuesWithLineBreaksAreRefused) {
         {"user with LF", ORACLE_SERVICE_DATABASE_PAAS, "dom/ja\nne", "pw", "", "Failed to set CURL credentials"},
         {"password with NUL", ORACLE_SERVICE_PAAS_OTHER_1, "dom/jane", std::string("p\0w", 3), "",
          "Failed to set CURL credentials"},
-        {"cookie with NUL", ORACLE_SERVICE_COMPUTE_CLASSIC, "/Compute-dom/jane", "pw",
-         std::string(" nimbula=a\0b", 12), "Failed to set CURL Cookie header"},
+        {"cookie with NUL", ORACLE_SERVICE_COMPUTE_CLASSIC, "/Compute-dom/jane", "pw", std::string(" nimbula=a\0b", 12),
+         "Failed to set CURL Cookie header"},
         {"cookie with LF", ORACLE_SERVICE_COMPUTE_CLASSIC, "/Compute-dom/jane", "pw", " nimbula=a\nSet: x",
          "Failed to set CURL Cookie header"},
     };

@@ -154,7 +154,8 @@ TEST_F(ClassicInstanceOpsTest, RequestRoutinesKeepTheServiceMessageOnFailure) {
 // --- Waits ----------------------------------------------------------------
 
 TEST_F(ClassicInstanceOpsTest, EndStateOnTheFirstPollCopiesOnlyTheState) {
-    conn.OnGet("storage/volume/v", ScriptedReply::Ok(R"({"name":"/Compute-acme/u/v","status":"Online","size":"9663676416",
+    conn.OnGet("storage/volume/v",
+               ScriptedReply::Ok(R"({"name":"/Compute-acme/u/v","status":"Online","size":"9663676416",
                                                        "description":"from reply"})"));
     SDiskInfoLib disk;
     disk.strName = "mine";
@@ -183,19 +184,34 @@ TEST_F(ClassicInstanceOpsTest, WaitOutcomes) {
     const std::string path = "rebootinstancerequest/Compute-acme/u/r1";
     auto state = [](const char* s) { return ScriptedReply::Ok(Named("/Compute-acme/u/r1", "state", s)); };
     const std::vector<Case> cases = {
-        {"terminal error ends at once", {state("queued"), state("terminal_error")}, 900, false, 2,
+        {"terminal error ends at once",
+         {state("queued"), state("terminal_error")},
+         900,
+         false,
+         2,
          "Error waiting for status to reach end state for [/Compute-acme/u/r1]"},
-        {"error ends at once", {state("error")}, 900, false, 1,
+        {"error ends at once",
+         {state("error")},
+         900,
+         false,
+         1,
          "Error waiting for status to reach end state for [/Compute-acme/u/r1]"},
         // Polls at 5, 10 and 15 seconds: only the third is past 12.
-        {"pending until the timeout", {state("queued")}, 12, false, 3,
+        {"pending until the timeout",
+         {state("queued")},
+         12,
+         false,
+         3,
          "Timeout waiting for status end state for  [/Compute-acme/u/r1]"},
-        {"failed read ends without a line of its own", {ScriptedReply::Status(500, R"({"message":"x"})")}, 900,
-         false, 1, nullptr},
+        {"failed read ends without a line of its own",
+         {ScriptedReply::Status(500, R"({"message":"x"})")},
+         900,
+         false,
+         1,
+         nullptr},
         {"reply that is not a record", {ScriptedReply::Ok("not json")}, 900, false, 1, nullptr},
         // A timeout above INT_MAX must not give up after one poll.
-        {"timeout above INT_MAX", {state("queued"), state("queued"), state("complete")}, 0xFFFFFFF0u, true, 3,
-         nullptr},
+        {"timeout above INT_MAX", {state("queued"), state("queued"), state("complete")}, 0xFFFFFFF0u, true, 3, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -297,8 +313,7 @@ TEST_F(ClassicInstanceOpsTest, DeployTakesOnlyTheIdentifierAndPollsTheInstance) 
     EXPECT_EQ("running", vm.strLifecycleState);
     EXPECT_EQ("oc3", vm.strShape);
     EXPECT_EQ("", vm.strIpAddress);
-    EXPECT_EQ((std::vector<std::string>{"POST 1  launchplan" + kUser + "/", "GET 1  " + kVmPath,
-                                        "GET 1  " + kVmPath}),
+    EXPECT_EQ((std::vector<std::string>{"POST 1  launchplan" + kUser + "/", "GET 1  " + kVmPath, "GET 1  " + kVmPath}),
               conn.Described());
 }
 
@@ -351,7 +366,10 @@ TEST_F(ClassicInstanceOpsTest, InstanceObjectCases) {
          false, "{" + head + R"(,"storage_attachments":[{"index":2,"volume":")" + kUser + R"(/boot"}]})"},
         {"minimal", bootDisk, true, "{" + head + "," + boot + R"(,"networking":{}})"},
         {"two bootable disks at index 1 boot once",
-         [](SVMInfoLib& vm) { vm.vecDisks = {Disk(1, true, "a"), Disk(1, true, "b"), Disk(2, false, "c")}; }, true,
+         [](SVMInfoLib& vm) {
+             vm.vecDisks = {Disk(1, true, "a"), Disk(1, true, "b"), Disk(2, false, "c")};
+         },
+         true,
          "{" + head + R"(,"storage_attachments":[{"index":1,"volume":")" + kUser + R"(/a"},{"index":1,"volume":")" +
              kUser + R"(/b"},{"index":2,"volume":")" + kUser + R"(/c"}],"boot_order":[1],"networking":{}})"},
         {"security lists by full name take eth0, networks follow",
@@ -362,8 +380,8 @@ TEST_F(ClassicInstanceOpsTest, InstanceObjectCases) {
              vm.vecKeyPairs = {Key("k1")};
          },
          true,
-         "{" + head + "," + boot + R"(,"sshkeys":[")" + kUser + R"(/k1"],"networking":{"eth0":{"seclists":[")" +
-             kUser + R"(/default"],"nat":"ippool:/oracle/public/ippool"},"eth1":{"ipnetwork":")" + kUser +
+         "{" + head + "," + boot + R"(,"sshkeys":[")" + kUser + R"(/k1"],"networking":{"eth0":{"seclists":[")" + kUser +
+             R"(/default"],"nat":"ippool:/oracle/public/ippool"},"eth1":{"ipnetwork":")" + kUser +
              R"(/net1","ip":"192.168.1.5"},"eth2":{"ipnetwork":")" + kUser + R"(/net2"}}})"},
         {"networks alone start at eth0",
          [&](SVMInfoLib& vm) {
@@ -386,7 +404,8 @@ TEST_F(ClassicInstanceOpsTest, InstanceObjectCases) {
              vm.strAdministratorPassword = "Pa55w0rd!";
          },
          true,
-         "{" + head + "," + boot + R"(,"networking":{},"attributes":{"userdata":{"administrator_password":"Pa55w0rd!"}}})"},
+         "{" + head + "," + boot +
+             R"(,"networking":{},"attributes":{"userdata":{"administrator_password":"Pa55w0rd!"}}})"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -486,9 +505,8 @@ TEST_F(ClassicInstanceOpsTest, LaunchPlanRefusalsKeepTheCallersId) {
 
 TEST_F(ClassicInstanceOpsTest, OrchestrationBodyAndWait) {
     const std::string name = "/Compute-acme/jdoe@example.com/vm1_master";
-    const std::string reply = R"({"name":")" + name +
-                              R"(","status":"starting","objects":[{"health":{"object":)" + VmReply("running") +
-                              "}}]}";
+    const std::string reply = R"({"name":")" + name + R"(","status":"starting","objects":[{"health":{"object":)" +
+                              VmReply("running") + "}}]}";
     conn.On(HTTP_REQ_POST, "platform/v1/orchestration/", ScriptedReply::Ok(reply));
     conn.OnGet("platform/v1/orchestration" + name, ScriptedReply::Ok(Named(name, "status", "starting")))
         .OnGet("platform/v1/orchestration" + name, ScriptedReply::Ok(Named(name, "status", "active")));
@@ -586,9 +604,11 @@ TEST_F(ClassicInstanceOpsTest, UnsafeAndEmptyNamesSendNothing) {
         std::vector<std::pair<const char*, Operation>> operations;
     };
     const std::vector<std::string> unsafe = {
-        "/Compute-acme/u/../other/vm1", "/Compute-acme/u/..",     "/Compute-acme/u/vm1?x=1",
-        "/Compute-acme/u/vm1#frag",     "/Compute-acme/u/vm%2F1", "/Compute-acme/u/vm 1",
-        "/Compute-acme/u\\vm1",        "/Compute-acme/u/vm1\r\nX-Evil: 1", "/Compute-acme/u/vm1\t",
+        "/Compute-acme/u/../other/vm1", "/Compute-acme/u/..",
+        "/Compute-acme/u/vm1?x=1",      "/Compute-acme/u/vm1#frag",
+        "/Compute-acme/u/vm%2F1",       "/Compute-acme/u/vm 1",
+        "/Compute-acme/u\\vm1",         "/Compute-acme/u/vm1\r\nX-Evil: 1",
+        "/Compute-acme/u/vm1\t",
     };
     std::vector<std::string> fullNames = {"", "vm1", "Compute-acme/u/vm1"};
     fullNames.insert(fullNames.end(), unsafe.begin(), unsafe.end());
@@ -604,7 +624,8 @@ TEST_F(ClassicInstanceOpsTest, UnsafeAndEmptyNamesSendNothing) {
           {"RebootInstance", [&](const std::string& n) { return ops->RebootInstance(n); }}}},
         {"short name",
          shortNames,
-         {{"DeployVM", [&](const std::string& n) {
+         {{"DeployVM",
+           [&](const std::string& n) {
                SVMInfoLib vm = Vm();
                vm.strName = n;
                return ops->DeployVM(vm, "img");

@@ -80,9 +80,8 @@ protected:
 // ---- creation ----
 
 TEST_F(ClassicPaaSOpsTest, CreateBodies) {
-    const std::string top =
-        R"("serviceName":"db1","description":"orders","edition":"EE","level":"PAAS","shape":"oc3",)"
-        R"("subscriptionType":"HOURLY","version":"12.2.0.1","vmPublicKeyText":"ssh-rsa AAAA")";
+    const std::string top = R"("serviceName":"db1","description":"orders","edition":"EE","level":"PAAS","shape":"oc3",)"
+                            R"("subscriptionType":"HOURLY","version":"12.2.0.1","vmPublicKeyText":"ssh-rsa AAAA")";
     const std::string params = R"("adminPassword":"Adm1n-Secret","sid":"ORCL","type":"db","usableStorage":25)";
     struct Case {
         const char* what;
@@ -114,8 +113,7 @@ TEST_F(ClassicPaaSOpsTest, CreateBodies) {
              R"(,"cloudStorageContainer":"Storage-dom/backups","cloudStorageUser":"user",)"
              R"("cloudStoragePwd":")" +
              kConnectionPassword +
-             R"(","createStorageContainerIfMissing":true,"parameters":[{"backupDestination":"none",)" + params +
-             "}]}"},
+             R"(","createStorageContainerIfMissing":true,"parameters":[{"backupDestination":"none",)" + params + "}]}"},
         {"options",
          [](SOracleDBInstanceInfoLib& db) {
              db.strBackupDestination = "NONE";
@@ -206,7 +204,8 @@ TEST_F(ClassicPaaSOpsTest, CreateWaitsForRunningAndAnswersTrueWhateverTheWaitSay
     conn.OnGet(kInstancePath, ScriptedReply::Ok(Instance("Running")));
     SOracleDBInstanceInfoLib db = Database();
     ASSERT_TRUE(ops->CreateDBInstance(db));
-    EXPECT_EQ(Requests(), (std::vector<std::string>{"POST " + kDbPath, "GET " + kInstancePath, "GET " + kInstancePath}));
+    EXPECT_EQ(Requests(),
+              (std::vector<std::string>{"POST " + kDbPath, "GET " + kInstancePath, "GET " + kInstancePath}));
     EXPECT_EQ(db.strName, "db1");
     EXPECT_EQ(db.strStatus, "Running");
 
@@ -239,8 +238,8 @@ TEST_F(ClassicPaaSOpsTest, DeleteWaitsFor404AndAnswersByTheDelete) {
     conn.OnGet(kInstancePath, ScriptedReply::Status(404, R"({"message": "gone"})"));
     SOracleDBInstanceInfoLib db = Database();
     EXPECT_TRUE(ops->DeleteDBInstance(db));
-    EXPECT_EQ(Requests(),
-              (std::vector<std::string>{"DELETE " + kInstancePath + "/", "GET " + kInstancePath, "GET " + kInstancePath}));
+    EXPECT_EQ(Requests(), (std::vector<std::string>{"DELETE " + kInstancePath + "/", "GET " + kInstancePath,
+                                                    "GET " + kInstancePath}));
 
     ops->SetOperationTimeout(10);
     conn.Replace(HTTP_REQ_GET, kInstancePath, ScriptedReply::Ok(Instance("Terminating")));
@@ -261,7 +260,8 @@ TEST_F(ClassicPaaSOpsTest, ScaleBodies) {
         {"", "", "", "", "{}"},
         {"", "data", "", "", "{}"},
         {"100", "", "", "", R"({"additionalStorage":"100"})"},
-        {"100", "data", "oc4", "DB", R"({"additionalStorage":"100","usage":"data","shape":"oc4","componentInstanceName":"DB"})"},
+        {"100", "data", "oc4", "DB",
+         R"({"additionalStorage":"100","usage":"data","shape":"oc4","componentInstanceName":"DB"})"},
     };
     conn.On(HTTP_REQ_PUT, kInstancePath + "/", ScriptedReply::Status(202));
     for (const Case& c : cases) {
@@ -301,8 +301,8 @@ TEST_F(ClassicPaaSOpsTest, UnsafeOrEmptyServiceNamesSendNothing) {
     SPaaSBackupRestoreOptionsLib options;
     options.bLatest = true;
     LogCapture log;
-    for (const std::string& name : {std::string(), std::string("db1/backups"), std::string(".."),
-                                    std::string("db 1"), std::string("db1?x")}) {
+    for (const std::string& name :
+         {std::string(), std::string("db1/backups"), std::string(".."), std::string("db 1"), std::string("db1?x")}) {
         SCOPED_TRACE(name);
         SOracleDBInstanceInfoLib db = Database();
         db.strServiceName = name;
@@ -592,8 +592,8 @@ TEST(ClassicPaaSConnectionLogTest, LevelSevenLogHoldsNoSecret) {
     COracleCloudParser parser;
     COracleCloudClassicConnection connection(&parser);
     LogCapture log(7);
-    ASSERT_TRUE(connection.connect("https://127.0.0.1:1", "dom/user", kConnectionPassword,
-                                   ORACLE_SERVICE_DATABASE_PAAS));
+    ASSERT_TRUE(
+        connection.connect("https://127.0.0.1:1", "dom/user", kConnectionPassword, ORACLE_SERVICE_DATABASE_PAAS));
     COracleCloudClassicOperations ops(&connection, &parser);
     RunEveryOperation(ops);
     EXPECT_TRUE(log.Contains("Error: API failed. operation [1]. URL[https://127.0.0.1:1/" + kDbPath + "]"))

@@ -162,8 +162,7 @@ TEST_F(ClassicQueriesTest, DatabaseListKeyFollowsTheServiceType) {
         EXPECT_TRUE(queries.GetDBInstanceList(list));
         ASSERT_EQ(1u, list.size());
         EXPECT_EQ(c.expectedName, list[0].strServiceName);
-        EXPECT_EQ(std::vector<std::string>{"paas/service/dbcs/api/v1.1/instances/" + domain + "/"},
-                  connection.Paths());
+        EXPECT_EQ(std::vector<std::string>{"paas/service/dbcs/api/v1.1/instances/" + domain + "/"}, connection.Paths());
     }
 }
 
@@ -176,39 +175,96 @@ TEST_F(ClassicQueriesTest, RequestPathsOfTheListingsAndLookups) {
         bool directory;
     };
     const std::vector<Case> cases = {
-        {"hosts", [](auto& x) { std::vector<SHostInfoLib> l; return x.GetHostInfoList(l, "", 0, ""); },
+        {"hosts",
+         [](auto& x) {
+             std::vector<SHostInfoLib> l;
+             return x.GetHostInfoList(l, "", 0, "");
+         },
          "instance/Compute-acme/", true},
-        {"containers", [](auto& x) { std::vector<SContainerInfoLib> l; return x.GetContainerInfoList(l, "", 0, ""); },
+        {"containers",
+         [](auto& x) {
+             std::vector<SContainerInfoLib> l;
+             return x.GetContainerInfoList(l, "", 0, "");
+         },
          "instance/", true},
         {"user instances",
-         [](auto& x) { std::vector<SVMInfoLib> l; return x.GetVMInfoListForHost(l, "id", "jdoe", 0, ""); },
+         [](auto& x) {
+             std::vector<SVMInfoLib> l;
+             return x.GetVMInfoListForHost(l, "id", "jdoe", 0, "");
+         },
          "instance/Compute-acme/jdoe/", false},
-        {"instance text", [](auto& x) { std::string j; return x.GetInstanceConfigJson(kInstance, j); },
+        {"instance text",
+         [](auto& x) {
+             std::string j;
+             return x.GetInstanceConfigJson(kInstance, j);
+         },
          "instance/Compute-acme/jdoe/web1/9d1", false},
-        {"networks", [](auto& x) { std::vector<SNetworkInfoLib> l; return x.GetNetworkList(l, "", "", ""); },
+        {"networks",
+         [](auto& x) {
+             std::vector<SNetworkInfoLib> l;
+             return x.GetNetworkList(l, "", "", "");
+         },
          "network/v1/ipnetwork/Compute-acme/", false},
-        {"snapshot", [](auto& x) { SSnapshotInfoLib s; return x.GetSnapshotInfoForSnapshotName("/Compute-acme/jdoe/s1", s); },
+        {"snapshot",
+         [](auto& x) {
+             SSnapshotInfoLib s;
+             return x.GetSnapshotInfoForSnapshotName("/Compute-acme/jdoe/s1", s);
+         },
          "storage/snapshot/Compute-acme/jdoe/s1", false},
-        {"key", [](auto& x) { SKeyPairInfoLib k; return x.GetKeyInfoForKeyName("/Compute-acme/jdoe/k1", k); },
+        {"key",
+         [](auto& x) {
+             SKeyPairInfoLib k;
+             return x.GetKeyInfoForKeyName("/Compute-acme/jdoe/k1", k);
+         },
          "sshkey/Compute-acme/jdoe/k1", false},
         {"orchestration",
-         [](auto& x) { SOrchestrationInfoLib o; return x.GetOrchestrationInfo("/Compute-acme/jdoe/o1", o); },
+         [](auto& x) {
+             SOrchestrationInfoLib o;
+             return x.GetOrchestrationInfo("/Compute-acme/jdoe/o1", o);
+         },
          "platform/v1/orchestration/Compute-acme/jdoe/o1", false},
-        {"volume", [](auto& x) { SDiskInfoLib d; d.strName = "/Compute-acme/jdoe/vol1"; return x.GetVolumeInfo(d, 1); },
+        {"volume",
+         [](auto& x) {
+             SDiskInfoLib d;
+             d.strName = "/Compute-acme/jdoe/vol1";
+             return x.GetVolumeInfo(d, 1);
+         },
          "storage/volume/Compute-acme/jdoe/vol1/", false},
         {"own snapshots",
-         [](auto& x) { std::vector<SSnapshotInfoLib> l; return x.GetAllSnapshotsInfoForUsers(l, {}); },
+         [](auto& x) {
+             std::vector<SSnapshotInfoLib> l;
+             return x.GetAllSnapshotsInfoForUsers(l, {});
+         },
          "storage/snapshot/Compute-acme/jdoe/", false},
-        {"db instance", [](auto& x) { SOracleDBInstanceInfoLib d; return x.GetDBInstanceInfo("db1", d); },
+        {"db instance",
+         [](auto& x) {
+             SOracleDBInstanceInfoLib d;
+             return x.GetDBInstanceInfo("db1", d);
+         },
          "paas/service/dbcs/api/v1.1/instances/Compute-acme/db1", false},
         {"compute nodes",
-         [](auto& x) { std::vector<SOracleDBComputeNodeLib> l; return x.GetComputeNodeList("db1", l); },
+         [](auto& x) {
+             std::vector<SOracleDBComputeNodeLib> l;
+             return x.GetComputeNodeList("db1", l);
+         },
          "paas/service/dbcs/api/v1.1/instances/Compute-acme/db1/servers/", false},
-        {"ssh keys", [](auto& x) { std::vector<SOracleSSHKeyLib> l; return x.GetSSHKeysList(l); },
+        {"ssh keys",
+         [](auto& x) {
+             std::vector<SOracleSSHKeyLib> l;
+             return x.GetSSHKeysList(l);
+         },
          "paas/api/v1.1/instancemgmt/Compute-acme/services/dbaas/credentials/", false},
-        {"java", [](auto& x) { std::vector<SJavaInstanceInfoLib> l; return x.GetJavaInstanceList(l); },
+        {"java",
+         [](auto& x) {
+             std::vector<SJavaInstanceInfoLib> l;
+             return x.GetJavaInstanceList(l);
+         },
          "paas/api/v1.1/instancemgmt/Compute-acme/services/jaas/instances/", false},
-        {"mysql", [](auto& x) { std::vector<SMySQLInstanceInfoLib> l; return x.GetMySQLInstanceList(l); },
+        {"mysql",
+         [](auto& x) {
+             std::vector<SMySQLInstanceInfoLib> l;
+             return x.GetMySQLInstanceList(l);
+         },
          "paas/api/v1.1/instancemgmt/Compute-acme/services/MySQLCS/instances/", false},
     };
     for (const Case& c : cases) {
@@ -240,8 +296,7 @@ TEST_F(ClassicQueriesTest, GroupingsWithoutRequests) {
 }
 
 TEST_F(ClassicQueriesTest, HostsAndContainersComeFromDirectoryNames) {
-    conn.OnGet("instance/Compute-acme/",
-               ScriptedReply::Ok(Directory({"/Compute-acme/jdoe/", "/Compute-acme/ann/"})));
+    conn.OnGet("instance/Compute-acme/", ScriptedReply::Ok(Directory({"/Compute-acme/jdoe/", "/Compute-acme/ann/"})));
     conn.OnGet("instance/", ScriptedReply::Ok(Directory({"/Compute-acme/"})));
     std::vector<SHostInfoLib> hosts;
     EXPECT_TRUE(q.GetHostInfoList(hosts, "", 0, ""));
@@ -279,7 +334,10 @@ TEST_F(ClassicQueriesTest, TraversalFailures) {
     };
     const Case cases[] = {
         {"second pass", "instance/Compute-beta/", {}, 3, "failed to traverse children for [instance/Compute-beta/] "},
-        {"third pass", "instance/Compute-acme/ann/", {"9d1"}, 5,
+        {"third pass",
+         "instance/Compute-acme/ann/",
+         {"9d1"},
+         5,
          "failed to retreive objects for [instance/Compute-acme/ann/] "},
     };
     for (const Case& c : cases) {
@@ -343,14 +401,15 @@ protected:
         conn.OnGet("ip/association/Compute-acme/jdoe/?vcable=/Compute-acme/jdoe/vc1/",
                    ScriptedReply::Ok(Listing({R"({"ip": "203.0.113.7"})"})));
         conn.OnGet("storage/attachment/Compute-acme/?instance_name=/Compute-acme/jdoe/web1/9d1/",
-                   ScriptedReply::Ok(Listing({AttachmentJson(1, "/Compute-acme/jdoe/boot"),
-                                              AttachmentJson(2, "/Compute-acme/jdoe/data")})));
+                   ScriptedReply::Ok(Listing(
+                       {AttachmentJson(1, "/Compute-acme/jdoe/boot"), AttachmentJson(2, "/Compute-acme/jdoe/data")})));
         conn.OnGet("storage/volume/Compute-acme/jdoe/boot/",
                    ScriptedReply::Ok(Listing({R"({"name": "/Compute-acme/jdoe/boot", "size": "1024"})"})));
         // The data volume cannot be read: its disk stays as the attachment names it.
-        conn.OnGet("storage/snapshot/Compute-acme/jdoe/",
-                   ScriptedReply::Ok(Listing({R"({"name": "/Compute-acme/jdoe/s1", "volume": "/Compute-acme/jdoe/boot"})",
-                                              R"({"name": "/Compute-acme/jdoe/s2", "volume": "/Compute-acme/jdoe/other"})"})));
+        conn.OnGet(
+            "storage/snapshot/Compute-acme/jdoe/",
+            ScriptedReply::Ok(Listing({R"({"name": "/Compute-acme/jdoe/s1", "volume": "/Compute-acme/jdoe/boot"})",
+                                       R"({"name": "/Compute-acme/jdoe/s2", "volume": "/Compute-acme/jdoe/other"})"})));
         conn.OnGet("storage/snapshot/Compute-acme/", ScriptedReply::Ok(Listing({})));
     }
 };
@@ -372,13 +431,13 @@ TEST_F(ClassicVMInfoTest, DiskAndSnapshotMask) {
     EXPECT_TRUE(vm.vecDisks[1].vecSnapshots.empty());
     EXPECT_TRUE(log.Contains("Cannot find volume [/Compute-acme/jdoe/data]")) << log.Text();
     // The unread disk has no user account: its snapshots are looked for in the domain container.
-    EXPECT_EQ((std::vector<std::string>{
-                  "instance/Compute-acme/jdoe/web1/9d1/",
-                  "ip/association/Compute-acme/jdoe/?vcable=/Compute-acme/jdoe/vc1/",
-                  "storage/attachment/Compute-acme/?instance_name=/Compute-acme/jdoe/web1/9d1/",
-                  "storage/volume/Compute-acme/jdoe/boot/", "storage/volume/Compute-acme/jdoe/data/",
-                  "storage/snapshot/Compute-acme/jdoe/", "storage/snapshot/Compute-acme/"}),
-              conn.Paths());
+    EXPECT_EQ(
+        (std::vector<std::string>{"instance/Compute-acme/jdoe/web1/9d1/",
+                                  "ip/association/Compute-acme/jdoe/?vcable=/Compute-acme/jdoe/vc1/",
+                                  "storage/attachment/Compute-acme/?instance_name=/Compute-acme/jdoe/web1/9d1/",
+                                  "storage/volume/Compute-acme/jdoe/boot/", "storage/volume/Compute-acme/jdoe/data/",
+                                  "storage/snapshot/Compute-acme/jdoe/", "storage/snapshot/Compute-acme/"}),
+        conn.Paths());
 }
 
 TEST_F(ClassicVMInfoTest, MasksSelectTheDetails) {
@@ -389,8 +448,8 @@ TEST_F(ClassicVMInfoTest, MasksSelectTheDetails) {
         std::string ip;
     };
     // Mask 0 reads no IP association; the snapshot bit alone reads no disks.
-    const Case cases[] = {{0, 1, 0, ""}, {VM_PROP_VM_SNAPSHOT_LIST, 2, 0, "203.0.113.7"},
-                          {VM_PROP_VM_DISK_LIST, 5, 2, "203.0.113.7"}};
+    const Case cases[] = {
+        {0, 1, 0, ""}, {VM_PROP_VM_SNAPSHOT_LIST, 2, 0, "203.0.113.7"}, {VM_PROP_VM_DISK_LIST, 5, 2, "203.0.113.7"}};
     for (const Case& c : cases) {
         conn.ClearRequests();
         SVMInfoLib vm;
@@ -439,8 +498,9 @@ TEST_F(ClassicVMInfoTest, DetailsUseTheVirtualOperations) {
 TEST_F(ClassicQueriesTest, TemplateLookupByShortId) {
     conn.OnGet("machineimage/", ScriptedReply::Ok(Directory({"/oracle/"})));
     conn.OnGet("machineimage/oracle/", ScriptedReply::Ok(Directory({"/oracle/public/"})));
-    conn.OnGet("machineimage/oracle/public/",
-               ScriptedReply::Ok(Listing({R"({"name": "/oracle/public/OL7"})", R"({"name": "/oracle/public/W2016"})"})));
+    conn.OnGet(
+        "machineimage/oracle/public/",
+        ScriptedReply::Ok(Listing({R"({"name": "/oracle/public/OL7"})", R"({"name": "/oracle/public/W2016"})"})));
     SVMInfoLib image;
     EXPECT_TRUE(q.GetTemplateInfo("W2016", image, ""));
     EXPECT_TRUE(image.bIsTemplate);
@@ -465,7 +525,8 @@ TEST_F(ClassicQueriesTest, AttachmentForDisk) {
     EXPECT_TRUE(log.Contains("volume [/Compute-acme/jdoe/none] is not attached to any instance"));
     EXPECT_FALSE(q.GetStorageAttachmentForDisk("/Compute-acme/jdoe/two", attachment, ""));
     EXPECT_EQ("untouched", attachment.strName);
-    EXPECT_TRUE(log.Contains("More than 1 matching storage attachements were found for volume [/Compute-acme/jdoe/two]"));
+    EXPECT_TRUE(
+        log.Contains("More than 1 matching storage attachements were found for volume [/Compute-acme/jdoe/two]"));
     EXPECT_TRUE(q.GetStorageAttachmentForDisk("/Compute-acme/jdoe/one", attachment, ""));
     EXPECT_EQ(3, attachment.nIndex);
 
@@ -483,9 +544,8 @@ TEST_F(ClassicQueriesTest, AvailableDiskIndexForVM) {
         bool fail;
         int expected;
     };
-    const Case cases[] = {{{}, false, 0},      {{1, 2, 5}, false, 6}, {{5, 2, 1}, false, 6}, {{8}, false, 9},
-                          {{9}, false, -1},    {{10}, false, -1},     {{2147483647}, false, -1},
-                          {{}, true, -1}};
+    const Case cases[] = {{{}, false, 0},   {{1, 2, 5}, false, 6}, {{5, 2, 1}, false, 6},     {{8}, false, 9},
+                          {{9}, false, -1}, {{10}, false, -1},     {{2147483647}, false, -1}, {{}, true, -1}};
     const std::string path = "storage/attachment/Compute-acme/jdoe/?instance_name=/Compute-acme/jdoe/web1/9d1/";
     for (const Case& c : cases) {
         std::vector<std::string> elements;
@@ -567,9 +627,9 @@ TEST_F(ClassicQueriesTest, OrchestrationForVMNeedsExactlyOne) {
 
 TEST_F(ClassicQueriesTest, SSHKeyByName) {
     conn.OnGet("paas/api/v1.1/instancemgmt/Compute-acme/services/dbaas/credentials/",
-               ScriptedReply::Ok(Listing({R"({"computeKeyName": "a", "publicKey": "A"})",
-                                          R"({"computeKeyName": "b", "publicKey": "B"})"},
-                                         "items")));
+               ScriptedReply::Ok(Listing(
+                   {R"({"computeKeyName": "a", "publicKey": "A"})", R"({"computeKeyName": "b", "publicKey": "B"})"},
+                   "items")));
     SOracleSSHKeyLib key;
     EXPECT_TRUE(q.GetSSHKeyByName("b", key));
     EXPECT_EQ("B", key.strPublicKey);
@@ -586,7 +646,8 @@ protected:
         conn.OnGet("instance/", ScriptedReply::Ok(Directory({"/Compute-acme/"})));
         conn.OnGet("instance/Compute-acme/", ScriptedReply::Ok(Directory({"/Compute-acme/jdoe/"})));
         for (const auto& s : states)
-            conn.OnGet("instance/Compute-acme/jdoe/", ScriptedReply::Ok(Listing({InstanceJson(kInstance, s.first, s.second)})));
+            conn.OnGet("instance/Compute-acme/jdoe/",
+                       ScriptedReply::Ok(Listing({InstanceJson(kInstance, s.first, s.second)})));
     }
     size_t Polls() const {
         size_t n = 0;
@@ -774,41 +835,119 @@ TEST_F(ClassicQueriesTest, UnsafeAndEmptyNamesAreRefusedUnsent) {
         return d;
     };
     const std::vector<Case> cases = {
-        {"instance text, empty", [](auto& x) { std::string j; return x.GetInstanceConfigJson("", j); }},
-        {"instance text, climbs", [](auto& x) { std::string j; return x.GetInstanceConfigJson("/a/../b", j); }},
-        {"instance, not a full name", [](auto& x) { SVMInfoLib v; return x.GetVMInfo("", "Compute-acme/x", v, 0, ""); }},
-        {"instance, query", [](auto& x) { SVMInfoLib v; return x.GetVMInfo("", "/Compute-acme/x?y=1", v, 0, ""); }},
-        {"image, fragment", [](auto& x) { SVMInfoLib v; return x.GetTemplateInfo("/oracle/public/a#b", v, ""); }},
-        {"user instances", [](auto& x) { std::vector<SVMInfoLib> l; return x.GetVMInfoListForHost(l, "", "a b", 0, ""); }},
+        {"instance text, empty",
+         [](auto& x) {
+             std::string j;
+             return x.GetInstanceConfigJson("", j);
+         }},
+        {"instance text, climbs",
+         [](auto& x) {
+             std::string j;
+             return x.GetInstanceConfigJson("/a/../b", j);
+         }},
+        {"instance, not a full name",
+         [](auto& x) {
+             SVMInfoLib v;
+             return x.GetVMInfo("", "Compute-acme/x", v, 0, "");
+         }},
+        {"instance, query",
+         [](auto& x) {
+             SVMInfoLib v;
+             return x.GetVMInfo("", "/Compute-acme/x?y=1", v, 0, "");
+         }},
+        {"image, fragment",
+         [](auto& x) {
+             SVMInfoLib v;
+             return x.GetTemplateInfo("/oracle/public/a#b", v, "");
+         }},
+        {"user instances",
+         [](auto& x) {
+             std::vector<SVMInfoLib> l;
+             return x.GetVMInfoListForHost(l, "", "a b", 0, "");
+         }},
         {"user instances, empty",
-         [](auto& x) { std::vector<SVMInfoLib> l; return x.GetVMInfoListForHost(l, "", "", 0, ""); }},
+         [](auto& x) {
+             std::vector<SVMInfoLib> l;
+             return x.GetVMInfoListForHost(l, "", "", 0, "");
+         }},
         {"attachment, empty volume",
-         [](auto& x) { SStorageAttachmentInfoLib a; return x.GetStorageAttachmentForDisk("", a, ""); }},
+         [](auto& x) {
+             SStorageAttachmentInfoLib a;
+             return x.GetStorageAttachmentForDisk("", a, "");
+         }},
         {"attachments, empty instance",
-         [](auto& x) { std::vector<SStorageAttachmentInfoLib> l; return x.GetStorageAttachmentInfo("", "", l, 1); }},
+         [](auto& x) {
+             std::vector<SStorageAttachmentInfoLib> l;
+             return x.GetStorageAttachmentInfo("", "", l, 1);
+         }},
         {"disk index, empty instance", [](auto& x) { return x.GetAvailableDiskIndexForVM("") != -1; }},
         {"disk index, control", [](auto& x) { return x.GetAvailableDiskIndexForVM("/a\nb") != -1; }},
         {"ip, empty vcable",
-         [](auto& x) { std::string v; std::vector<SIPAssociationLib> l; return x.GetIPAssocation(v, l, 1); }},
-        {"volume, empty", [&](auto& x) { SDiskInfoLib d = disk(""); return x.GetVolumeInfo(d, 1); }},
-        {"volume, short name", [&](auto& x) { SDiskInfoLib d = disk("vol1"); return x.GetVolumeInfo(d, 1); }},
+         [](auto& x) {
+             std::string v;
+             std::vector<SIPAssociationLib> l;
+             return x.GetIPAssocation(v, l, 1);
+         }},
+        {"volume, empty",
+         [&](auto& x) {
+             SDiskInfoLib d = disk("");
+             return x.GetVolumeInfo(d, 1);
+         }},
+        {"volume, short name",
+         [&](auto& x) {
+             SDiskInfoLib d = disk("vol1");
+             return x.GetVolumeInfo(d, 1);
+         }},
         {"snapshot, percent",
-         [](auto& x) { SSnapshotInfoLib s; return x.GetSnapshotInfoForSnapshotName("/a/%2e%2e/b", s); }},
+         [](auto& x) {
+             SSnapshotInfoLib s;
+             return x.GetSnapshotInfoForSnapshotName("/a/%2e%2e/b", s);
+         }},
         {"snapshot users, climbs",
-         [](auto& x) { std::vector<SSnapshotInfoLib> l; return x.GetAllSnapshotsInfoForUsers(l, {".."}); }},
-        {"key, empty", [](auto& x) { SKeyPairInfoLib k; return x.GetKeyInfoForKeyName("", k); }},
+         [](auto& x) {
+             std::vector<SSnapshotInfoLib> l;
+             return x.GetAllSnapshotsInfoForUsers(l, {".."});
+         }},
+        {"key, empty",
+         [](auto& x) {
+             SKeyPairInfoLib k;
+             return x.GetKeyInfoForKeyName("", k);
+         }},
         {"orchestration for vm, empty",
-         [](auto& x) { std::string o; return x.GetOrchestrationForVM("", "instance", o); }},
+         [](auto& x) {
+             std::string o;
+             return x.GetOrchestrationForVM("", "instance", o);
+         }},
         {"orchestration for vm, kind",
-         [](auto& x) { std::string o; return x.GetOrchestrationForVM("/a/b", "x/../../y", o); }},
+         [](auto& x) {
+             std::string o;
+             return x.GetOrchestrationForVM("/a/b", "x/../../y", o);
+         }},
         {"orchestration, backslash",
-         [](auto& x) { SOrchestrationInfoLib o; return x.GetOrchestrationInfo("/a\\b", o); }},
-        {"db, empty", [](auto& x) { SOracleDBInstanceInfoLib d; return x.GetDBInstanceInfo("", d); }},
-        {"db, climbs", [](auto& x) { SOracleDBInstanceInfoLib d; return x.GetDBInstanceInfo("db/../../x", d); }},
+         [](auto& x) {
+             SOrchestrationInfoLib o;
+             return x.GetOrchestrationInfo("/a\\b", o);
+         }},
+        {"db, empty",
+         [](auto& x) {
+             SOracleDBInstanceInfoLib d;
+             return x.GetDBInstanceInfo("", d);
+         }},
+        {"db, climbs",
+         [](auto& x) {
+             SOracleDBInstanceInfoLib d;
+             return x.GetDBInstanceInfo("db/../../x", d);
+         }},
         {"compute nodes, query",
-         [](auto& x) { std::vector<SOracleDBComputeNodeLib> l; return x.GetComputeNodeList("db?x", l); }},
+         [](auto& x) {
+             std::vector<SOracleDBComputeNodeLib> l;
+             return x.GetComputeNodeList("db?x", l);
+         }},
         {"names traversal, root",
-         [](auto& x) { std::vector<std::string> l; return x.GetResourceNamesFromURITraversal("a?b", 2, l); }},
+         [](auto& x) {
+             std::vector<std::string> l;
+             return x.GetResourceNamesFromURITraversal("a?b", 2, l);
+         }},
     };
     for (const Case& c : cases) {
         q.SetLastError("");

@@ -120,7 +120,8 @@ TEST_F(ClassicStorageOpsTest, CreateSnapshotBodies) {
          R"({"volume":")" + kVolume +
              R"(","description":"nightly","property":"/oracle/private/storage/snapshot/collocated","name":")" +
              kVolume + R"(/snap1"})"},
-        {false, "snap1", R"({"volume":")" + kVolume + R"(","description":"nightly","name":")" + kVolume + R"(/snap1"})"},
+        {false, "snap1",
+         R"({"volume":")" + kVolume + R"(","description":"nightly","name":")" + kVolume + R"(/snap1"})"},
         // The name is not tested: the volume and "/" go out as they stand.
         {false, "", R"({"volume":")" + kVolume + R"(","description":"nightly","name":")" + kVolume + R"(/"})"},
     };
@@ -156,11 +157,10 @@ TEST_F(ClassicStorageOpsTest, CreateVolumeFromSnapshot) {
     SDiskInfoLib disk;
     disk.strName = "restored";
     ASSERT_TRUE(ops->CreateVolumeFromSnapshot(snapshot, disk));
-    EXPECT_TRUE(SameJson(R"({"name":")" + created +
-                             R"(","description":"volume to read data and backup for Zerlind","snapshot":")" +
-                             snapshot.strFullName +
-                             R"(","size":"21G","properties":["/oracle/public/storage/default"]})",
-                         Last().body));
+    EXPECT_TRUE(SameJson(
+        R"({"name":")" + created + R"(","description":"volume to read data and backup for Zerlind","snapshot":")" +
+            snapshot.strFullName + R"(","size":"21G","properties":["/oracle/public/storage/default"]})",
+        Last().body));
     // No wait: the volume comes back while the service is still making it.
     EXPECT_EQ(conn.Requests().size(), 1u);
     EXPECT_EQ(disk.strFullName, created);
@@ -189,11 +189,11 @@ TEST_F(ClassicStorageOpsTest, AttachmentBodyAndWait) {
     bool limit = true;
     SStorageAttachmentInfoLib attachment;
     ASSERT_TRUE(ops->CreateVolumeAttachmentToInstance(disk, vm, limit, attachment));
-    EXPECT_TRUE(SameJson(R"({"index":2,"storage_volume_name":")" + kVolume + R"(","instance_name":")" +
-                             vm.strFullName + "\"}",
-                         conn.Requests().front().body));
-    EXPECT_EQ(Requests(), (std::vector<std::string>{"POST " + collection, "GET " + kAttachmentPath,
-                                                    "GET " + kAttachmentPath}));
+    EXPECT_TRUE(
+        SameJson(R"({"index":2,"storage_volume_name":")" + kVolume + R"(","instance_name":")" + vm.strFullName + "\"}",
+                 conn.Requests().front().body));
+    EXPECT_EQ(Requests(),
+              (std::vector<std::string>{"POST " + collection, "GET " + kAttachmentPath, "GET " + kAttachmentPath}));
     EXPECT_EQ(attachment.strName, kAttachment);
     EXPECT_EQ(attachment.strState, "attached");
     EXPECT_TRUE(limit);
@@ -224,8 +224,8 @@ TEST_F(ClassicStorageOpsTest, DeletesAndTheirWaits) {
     conn.OnGet(kVolumePath, ScriptedReply::Status(500, R"({"message": "busy"})"));
     conn.OnGet(kVolumePath, ScriptedReply::Status(404, kNotFound));
     EXPECT_TRUE(ops->DeleteVolume(kVolume));
-    EXPECT_EQ(Requests(), (std::vector<std::string>{"DELETE " + kVolumePath, "GET " + kVolumePath,
-                                                    "GET " + kVolumePath, "GET " + kVolumePath}));
+    EXPECT_EQ(Requests(), (std::vector<std::string>{"DELETE " + kVolumePath, "GET " + kVolumePath, "GET " + kVolumePath,
+                                                    "GET " + kVolumePath}));
 
     conn.ClearRequests();
     conn.On(HTTP_REQ_DELETE, snapshotPath, ScriptedReply::Status(204));
@@ -323,9 +323,15 @@ TEST_F(ClassicStorageOpsTest, UnsafeOrEmptyNamesSendNothing) {
     SStorageAttachmentInfoLib attachment;
     SDiskInfoLib disk;
     disk.strDescription = "d";
-    const std::vector<std::string> names = {"", "vol1", kAccount + "/../other/vol1", kAccount + "/v?x=1",
-                                            kAccount + "/v#1", kAccount + "/v%2e", kAccount + "/v 1",
-                                            kAccount + "/v\\1", kAccount + "/v\n1"};
+    const std::vector<std::string> names = {"",
+                                            "vol1",
+                                            kAccount + "/../other/vol1",
+                                            kAccount + "/v?x=1",
+                                            kAccount + "/v#1",
+                                            kAccount + "/v%2e",
+                                            kAccount + "/v 1",
+                                            kAccount + "/v\\1",
+                                            kAccount + "/v\n1"};
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         ops->SetLastError("");
@@ -376,9 +382,10 @@ TEST_F(ClassicStorageOpsTest, MakeVolumeBootable) {
         EXPECT_EQ(ops->MakeVolumeBootable(disk), c.ok) << c.logged;
         EXPECT_EQ(Last().path, kVolumePath);
         // The default property whatever the disk holds.
-        EXPECT_TRUE(SameJson(R"({"bootable":true,"name":")" + kVolume +
-                                 R"(","properties":["/oracle/public/storage/default"],"size":"12G","description":"boot disk"})",
-                             Last().body));
+        EXPECT_TRUE(
+            SameJson(R"({"bootable":true,"name":")" + kVolume +
+                         R"(","properties":["/oracle/public/storage/default"],"size":"12G","description":"boot disk"})",
+                     Last().body));
         if (!c.logged.empty()) {
             EXPECT_TRUE(log.Contains(c.logged)) << log.Text();
         }
@@ -396,8 +403,8 @@ TEST_F(ClassicStorageOpsTest, ClearDescriptionKeepsTheDisksOwnSettings) {
         disk.bBootable = bootable;
         EXPECT_TRUE(ops->ClearDescriptionForVolume(disk));
         // The disk's own bootable flag, and its property even when empty.
-        EXPECT_TRUE(SameJson(std::string(R"({"bootable":)") + (bootable ? "true" : "false") + R"(,"name":")" +
-                                 kVolume + R"(","properties":[""],"size":"3G","description":""})",
+        EXPECT_TRUE(SameJson(std::string(R"({"bootable":)") + (bootable ? "true" : "false") + R"(,"name":")" + kVolume +
+                                 R"(","properties":[""],"size":"3G","description":""})",
                              Last().body));
     }
 

@@ -129,8 +129,8 @@ struct ValidateCase {
     EOracleCloudType type;
     std::function<void(SVMInfoLib&)> change;
     bool valid;
-    int level;          // of the line below
-    const char* line;   // empty: no line expected
+    int level;         // of the line below
+    const char* line;  // empty: no line expected
 };
 
 void PrintTo(const ValidateCase& c, std::ostream* os) { *os << c.name; }
@@ -168,20 +168,20 @@ INSTANTIATE_TEST_SUITE_P(
                      "Cannot launch Instance [web], invalid index [11] for volume [/Compute-acme/jack/data]"},
         ValidateCase{"IndexZero", kClassic, [](SVMInfoLib& v) { v.vecDisks[0].nIndex = 0; }, false, 0,
                      "invalid index [0] for volume [/Compute-acme/jack/boot]"},
-        ValidateCase{"NoBootableVolume", kClassic, [](SVMInfoLib& v) { v.vecDisks[0].bBootable = false; }, false,
-                     0, "Cannot launch Instance [web], No bootable volume found"},
+        ValidateCase{"NoBootableVolume", kClassic, [](SVMInfoLib& v) { v.vecDisks[0].bBootable = false; }, false, 0,
+                     "Cannot launch Instance [web], No bootable volume found"},
         ValidateCase{"NoKeysIsOnlyANote", kClassic, [](SVMInfoLib& v) { v.vecKeyPairs.clear(); }, true, 1,
                      "No SSH Keys will be added for instance [web] "},
-        ValidateCase{"NoSecurityListsIsOnlyANote", kClassic, [](SVMInfoLib& v) { v.vecSecurityGroups.clear(); },
-                     true, 1, "No security lists will be added for instance [web] "},
+        ValidateCase{"NoSecurityListsIsOnlyANote", kClassic, [](SVMInfoLib& v) { v.vecSecurityGroups.clear(); }, true,
+                     1, "No security lists will be added for instance [web] "},
         ValidateCase{"OciSkipsTheVolumeChecks", kOci,
                      [](SVMInfoLib& v) {
                          v.vecDisks[1].nIndex = 11;
                          v.vecKeyPairs.clear();
                      },
                      true, 0, ""},
-        ValidateCase{"OtherClassicTypesSkipTheVolumeChecks", kOtherClassic,
-                     [](SVMInfoLib& v) { v.vecDisks.clear(); }, true, 0, ""},
+        ValidateCase{"OtherClassicTypesSkipTheVolumeChecks", kOtherClassic, [](SVMInfoLib& v) { v.vecDisks.clear(); },
+                     true, 0, ""},
         ValidateCase{"NoNetworksIsANoteOnEveryGeneration", kOci, [](SVMInfoLib& v) { v.vecVnics.clear(); }, true, 1,
                      "No network lists will be added for instance [web] "}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -219,7 +219,8 @@ TEST(FacadeOrchestration, TheStartedInstanceReplacesTheCallersRecord) {
     EXPECT_EQ(vm.strFullName, "/Compute-acme/jack/web/uuid-1");
     EXPECT_TRUE(vm.vecDisks.empty());
     EXPECT_EQ(f.script.ArgsOf("GetOrchestrationInfo")[0], (Args{"/Compute-acme/jack/web_instance"}));
-    EXPECT_TRUE(log.ContainsAt(1, "Started instance [web][uuid-1] under orchestration [/Compute-acme/jack/web_instance]"))
+    EXPECT_TRUE(
+        log.ContainsAt(1, "Started instance [web][uuid-1] under orchestration [/Compute-acme/jack/web_instance]"))
         << log.Text();
 }
 
@@ -242,7 +243,8 @@ TEST(FacadeOrchestration, EachFailureKeepsItsOwnMessage) {
 
     // Read, but no instance was started under it.
     EXPECT_FALSE(f->DeployVMFromOrchestration(vm));
-    const std::string composed = "Instance [web] could not be started under orchestration [/Compute-acme/jack/web_instance]";
+    const std::string composed =
+        "Instance [web] could not be started under orchestration [/Compute-acme/jack/web_instance]";
     EXPECT_EQ(f->GetLastError(), composed);
     EXPECT_TRUE(log.ContainsAt(1, composed)) << log.Text();
     EXPECT_EQ(vm.strName, "web");
@@ -342,10 +344,9 @@ TEST(FacadeInstanceConfigs, ClassicAddsTheThreeOrchestrationsOfTheInstancesPrefi
                                                            {"_master.json", "{\"m\":1}"},
                                                            {"_instance.json", "{\"i\":1}"},
                                                            {"_storage.json", ""}}));
-    EXPECT_EQ(f.script.ArgsOf("GetOrchestrationForVM"),
-              (std::vector<Args>{{"/Compute-acme/jack/web", "master"},
-                                 {"/Compute-acme/jack/web", "storage"},
-                                 {"/Compute-acme/jack/web", "instance"}}));
+    EXPECT_EQ(f.script.ArgsOf("GetOrchestrationForVM"), (std::vector<Args>{{"/Compute-acme/jack/web", "master"},
+                                                                           {"/Compute-acme/jack/web", "storage"},
+                                                                           {"/Compute-acme/jack/web", "instance"}}));
     EXPECT_TRUE(log.ContainsAt(0, "Fetching the storage orchestration for instance [" + instance + "] has failed"))
         << log.Text();
 }

@@ -83,7 +83,9 @@ TEST(FacadeHosts, GetHostInfoFetchesWhatTheMaskSelects) {
         {"instances", VM_PROP_HOST_VM_LIST, false, {"GetHostInfo", "GetVMInfoListForHost"}},
         {"networks", VM_PROP_HOST_NW_LIST, false, {"GetHostInfo", "GetNetworkList"}},
         {"networks already there", VM_PROP_HOST_NW_LIST, true, {"GetHostInfo"}},
-        {"both", VM_PROP_HOST_VM_LIST | VM_PROP_HOST_NW_LIST, false,
+        {"both",
+         VM_PROP_HOST_VM_LIST | VM_PROP_HOST_NW_LIST,
+         false,
          {"GetHostInfo", "GetVMInfoListForHost", "GetNetworkList"}},
     };
     for (const Case& c : cases) {
@@ -98,8 +100,8 @@ TEST(FacadeHosts, GetHostInfoFetchesWhatTheMaskSelects) {
         SHostInfoLib host;
         ASSERT_TRUE(f->GetHostInfo("dev", "ocid1.compartment.oc1..c", "AD-1", host, c.mask, "r1"));
         EXPECT_EQ(f.script.Ops(), c.ops);
-        EXPECT_EQ(f.script.ArgsOf("GetHostInfo")[0], (Args{"dev", "ocid1.compartment.oc1..c", std::to_string(c.mask),
-                                                             "r1"}));
+        EXPECT_EQ(f.script.ArgsOf("GetHostInfo")[0],
+                  (Args{"dev", "ocid1.compartment.oc1..c", std::to_string(c.mask), "r1"}));
         if (f.script.Count("GetVMInfoListForHost")) {
             EXPECT_EQ(f.script.ArgsOf("GetVMInfoListForHost")[0],
                       (Args{"ocid1.compartment.oc1..c", "dev", std::to_string(c.mask), "r1"}));
@@ -313,7 +315,9 @@ TEST(FacadeSortedListings, EachSortsOnlyWhatASuccessfulQueryGave) {
              order = Names(list);
              return ok;
          },
-         {"b", "C", "d"}, {"d", "b", "C"}, {}},
+         {"b", "C", "d"},
+         {"d", "b", "C"},
+         {}},
         {"GetSecurityGroupList",
          [](COracleCloudWrapper& w, Args& order) {
              std::vector<SSecurityGroupInfoLib> list;
@@ -321,7 +325,9 @@ TEST(FacadeSortedListings, EachSortsOnlyWhatASuccessfulQueryGave) {
              order = Names(list);
              return ok;
          },
-         {"b", "C", "d"}, {"d", "b", "C"}, {}},
+         {"b", "C", "d"},
+         {"d", "b", "C"},
+         {}},
         {"GetNetworkList",
          [](COracleCloudWrapper& w, Args& order) {
              std::vector<SNetworkInfoLib> list;
@@ -329,7 +335,9 @@ TEST(FacadeSortedListings, EachSortsOnlyWhatASuccessfulQueryGave) {
              order = Names(list);
              return ok;
          },
-         {"b", "C", "d"}, {"d", "b", "C"}, {"c", "ad", "r1"}},
+         {"b", "C", "d"},
+         {"d", "b", "C"},
+         {"c", "ad", "r1"}},
         {"GetInstanceShapeList",
          [](COracleCloudWrapper& w, Args& order) {
              std::vector<SInstanceShapeInfoLib> list;
@@ -337,7 +345,9 @@ TEST(FacadeSortedListings, EachSortsOnlyWhatASuccessfulQueryGave) {
              order = ShapeNames(list);
              return ok;
          },
-         {"small", "medium", "large"}, {"large", "small", "medium"}, {"c", ""}},
+         {"small", "medium", "large"},
+         {"large", "small", "medium"},
+         {"c", ""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.op);
@@ -458,9 +468,11 @@ TEST(FacadeObjectStorage, EachCallFindsTheNamespaceFirst) {
         {"UploadToObjectStorage",
          [](COracleCloudWrapper& w) { return w.UploadToObjectStorage("bkt", "disk.qcow2", "bytes"); },
          {"ns1", "bkt", "disk.qcow2", "bytes"}},
-        {"CreateImage", [](COracleCloudWrapper& w) { return w.CreateImage("bkt", "disk.qcow2", image); },
+        {"CreateImage",
+         [](COracleCloudWrapper& w) { return w.CreateImage("bkt", "disk.qcow2", image); },
          {"ns1", "bkt", "disk.qcow2"}},
-        {"DeleteStorageObject", [](COracleCloudWrapper& w) { return w.DeleteStorageObject("bkt", "disk.qcow2"); },
+        {"DeleteStorageObject",
+         [](COracleCloudWrapper& w) { return w.DeleteStorageObject("bkt", "disk.qcow2"); },
          {"ns1", "bkt", "disk.qcow2"}},
     };
     for (const Case& c : cases) {

@@ -107,9 +107,10 @@ TEST(CWzFileTest, ReadWholeFileIsBinarySafeAndReportsMissing) {
 
 TEST(NQPlatformInfoTest, ReadsIniFileAndOverrides) {
     TempDir dir;
-    std::string ini = dir.Write("cfg.ini",
-                                "; comment\n[Hostbay]\nnOCIPageLimit = 100\nsOCIRequestRetryIntervalMultiplier =  1.5  \n"
-                                "nBig=4294967296\nnBad=12x\n[Base]\ndBASEHOME=/opt/host/\n");
+    std::string ini =
+        dir.Write("cfg.ini",
+                  "; comment\n[Hostbay]\nnOCIPageLimit = 100\nsOCIRequestRetryIntervalMultiplier =  1.5  \n"
+                  "nBig=4294967296\nnBad=12x\n[Base]\ndBASEHOME=/opt/host/\n");
     setenv("OCSDK_CONFIG", ini.c_str(), 1);
     ScopedConfig cfg;
     {
@@ -184,8 +185,9 @@ TEST(NQPlatformInfoTest, NumbersAreDecimalOnly) {
         EXPECT_EQ(v, c.read ? c.value : 77u);
         EXPECT_EQ(log.Lines().size(), c.read ? 0u : 1u) << log.Text();
         if (!c.read) {
-            EXPECT_TRUE(log.Contains("Ignoring configuration value [" + c.text.substr(0, c.text.find_last_not_of(" \t") + 1) +
-                                     "] of [nOCIOperationWaitTime] in section [Hostbay]: not an unsigned decimal number"))
+            EXPECT_TRUE(
+                log.Contains("Ignoring configuration value [" + c.text.substr(0, c.text.find_last_not_of(" \t") + 1) +
+                             "] of [nOCIOperationWaitTime] in section [Hostbay]: not an unsigned decimal number"))
                 << log.Text();
             // The setting keeps its default.
             NQPlatformInfo again;

@@ -205,7 +205,8 @@ TEST(JsonWriteTest, EscapesAndFormats) {
         mValue value;
         std::string want;
     } cases[] = {
-        {mValue("q\"b\\s/\n\r\t\b\f\x01\x1f\x7f \xc3\xa9"), "\"q\\\"b\\\\s/\\n\\r\\t\\b\\f\\u0001\\u001f\x7f \xc3\xa9\""},
+        {mValue("q\"b\\s/\n\r\t\b\f\x01\x1f\x7f \xc3\xa9"),
+         "\"q\\\"b\\\\s/\\n\\r\\t\\b\\f\\u0001\\u001f\x7f \xc3\xa9\""},
         {mValue(std::string("a\0b", 3)), "\"a\\u0000b\""},
         {mValue(0.1), "0.10000000000000001"},
         {mValue(1.0), "1.0"},

@@ -78,8 +78,8 @@ TEST(LegacyConnection, OnlyComputeAndTheDatabaseServiceAreClassic) {
         SCOPED_TRACE(c.user);
         COracleCloudConnection connection;
         std::string response = "kept";
-        ASSERT_TRUE(connection.connect("https://dbaas.example.com", c.user, "pw", response,
-                                       ORACLE_SERVICE_DATABASE_PAAS));
+        ASSERT_TRUE(
+            connection.connect("https://dbaas.example.com", c.user, "pw", response, ORACLE_SERVICE_DATABASE_PAAS));
         EXPECT_EQ(response, "kept");
         EXPECT_EQ(connection.getIdentityDomain(), c.domain);
         EXPECT_EQ(connection.getUser(), c.user);

@@ -32,8 +32,8 @@ TEST(LogLevel, EnabledFollowsTheLevelAndClampsAsDebugLvl) {
         int asked;
         bool enabled;
     } cases[] = {
-        {0, 0, true},  {0, 1, false}, {0, -5, true}, {2, 2, true},  {2, 3, false},
-        {7, 7, true},  {7, 12, true}, {6, 12, false}, {-1, 0, false},
+        {0, 0, true}, {0, 1, false}, {0, -5, true},  {2, 2, true},   {2, 3, false},
+        {7, 7, true}, {7, 12, true}, {6, 12, false}, {-1, 0, false},
     };
     for (const auto& c : cases) {
         ocsdk::log::SetLevel(c.set);

@@ -84,8 +84,8 @@ TEST(OciConnectionConnect, UserTextTable) {
         {"u1|f0|key.pem|", true, "u1", "f0", kUnderBase, "us-phoenix-1", ""},
         {"u1|f0|/keys/k.pem|uk-london-1|ignored", true, "u1", "f0", "/keys/k.pem", "uk-london-1", ""},
         {"u1|f0|keys/k.pem|PHX", true, "u1", "f0", "keys/k.pem", "PHX", ""},
-        {"ocid1.user.oc1..a-b_c|12:AB:ef|k.pem", true, "ocid1.user.oc1..a-b_c", "12:AB:ef", "/opt/base/certificates/external/k.pem",
-         "us-phoenix-1", ""},
+        {"ocid1.user.oc1..a-b_c|12:AB:ef|k.pem", true, "ocid1.user.oc1..a-b_c", "12:AB:ef",
+         "/opt/base/certificates/external/k.pem", "us-phoenix-1", ""},
         {"u1|f0", false, "", "", "", "", kTooFew},
         {"", false, "", "", "", "", kTooFew},
         // A region may not carry the host anywhere else.
@@ -138,7 +138,8 @@ TEST(OciConnectionConnect, KeyIdPartsRefusedWithLastError) {
     } cases[] = {
         {"quote in the tenancy", "ocid1.tenancy.oc1..t\"", "u|f0|/k.pem",
          "Refused the tenancy of the signing key: it may hold only letters, digits, \".\", \"-\" and \"_\""},
-        {"comma in the tenancy", "t,keyId=\"x", "u|f0|/k.pem", "Refused the tenancy of the signing key: it may hold only"},
+        {"comma in the tenancy", "t,keyId=\"x", "u|f0|/k.pem",
+         "Refused the tenancy of the signing key: it may hold only"},
         {"user longer than 8 KiB", kTenancy, huge + "|f0|/k.pem",
          "Refused the user of the signing key: longer than 8192 bytes"},
         {"fingerprint longer than 8 KiB", kTenancy, "u|" + std::string(8193, 'f') + "|/k.pem",
@@ -170,10 +171,18 @@ TEST(OciConnectionEndpoint, HostPerServiceTypeAndRegion) {
         int type;
         const char* host;
     } const cases[] = {
-        {3, "iaas.eu-frankfurt-1.oraclecloud.com"},     {4, "database.eu-frankfurt-1.oraclecloud.com"},
-        {5, "audit.eu-frankfurt-1.oraclecloud.com"},    {6, "identity.eu-frankfurt-1.oraclecloud.com"},
-        {7, "objectstorage.eu-frankfurt-1.oraclecloud.com"}, {10, "query.eu-frankfurt-1.oraclecloud.com"},
-        {0, ""}, {1, ""}, {2, ""}, {8, ""}, {9, ""}, {11, ""},
+        {3, "iaas.eu-frankfurt-1.oraclecloud.com"},
+        {4, "database.eu-frankfurt-1.oraclecloud.com"},
+        {5, "audit.eu-frankfurt-1.oraclecloud.com"},
+        {6, "identity.eu-frankfurt-1.oraclecloud.com"},
+        {7, "objectstorage.eu-frankfurt-1.oraclecloud.com"},
+        {10, "query.eu-frankfurt-1.oraclecloud.com"},
+        {0, ""},
+        {1, ""},
+        {2, ""},
+        {8, ""},
+        {9, ""},
+        {11, ""},
     };
     ScopedConfig config;
     ProbeConnection conn;
@@ -212,8 +221,9 @@ TEST(OciConnectionEndpoint, SetRegionRefusesAnythingButRegionNames) {
         const char* region;
         bool accepted;
     } cases[] = {
-        {"us-ashburn-1", true}, {"IAD", true},         {"", false},           {"evil.example", false},
-        {"a/b", false},         {"x\r\nHost: y", false}, {"us-ashburn-1 ", false}, {"a@b", false},
+        {"us-ashburn-1", true},   {"IAD", true},  {"", false},
+        {"evil.example", false},  {"a/b", false}, {"x\r\nHost: y", false},
+        {"us-ashburn-1 ", false}, {"a@b", false},
     };
     ScopedConfig config;
     for (const auto& c : cases) {
@@ -224,7 +234,8 @@ TEST(OciConnectionEndpoint, SetRegionRefusesAnythingButRegionNames) {
         conn.setRegion(c.region);
         EXPECT_EQ(conn.getRegion(), c.accepted ? c.region : "uk-london-1");
         bool errorLogged = false;
-        for (const auto& l : log.Lines()) errorLogged = errorLogged || (l.level == 0 && l.text.find("Refused region") == 0);
+        for (const auto& l : log.Lines())
+            errorLogged = errorLogged || (l.level == 0 && l.text.find("Refused region") == 0);
         EXPECT_EQ(errorLogged, !c.accepted);
     }
 }
@@ -289,39 +300,83 @@ TEST(OciConnectionRetry, RetryTableOnTheVirtualClock) {
         {"transport failure is final", {}, {0}, false, 1, {}, ""},
         {"multiplier 1.5 truncates each pause",
          {{"sOCIRequestRetryIntervalMultiplier", "1.5"}},
-         always429, false, 7, {2, 3, 4, 6, 10, 15},
+         always429,
+         false,
+         7,
+         {2, 3, 4, 6, 10, 15},
          "Using request retry interval multiplier from registry: [1.500]"},
-        {"multiplier 1.0", {{"sOCIRequestRetryIntervalMultiplier", "1.0"}}, always429, false, 7,
-         {2, 2, 2, 2, 2, 2}, ""},
-        {"multiplier 2.0", {{"sOCIRequestRetryIntervalMultiplier", "2.0"}}, always429, false, 7,
-         {2, 4, 8, 16, 32, 64}, ""},
-        {"multiplier with trailing text", {{"sOCIRequestRetryIntervalMultiplier", "1.25x"}}, always429, false, 7,
-         {2, 2, 3, 3, 4, 6}, ""},
+        {"multiplier 1.0",
+         {{"sOCIRequestRetryIntervalMultiplier", "1.0"}},
+         always429,
+         false,
+         7,
+         {2, 2, 2, 2, 2, 2},
+         ""},
+        {"multiplier 2.0",
+         {{"sOCIRequestRetryIntervalMultiplier", "2.0"}},
+         always429,
+         false,
+         7,
+         {2, 4, 8, 16, 32, 64},
+         ""},
+        {"multiplier with trailing text",
+         {{"sOCIRequestRetryIntervalMultiplier", "1.25x"}},
+         always429,
+         false,
+         7,
+         {2, 2, 3, 3, 4, 6},
+         ""},
         {"multiplier 2.5 is refused",
          {{"sOCIRequestRetryIntervalMultiplier", "2.5"}},
-         always429, false, 7, {2, 4, 8, 16, 32, 64},
+         always429,
+         false,
+         7,
+         {2, 4, 8, 16, 32, 64},
          "Request retry interval from registry[2.500] is not within allowable limit. Using default multiplier"},
-        {"multiplier NaN is refused", {{"sOCIRequestRetryIntervalMultiplier", "nan"}}, always429, false, 7,
-         {2, 4, 8, 16, 32, 64}, "is not within allowable limit"},
+        {"multiplier NaN is refused",
+         {{"sOCIRequestRetryIntervalMultiplier", "nan"}},
+         always429,
+         false,
+         7,
+         {2, 4, 8, 16, 32, 64},
+         "is not within allowable limit"},
         {"multiplier without a number",
          {{"sOCIRequestRetryIntervalMultiplier", "abc"}},
-         always429, false, 7, {2, 4, 8, 16, 32, 64},
+         always429,
+         false,
+         7,
+         {2, 4, 8, 16, 32, 64},
          "Will use default multiplier. String from registry:[abc], exception:["},
-        {"multiplier out of float range", {{"sOCIRequestRetryIntervalMultiplier", "1e99"}}, always429, false, 7,
-         {2, 4, 8, 16, 32, 64}, "String from registry:[1e99]"},
-        {"count 0 allows one exchange", {{"nOCIMaximumRequestRetryCount", "0"}}, always429, false, 1, {},
+        {"multiplier out of float range",
+         {{"sOCIRequestRetryIntervalMultiplier", "1e99"}},
+         always429,
+         false,
+         7,
+         {2, 4, 8, 16, 32, 64},
+         "String from registry:[1e99]"},
+        {"count 0 allows one exchange",
+         {{"nOCIMaximumRequestRetryCount", "0"}},
+         always429,
+         false,
+         1,
+         {},
          "Using maximum request retry count from registry: [0]"},
         {"count 3", {{"nOCIMaximumRequestRetryCount", "3"}}, always429, false, 4, {2, 4, 8}, ""},
         {"count is capped at 10, pauses at 10 minutes",
          {{"nOCIMaximumRequestRetryCount", "50"}},
-         always429, false, 11, {2, 4, 8, 16, 32, 64, 128, 256, 512, 600},
+         always429,
+         false,
+         11,
+         {2, 4, 8, 16, 32, 64, 128, 256, 512, 600},
          "Maximum request retry count [50] is above [10]"},
         {"initial interval is capped at 10 minutes",
          {{"nOCIRequestRetryInitialIntervalInSeconds", "100000"}},
-         {429, 429}, true, 3, {600, 600},
+         {429, 429},
+         true,
+         3,
+         {600, 600},
          "Using request retry initial interval from registry: [100000]"},
-        {"initial interval 5", {{"nOCIRequestRetryInitialIntervalInSeconds", "5"}}, {500, 500}, true, 3, {5, 10},
-         ""},
+        {"initial interval 5", {{"nOCIRequestRetryInitialIntervalInSeconds", "5"}}, {500, 500}, true, 3, {5, 10}, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -333,8 +388,9 @@ TEST(OciConnectionRetry, RetryTableOnTheVirtualClock) {
         // Each exchange answers "answer <n>", n counting from 1.
         for (size_t i = 0; i < c.statuses.size(); ++i)
             conn.Then(ScriptedReply::Status(c.statuses[i], "answer " + std::to_string(i + 1)));
-        conn.SetFallback(
-            [&conn](const RecordedRequest&) { return ScriptedReply::Ok("answer " + std::to_string(conn.Requests().size())); });
+        conn.SetFallback([&conn](const RecordedRequest&) {
+            return ScriptedReply::Ok("answer " + std::to_string(conn.Requests().size()));
+        });
         std::string response = "stale";
         EXPECT_EQ(conn.get("/20160918/instances", response), c.ok);
         EXPECT_EQ(conn.Requests().size(), static_cast<size_t>(c.exchanges));
@@ -435,19 +491,21 @@ TEST_F(OciConnectionSigning, EmptyBodyPostSignsLengthZeroAndDeleteKeepsTheLastDi
     ASSERT_TRUE(conn.getAuthorizationToken("post", "/20160918/instances/x/actions/stop", ""));
     const std::string emptyDigest = "x-content-sha256: 47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU=";
     EXPECT_EQ(conn.ContentSha256(), emptyDigest);
-    EXPECT_TRUE(log.Contains("Signing String: date: Tue, 14 Nov 2023 22:13:20 GMT\n"
-                             "(request-target): post /20160918/instances/x/actions/stop\n"
-                             "host: iaas.us-phoenix-1.oraclecloud.com\n"
-                             "content-length: 0\n"
-                             "content-type: application/json\n" +
-                             emptyDigest))
+    EXPECT_TRUE(
+        log.Contains("Signing String: date: Tue, 14 Nov 2023 22:13:20 GMT\n"
+                     "(request-target): post /20160918/instances/x/actions/stop\n"
+                     "host: iaas.us-phoenix-1.oraclecloud.com\n"
+                     "content-length: 0\n"
+                     "content-type: application/json\n" +
+                     emptyDigest))
         << log.Text();
     // A DELETE with a body signs no body headers and leaves the last digest line alone.
     ASSERT_TRUE(conn.getAuthorizationToken("delete", "/20160918/volumes/v", "{\"x\": 1}"));
     EXPECT_EQ(conn.ContentSha256(), emptyDigest);
-    EXPECT_TRUE(log.Contains("Signing String: date: Tue, 14 Nov 2023 22:13:20 GMT\n"
-                             "(request-target): delete /20160918/volumes/v\n"
-                             "host: iaas.us-phoenix-1.oraclecloud.com"));
+    EXPECT_TRUE(
+        log.Contains("Signing String: date: Tue, 14 Nov 2023 22:13:20 GMT\n"
+                     "(request-target): delete /20160918/volumes/v\n"
+                     "host: iaas.us-phoenix-1.oraclecloud.com"));
     EXPECT_FALSE(log.Contains("Signature version"));
 }
 
@@ -508,9 +566,9 @@ TEST_F(OciConnectionSigning, KeyFileAndPassPhraseChangesTakeEffectWithTheNextReq
         const size_t at = line.rfind("signature=\"") + 11;
         const std::string encoded = line.substr(at, line.size() - at - 1);
         std::string raw(encoded.size(), '\0');
-        const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(&raw[0]),
-                                      reinterpret_cast<const unsigned char*>(encoded.data()),
-                                      static_cast<int>(encoded.size()));
+        const int n =
+            EVP_DecodeBlock(reinterpret_cast<unsigned char*>(&raw[0]),
+                            reinterpret_cast<const unsigned char*>(encoded.data()), static_cast<int>(encoded.size()));
         if (n < 2) return false;
         raw.resize(static_cast<size_t>(n) - (encoded.back() == '=') - (encoded[encoded.size() - 2] == '='));
         return key.Verify("date: " + conn.Date() + "\n(request-target): " + conn.RequestTarget() +
@@ -546,12 +604,23 @@ TEST_F(OciConnectionSigning, KeyFileAndPassPhraseChangesTakeEffectWithTheNextReq
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
         switch (step.fileStep) {
-        case WriteA: dir.Write("key.pem", a.privatePem); break;
-        case WriteB: dir.Write("key.pem", b.privatePem); break;
-        case WritePkcs8B: dir.Write("key.pem", b.pkcs8Pem); break;
-        case WriteTraditionalB: dir.Write("key.pem", b.traditionalPem); break;
-        case Remove: std::filesystem::remove(file); break;
-        case Keep: break;
+        case WriteA:
+            dir.Write("key.pem", a.privatePem);
+            break;
+        case WriteB:
+            dir.Write("key.pem", b.privatePem);
+            break;
+        case WritePkcs8B:
+            dir.Write("key.pem", b.pkcs8Pem);
+            break;
+        case WriteTraditionalB:
+            dir.Write("key.pem", b.traditionalPem);
+            break;
+        case Remove:
+            std::filesystem::remove(file);
+            break;
+        case Keep:
+            break;
         }
         if (step.passPhrase) Connect(conn, file, step.passPhrase);
         conn.SetLastError(previous);
@@ -591,8 +660,8 @@ TEST_F(OciConnectionSigning, ConnectionsOnTwoThreadsSignAtTheSameTime) {
             }
             // The virtual clock stands still: every signature of a connection is the same.
             for (int n = 0; n < 20; ++n)
-                mismatches[i] += !conn.getAuthorizationToken("get", "/20160918/instances", "") ||
-                                 conn.Authorization() != first[i];
+                mismatches[i] +=
+                    !conn.getAuthorizationToken("get", "/20160918/instances", "") || conn.Authorization() != first[i];
         });
     }
     for (auto& t : threads) t.join();
@@ -628,7 +697,8 @@ const time_t kDocTime = 1388957500;  // 05 Jan 2014 21:31:40 GMT
 const char kDocGetPath[] =
     "/20160918/instances?availabilityDomain=Pjwf%3A%20PHX-AD-1"
     "&compartmentId=ocid1.compartment.oc1..aaaaaaaam3we6vgnherjq5q2idnccdflvjsnog7mlr6rtdb25gilchfeyjxa"
-    "&displayName=TeamXInstances&volumeId=ocid1.volume.oc1.phx.abyhqljrgvttnlx73nmrwfaux7kcvzfs3s66izvxf2h4lgvyndsdsnoiwr5q";
+    "&displayName=TeamXInstances&volumeId=ocid1.volume.oc1.phx."
+    "abyhqljrgvttnlx73nmrwfaux7kcvzfs3s66izvxf2h4lgvyndsdsnoiwr5q";
 const char kDocPostBody[] =
     "{\n"
     "    \"compartmentId\": \"ocid1.compartment.oc1..aaaaaaaam3we6vgnherjq5q2idnccdflvjsnog7mlr6rtdb25gilchfeyjxa\",\n"
@@ -651,8 +721,9 @@ TEST(OciPublishedVectors, SignerReproducesThePublishedSignatures) {
         std::string signingString;
         const char* signature;
     } cases[] = {
-        {"GET", std::string("date: Thu, 05 Jan 2014 21:31:40 GMT\n(request-target): get ") + kDocGetPath +
-                    "\nhost: iaas.us-phoenix-1.oraclecloud.com",
+        {"GET",
+         std::string("date: Thu, 05 Jan 2014 21:31:40 GMT\n(request-target): get ") + kDocGetPath +
+             "\nhost: iaas.us-phoenix-1.oraclecloud.com",
          kDocGetSignature},
         {"POST",
          std::string("date: Thu, 05 Jan 2014 21:31:40 GMT\n(request-target): post /20160918/volumeAttachments\n"
@@ -702,10 +773,17 @@ TEST(OciPublishedVectors, AuthorizationLinesAtTheirTime) {
         std::string path, body, headers, signature;
         std::vector<std::string> sent;
     } cases[] = {
-        {"get", kDocGetPath, "", "date (request-target) host", kSundayGetSignature,
+        {"get",
+         kDocGetPath,
+         "",
+         "date (request-target) host",
+         kSundayGetSignature,
          {"Accept: application/json", "Date: " + date, "Host: " + host, "Connection: Keep-Alive"}},
-        {"post", "/20160918/volumeAttachments", kDocPostBody,
-         "date (request-target) host content-length content-type x-content-sha256", kSundayPostSignature,
+        {"post",
+         "/20160918/volumeAttachments",
+         kDocPostBody,
+         "date (request-target) host content-length content-type x-content-sha256",
+         kSundayPostSignature,
          {"Accept: application/json", "Date: " + date, "Host: " + host, "Content-Length: 316",
           "Content-Type: application/json", std::string("x-content-sha256: ") + kDocPostSha256,
           "Connection: Keep-Alive"}},

@@ -27,9 +27,9 @@ std::string Reply(const std::string& id, const std::string& state, const std::st
 }
 
 std::string AttachmentReply(const std::string& state, const std::string& type) {
-    return Reply(kAttachment, state,
-                 R"(,"attachmentType":")" + type + R"(","instanceId":"ocid1.instance.oc1..vm","volumeId":")" +
-                     kVolume + "\"");
+    return Reply(
+        kAttachment, state,
+        R"(,"attachmentType":")" + type + R"(","instanceId":"ocid1.instance.oc1..vm","volumeId":")" + kVolume + "\"");
 }
 
 const ScriptedReply kPollFails = ScriptedReply::Status(500, R"({"message":"poll failed"})");

@@ -84,8 +84,7 @@ TEST_F(OciInstanceOpsTest, LaunchBodyTable) {
         {"flexible shape", false, "VM.Standard.E4.Flex", 2, 16384, 0, false, "",
          "{" + common + "," + image +
              R"(,"shape":"VM.Standard.E4.Flex","shapeConfig":{"ocpus":"2","memoryInGBs":"16"}})"},
-        {"flexible shape in lower case, fraction of a GB dropped", false, "vm.standard.e4.flex", 1, 1536, 0, false,
-         "",
+        {"flexible shape in lower case, fraction of a GB dropped", false, "vm.standard.e4.flex", 1, 1536, 0, false, "",
          "{" + common + "," + image +
              R"(,"shape":"vm.standard.e4.flex","shapeConfig":{"ocpus":"1","memoryInGBs":"1"}})"},
         {"boot volume size as a number", false, "S", 0, 0, 50, false, "",
@@ -102,12 +101,14 @@ TEST_F(OciInstanceOpsTest, LaunchBodyTable) {
          "{" + common + "," + image +
              R"(,"shape":"S","metadata":{"ssh_authorized_keys":"ssh-rsa AAAAB3NzaC1yc2EAAAADAQABAAAB rsa-key-2024010"}})"},
         {"boot volume without VNIC", true, "S", 0, 0, 50, false, PuttyKey("\r\n"),
-         "{" + common + R"(,"sourceDetails":{"sourceType":"bootVolume","bootVolumeId":"ocid1.bootvolume.oc1..bv"},)"
-                        R"("shape":"S"})"},
+         "{" + common +
+             R"(,"sourceDetails":{"sourceType":"bootVolume","bootVolumeId":"ocid1.bootvolume.oc1..bv"},)"
+             R"("shape":"S"})"},
         {"boot volume with flexible shape and VNIC", true, "X.Flex", 4, 65536, 0, true, "",
-         "{" + common + R"(,"sourceDetails":{"sourceType":"bootVolume","bootVolumeId":"ocid1.bootvolume.oc1..bv"},)"
-                        R"("shape":"X.Flex","shapeConfig":{"ocpus":"4","memoryInGBs":"64"},)"
-                        R"("createVnicDetails":{"assignPublicIp":true,"subnetId":"sub-1"}})"},
+         "{" + common +
+             R"(,"sourceDetails":{"sourceType":"bootVolume","bootVolumeId":"ocid1.bootvolume.oc1..bv"},)"
+             R"("shape":"X.Flex","shapeConfig":{"ocpus":"4","memoryInGBs":"64"},)"
+             R"("createVnicDetails":{"assignPublicIp":true,"subnetId":"sub-1"}})"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -148,11 +149,11 @@ TEST_F(OciInstanceOpsTest, LaunchBodyTable) {
 TEST_F(OciInstanceOpsTest, KeyWithoutItsHeadersRefusesTheLaunch) {
     const std::vector<std::string> keys = {
         "just some text",
-        "Comment: c\r\nAAAA\r\nPrivate-Lines: 1\r\nX\r\n",                 // no public lines
-        "Comment: c\r\nPublic-Lines: 1\r\nAAAA\r\n",                       // no private lines
+        "Comment: c\r\nAAAA\r\nPrivate-Lines: 1\r\nX\r\n",                // no public lines
+        "Comment: c\r\nPublic-Lines: 1\r\nAAAA\r\n",                      // no private lines
         "Public-Lines: 1\r\nAAAA\r\nComment: c\r\nPrivate-Lines: 1\r\n",  // comment after the public lines
         "Comment:Public-Lines: 1\r\nAAAA\r\nPrivate-Lines: 1\r\n",        // comment shorter than its line end
-        "Comment: c\r\nPublic-Lines: 1",                                   // ends on the header line
+        "Comment: c\r\nPublic-Lines: 1",                                  // ends on the header line
         "Comment: c\r\nPublic-Lines: 1 Private-Lines: 1\r\n",             // no line after the header
     };
     for (const std::string& key : keys) {
@@ -206,13 +207,28 @@ TEST_F(OciInstanceOpsTest, LaunchFailures) {
         size_t requests;
     };
     const std::vector<Case> cases = {
-        {"launch refused", ScriptedReply::Status(400, R"({"code":"LimitExceeded","message":"no room"})"), {}, "old",
-         "\"no room\"", "", 1},
+        {"launch refused",
+         ScriptedReply::Status(400, R"({"code":"LimitExceeded","message":"no room"})"),
+         {},
+         "old",
+         "\"no room\"",
+         "",
+         1},
         {"reply not JSON", ScriptedReply::Ok("garbage"), {}, "old", "before", "Failed to parse response JSON", 1},
-        {"instance terminated while starting", ScriptedReply::Ok(Instance("PROVISIONING")), {"TERMINATED"}, kId,
-         "before", "went into invalid state[TERMINATED]", 2},
-        {"identifier that is not one path segment", ScriptedReply::Ok(Instance("PROVISIONING", "../other")), {},
-         "../other", "Refusing identifier [..%2Fother]: not allowed in a request path", "Refusing identifier", 1},
+        {"instance terminated while starting",
+         ScriptedReply::Ok(Instance("PROVISIONING")),
+         {"TERMINATED"},
+         kId,
+         "before",
+         "went into invalid state[TERMINATED]",
+         2},
+        {"identifier that is not one path segment",
+         ScriptedReply::Ok(Instance("PROVISIONING", "../other")),
+         {},
+         "../other",
+         "Refusing identifier [..%2Fother]: not allowed in a request path",
+         "Refusing identifier",
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -381,20 +397,46 @@ TEST_F(OciInstanceOpsTest, DeleteMatrix) {
     const std::vector<Case> cases = {
         {"no wait", false, false, deleted, {}, nullptr, true, 0, "before"},
         {"no wait, boot volume kept", false, true, deleted, {}, nullptr, true, 0, "before"},
-        {"delete refused", true, false, ScriptedReply::Status(409, R"({"message":"conflict"})"), {}, nullptr, false,
-         0, "\"conflict\""},
+        {"delete refused",
+         true,
+         false,
+         ScriptedReply::Status(409, R"({"message":"conflict"})"),
+         {},
+         nullptr,
+         false,
+         0,
+         "\"conflict\""},
         {"already gone", true, false, deleted, {ScriptedReply::Status(404)}, nullptr, true, 0, "before"},
-        {"read fails otherwise", true, false, deleted, {ScriptedReply::Status(500, "{}")}, nullptr, false, 0,
-         "before"},
+        {"read fails otherwise", true, false, deleted, {ScriptedReply::Status(500, "{}")}, nullptr, false, 0, "before"},
         {"read does not parse", true, false, deleted, {ScriptedReply::Ok("nope")}, nullptr, false, 0, "before"},
-        {"terminated after polls", true, true, deleted, {ok("TERMINATING"), ok("TERMINATING"), ok("TERMINATED")},
-         nullptr, true, 2, "before"},
-        {"wait times out, still readable", true, false, deleted, {ok("TERMINATING")}, "0", true, 1, "before"},
-        {"wait fails, then gone", true, false, deleted,
-         {ok("TERMINATING"), ScriptedReply::Status(500, "{}"), ScriptedReply::Status(404)}, nullptr, true, 1,
+        {"terminated after polls",
+         true,
+         true,
+         deleted,
+         {ok("TERMINATING"), ok("TERMINATING"), ok("TERMINATED")},
+         nullptr,
+         true,
+         2,
          "before"},
-        {"wait fails, then unreadable", true, false, deleted,
-         {ok("TERMINATING"), ScriptedReply::Status(500, "{}")}, nullptr, false, 1, "before"},
+        {"wait times out, still readable", true, false, deleted, {ok("TERMINATING")}, "0", true, 1, "before"},
+        {"wait fails, then gone",
+         true,
+         false,
+         deleted,
+         {ok("TERMINATING"), ScriptedReply::Status(500, "{}"), ScriptedReply::Status(404)},
+         nullptr,
+         true,
+         1,
+         "before"},
+        {"wait fails, then unreadable",
+         true,
+         false,
+         deleted,
+         {ok("TERMINATING"), ScriptedReply::Status(500, "{}")},
+         nullptr,
+         false,
+         1,
+         "before"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -433,8 +475,8 @@ TEST_F(OciInstanceOpsTest, AttachVnicPostsAndWaitsForAttached) {
     SVNicInfoLib vnic;
     vnic.strSubnetId = "sub-9";
     ASSERT_TRUE(ops->AttachVnic(vm, vnic));
-    EXPECT_TRUE(Json(Request(0).body) ==
-                Json(R"({"instanceId":")" + kId + R"(","createVnicDetails":{"assignPublicIp":false,"subnetId":"sub-9"}})"))
+    EXPECT_TRUE(Json(Request(0).body) == Json(R"({"instanceId":")" + kId +
+                                              R"(","createVnicDetails":{"assignPublicIp":false,"subnetId":"sub-9"}})"))
         << Request(0).body;
     EXPECT_EQ(Described().back(), "GET 3 us-phoenix-1 /20160918/vnicAttachments/ocid1.vnicattachment.oc1..va");
 

@@ -86,17 +86,17 @@ std::vector<Family> Families() {
         {"DeleteVolumeSnapshot",
          [](Ops& o, Queries&, ScriptedConnection&, auto& id) { return o.DeleteVolumeSnapshot(id); }},
         {"DeleteImage", [](Ops& o, Queries&, ScriptedConnection&, auto& id) { return o.DeleteImage(id); }},
-        {"DeleteStorageAttachment",
-         [](Ops& o, Queries&, ScriptedConnection&, auto& id) {
-             return o.DeleteStorageAttachment(AttachmentWithId(id), true);
-         }},
+        {"DeleteStorageAttachment", [](Ops& o, Queries&, ScriptedConnection&,
+                                       auto& id) { return o.DeleteStorageAttachment(AttachmentWithId(id), true); }},
         {"GetStorageAttachmentInfo",
          [](Ops& o, Queries&, ScriptedConnection&, auto& id) {
              SStorageAttachmentInfoLib a;
              return o.GetStorageAttachmentInfo(id, a);
          }},
         {"AreAllAttachmentsDeleted, one of several",
-         [](Ops& o, Queries&, ScriptedConnection&, auto& id) { return o.AreAllAttachmentsDeleted({"a1", id}); }},
+         [](Ops& o, Queries&, ScriptedConnection&, auto& id) {
+             return o.AreAllAttachmentsDeleted({"a1", id});
+         }},
         {"RestoreDBInstance",
          [options](Ops& o, Queries&, ScriptedConnection&, auto& id) {
              SOCIDatabaseInfoLib d;
@@ -124,8 +124,8 @@ std::vector<Family> Families() {
          [](Ops& o, Queries&, ScriptedConnection&, auto& id) { return o.UploadToObjectStorage("ns", id, "o", "x"); },
          false, 0, false, true},
         {"DeleteStorageObject, object",
-         [](Ops& o, Queries&, ScriptedConnection&, auto& id) { return o.DeleteStorageObject("ns", "b", id); }, false,
-         0, false, true},
+         [](Ops& o, Queries&, ScriptedConnection&, auto& id) { return o.DeleteStorageObject("ns", "b", id); }, false, 0,
+         false, true},
         // Operations, on the identifiers their replies carry.
         {"LaunchInstance, reply",
          [](Ops& o, Queries&, ScriptedConnection& c, auto& id) {

@@ -189,26 +189,25 @@ protected:
     void Script(ScriptedConnection& target) const {
         const std::string api = "/20160918";
         target.OnGet(api + "/instances/" + I,
-                   ScriptedReply::Ok(R"({"id":")" + I + R"(","compartmentId":")" + C + R"(","availabilityDomain":")" +
-                                     AD + R"(","imageId":")" + imageId + R"(","displayName":"web"})"));
-        target.OnGet(api + "/images/" + IMG,
-                   ScriptedReply::Ok(R"({"id":")" + IMG + R"(","operatingSystem":")" + imageOs +
-                                     R"(","lifecycleState":"AVAILABLE"})"));
+                     ScriptedReply::Ok(R"({"id":")" + I + R"(","compartmentId":")" + C + R"(","availabilityDomain":")" +
+                                       AD + R"(","imageId":")" + imageId + R"(","displayName":"web"})"));
+        target.OnGet(api + "/images/" + IMG, ScriptedReply::Ok(R"({"id":")" + IMG + R"(","operatingSystem":")" +
+                                                               imageOs + R"(","lifecycleState":"AVAILABLE"})"));
         target.OnGet(api + "/instances/" + I + "/initialCredentials",
-                   ScriptedReply::Ok(R"({"username":"opc","password":"S3cr3t-Pw"})"));
+                     ScriptedReply::Ok(R"({"username":"opc","password":"S3cr3t-Pw"})"));
         target.OnGet(api + "/vnicAttachments?compartmentId=" + C + "&instanceId=" + I,
-                   ScriptedReply::Ok(R"([{"vnicId":"n1","lifecycleState":"ATTACHED"},
+                     ScriptedReply::Ok(R"([{"vnicId":"n1","lifecycleState":"ATTACHED"},
                                          {"vnicId":"n2","lifecycleState":"DETACHED"},
                                          {"vnicId":"n3","lifecycleState":"ATTACHED"}])"));
         target.OnGet(api + "/vnics/n1", ScriptedReply::Ok(R"({"id":"n1","publicIp":"198.51.100.1"})"));
         target.OnGet(api + "/vnics/n3", ScriptedReply::Ok(R"({"id":"n3","publicIp":"198.51.100.3"})"));
         target.OnGet(api + "/volumeAttachments?compartmentId=" + C + "&instanceId=" + I,
-                   ScriptedReply::Ok(R"([{"volumeId":")" + VOL + R"(","lifecycleState":"ATTACHED",
+                     ScriptedReply::Ok(R"([{"volumeId":")" + VOL + R"(","lifecycleState":"ATTACHED",
                                           "attachmentType":"iscsi","ipv4":"10.0.0.5","port":3260,"iqn":"iqn.vol"},
                                          {"volumeId":"ocid1.volume.oc1.phx.old","lifecycleState":"DETACHED"}])"));
-        target.OnGet(api + "/bootVolumeAttachments/?availabilityDomain=" + AD_Q + "&compartmentId=" + C +
-                       "&instanceId=" + I,
-                   bootAttachments);
+        target.OnGet(
+            api + "/bootVolumeAttachments/?availabilityDomain=" + AD_Q + "&compartmentId=" + C + "&instanceId=" + I,
+            bootAttachments);
         target.OnGet(api + "/volumes/" + VOL, ScriptedReply::Ok(R"({"id":")" + VOL + R"(","sizeInGBs":50})"));
         target.OnGet(api + "/bootVolumes/" + BOOT, ScriptedReply::Ok(R"({"id":")" + BOOT + R"(","sizeInGBs":47})"));
     }
@@ -227,8 +226,12 @@ TEST_F(OciInstanceDetailTest, EachMaskBitAddsItsRequests) {
     };
     // instance; +image +credentials; +attachments +2 VNICs; +2 listings +2 disks
     const std::vector<Case> cases = {
-        {0, 1}, {VM_PROP_VM_GUEST_INFO, 3}, {VM_PROP_VM_NW_LIST, 4}, {VM_PROP_VM_DISK_LIST, 5},
-        {VM_PROP_VM_SNAPSHOT_LIST | VM_PROP_VM_HOST_INFO, 1}, {VM_PROP_ALL, 10},
+        {0, 1},
+        {VM_PROP_VM_GUEST_INFO, 3},
+        {VM_PROP_VM_NW_LIST, 4},
+        {VM_PROP_VM_DISK_LIST, 5},
+        {VM_PROP_VM_SNAPSHOT_LIST | VM_PROP_VM_HOST_INFO, 1},
+        {VM_PROP_ALL, 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mask);
@@ -300,8 +303,8 @@ TEST_F(OciInstanceDetailTest, GuestInfoReadsCredentialsOnlyForWindowsImages) {
 }
 
 TEST_F(OciInstanceDetailTest, FailedBootAttachmentListingFailsAfterEarlierSteps) {
-    const std::string path = "/20160918/bootVolumeAttachments/?availabilityDomain=" + AD_Q + "&compartmentId=" + C +
-                             "&instanceId=" + I;
+    const std::string path =
+        "/20160918/bootVolumeAttachments/?availabilityDomain=" + AD_Q + "&compartmentId=" + C + "&instanceId=" + I;
     for (const ScriptedReply& reply : {ScriptedReply::Status(500), ScriptedReply::Ok("[]")}) {
         SCOPED_TRACE(reply.status);
         conn.Replace(HTTP_REQ_GET, path, reply);
@@ -323,8 +326,7 @@ protected:
         conn.OnGet("/20160918/compartments?compartmentId=" + T,
                    ScriptedReply::Ok(R"([{"id":"c1","name":"dev"},{"id":"c2","name":"prod"}])"));
         conn.OnGet("/20160918/compartments/" + T, ScriptedReply::Ok(R"({"id":")" + T + R"(","name":"acme"})"));
-        conn.OnGet("/20160918/instances?compartmentId=c1",
-                   ScriptedReply::Ok(R"([{"id":"i1","lifecycleState":"RUNNING"},
+        conn.OnGet("/20160918/instances?compartmentId=c1", ScriptedReply::Ok(R"([{"id":"i1","lifecycleState":"RUNNING"},
                                          {"id":"i2","lifecycleState":"TERMINATED"}])"));
         conn.OnGet("/20160918/instances?compartmentId=c2", ScriptedReply::Ok(R"([{"id":"i3"}])"));
         conn.OnGet("/20160918/instances?compartmentId=" + T, ScriptedReply::Ok(R"([{"id":"i4"}])"));
@@ -412,7 +414,8 @@ TEST_F(OciCompartmentsTest, HostsAndDataCentres) {
 // ---- templates, shapes, namespace ----
 
 TEST_F(OciCatalogueTest, TemplatesFromImages) {
-    conn.Then(ScriptedReply::Ok(R"([{"id":"im1","displayName":"OL","baseImageId":"base","operatingSystem":"Oracle Linux",
+    conn.Then(
+        ScriptedReply::Ok(R"([{"id":"im1","displayName":"OL","baseImageId":"base","operatingSystem":"Oracle Linux",
                                      "operatingSystemVersion":"7.9","launchMode":"NATIVE","lifecycleState":"AVAILABLE"}])"));
     std::vector<SVMInfoLib> list;
     ASSERT_TRUE(queries->GetTemplateInfoList(list, C, 0, 0, ""));

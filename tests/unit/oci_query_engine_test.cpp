@@ -10,9 +10,9 @@
 #include "support/OciQueriesFixture.h"
 
 using OracleCloudSDKWrapper::internal::IsSafeName;
+using OracleCloudSDKWrapper::internal::IsSafeSearchLiteral;
 using OracleCloudSDKWrapper::internal::NameRule;
 using OracleCloudSDKWrapper::internal::QueryValue;
-using OracleCloudSDKWrapper::internal::IsSafeSearchLiteral;
 
 using namespace OracleCloudSDKWrapper;
 using namespace ocsdk_test;
@@ -90,12 +90,9 @@ TEST_F(OciQueriesTest, PageLimitAboveTheServicesLargestPageIsCut) {
         bool logged;
     };
     const std::vector<Case> cases = {
-        {nullptr, "/20160918/regions", false},
-        {"0", "/20160918/regions", false},
-        {"1", "/20160918/regions?limit=1", false},
-        {"1000", "/20160918/regions?limit=1000", false},
-        {"1001", "/20160918/regions?limit=1000", true},
-        {"4294967295", "/20160918/regions?limit=1000", true},
+        {nullptr, "/20160918/regions", false},          {"0", "/20160918/regions", false},
+        {"1", "/20160918/regions?limit=1", false},      {"1000", "/20160918/regions?limit=1000", false},
+        {"1001", "/20160918/regions?limit=1000", true}, {"4294967295", "/20160918/regions?limit=1000", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.configured ? c.configured : "absent");
@@ -295,10 +292,8 @@ TEST_F(OciQueriesTest, RegionIsSwitchedForTheCallAndRestored) {
         bool switched, restored;
     };
     const std::vector<Case> cases = {
-        {kHome, "", false, kHome, kHome, false, false},
-        {kHome, kHome, false, kHome, kHome, false, false},
-        {kHome, kOther, false, kOther, kHome, true, true},
-        {kHome, kOther, true, kOther, kHome, true, true},
+        {kHome, "", false, kHome, kHome, false, false},    {kHome, kHome, false, kHome, kHome, false, false},
+        {kHome, kOther, false, kOther, kHome, true, true}, {kHome, kOther, true, kOther, kHome, true, true},
         {"", kOther, false, kOther, kOther, true, false},  // nothing to go back to
     };
     const char* okBody[] = {"{}", "[]", R"({"items":[]})"};
@@ -337,7 +332,11 @@ public:
 TEST_F(OciQueriesTest, RegionTheConnectionRefusesFailsTheCallWithNothingSent) {
     using Call = std::function<bool(COracleCloudInfrastructureQueries&, const std::string&)>;
     const std::vector<std::pair<const char*, Call>> calls = {
-        {"single", [](auto& q, auto& region) { SVMInfoLib vm; return q.GetVMInfo("", "ocid1.i", vm, 0, region); }},
+        {"single",
+         [](auto& q, auto& region) {
+             SVMInfoLib vm;
+             return q.GetVMInfo("", "ocid1.i", vm, 0, region);
+         }},
         {"paged",
          [](auto& q, auto& region) {
              std::vector<SAvailabilityDomainInfoLib> ads;
@@ -348,7 +347,11 @@ TEST_F(OciQueriesTest, RegionTheConnectionRefusesFailsTheCallWithNothingSent) {
              std::vector<SNetworkInfoLib> vcns;
              return q.GetNetworkList(vcns, kCompartment, "", region);
          }},
-        {"exists", [](auto& q, auto& region) { bool e = true; return q.CheckIfDiskExists("ocid1.v", e, region); }},
+        {"exists",
+         [](auto& q, auto& region) {
+             bool e = true;
+             return q.CheckIfDiskExists("ocid1.v", e, region);
+         }},
     };
     for (const auto& call : calls) {
         SCOPED_TRACE(call.first);
@@ -453,8 +456,8 @@ TEST_F(OciQueriesTest, InstanceListingDropsTerminatedOnesAlsoFromTheCallersList)
 TEST_F(OciQueriesTest, AttachmentOfDiskAndInstancePicksLastNotDetached) {
     const std::string instance = "ocid1.instance.oc1.phx.i";
     const std::string volume = "ocid1.volume.oc1.phx.v";
-    const std::string listing =
-        "/20160918/volumeAttachments/?compartmentId=" + kCompartment + "&volumeId=" + volume + "&instanceId=" + instance;
+    const std::string listing = "/20160918/volumeAttachments/?compartmentId=" + kCompartment + "&volumeId=" + volume +
+                                "&instanceId=" + instance;
     auto att = [](const char* id, const char* state) {
         return std::string(R"({"id":")") + id + R"(","lifecycleState":")" + state + R"("})";
     };
@@ -466,7 +469,8 @@ TEST_F(OciQueriesTest, AttachmentOfDiskAndInstancePicksLastNotDetached) {
         const char* error;
     };
     const std::vector<Case> cases = {
-        {ScriptedReply::Ok("[" + att("a1", "ATTACHED") + "," + att("a2", "DETACHED") + "," + att("a3", "ATTACHED") + "]"),
+        {ScriptedReply::Ok("[" + att("a1", "ATTACHED") + "," + att("a2", "DETACHED") + "," + att("a3", "ATTACHED") +
+                           "]"),
          true, "a3", false, nullptr},
         {ScriptedReply::Ok("[" + att("a1", "DETACHED") + "," + att("a2", "DETACHED") + "]"), false, "untouched", true,
          "Storage attachment not found in list"},
@@ -484,7 +488,8 @@ TEST_F(OciQueriesTest, AttachmentOfDiskAndInstancePicksLastNotDetached) {
         attachment.strId = "untouched";
         bool notAttached = false;
         LogCapture log;
-        EXPECT_EQ(c.result, q.GetStorageAttachmentForDiskAndInstance(volume, instance, attachment, notAttached, kOther));
+        EXPECT_EQ(c.result,
+                  q.GetStorageAttachmentForDiskAndInstance(volume, instance, attachment, notAttached, kOther));
         EXPECT_EQ(c.id, attachment.strId);
         EXPECT_EQ(c.notAttached, notAttached);
         if (c.error) {

@@ -331,7 +331,9 @@ TEST_F(OciVolumeOpsTest, DetachWaitsAndCountsAMissingAttachmentAsGone) {
          true,
          3},
         // Polls at 30, 60 and 90 s of a 60 s timeout, then the last read.
-        {"the wait times out, the attachment still reads", {ScriptedReply::Ok(Attachment("DETACHING", "iscsi"))}, true,
+        {"the wait times out, the attachment still reads",
+         {ScriptedReply::Ok(Attachment("DETACHING", "iscsi"))},
+         true,
          5},
     };
     config.Set("Hostbay", "nOCIOperationTimeout", "60");

@@ -179,7 +179,8 @@ TEST(ClassicConversionTest, SizeTexts) {
     };
     COracleCloudParser parser;
     for (const auto& c : cases) {
-        const std::string volume = std::string(R"({"name": "/a/b/v", "size": ")") + c.size + R"(", "description": "d"})";
+        const std::string volume =
+            std::string(R"({"name": "/a/b/v", "size": ")") + c.size + R"(", "description": "d"})";
         const std::string snapshot = std::string(R"({"name": "/a/b/s", "size": ")") + c.size + R"(", "volume": "v"})";
         LogCapture log;
         SDiskInfoLib disk;
@@ -243,7 +244,8 @@ TEST(ClassicConversionTest, Containers) {
     } cases[] = {{"a::b::c", "b::c"}, {"acme::", ""}, {"::x", "x"}, {"plain", ""}, {"", ""}};
     for (const auto& c : cases) {
         SContainerInfoLib box = Parse<SContainerInfoLib>(
-            std::string(R"({"name": "/Compute-acme/", "clusterUuid": "u1", "maxCapacity": 18446744073709551615, "id": ")") +
+            std::string(
+                R"({"name": "/Compute-acme/", "clusterUuid": "u1", "maxCapacity": 18446744073709551615, "id": ")") +
             c.id + "\"}");
         EXPECT_EQ(box.strId, c.want) << c.id;
         EXPECT_EQ(box.strName, "/Compute-acme/");
@@ -529,45 +531,46 @@ TEST_F(ClassicEveryKeyTest, DatabaseInstance) {
       "ncharset": "AL16UTF16", "is_clone": true, "clone_supported_version": "csv-16.1",
       "compute_site_name": "site-em2", "jaas_instances_using_service": "jaas-1",
       "name": "not-read", "ibkup": "not-read-either"})";
-    Expect<SOracleDBInstanceInfoLib>(fixture, Rows(ocsdk_test::DatabaseCreateOnlyRows(), {
-        MEMBER(strName, kKept),
-        MEMBER(strServiceName, "svc-name"),
-        MEMBER(strVersion, "12.2.0.1"),
-        MEMBER(strStatus, "Running"),
-        MEMBER(strDescription, "desc-text"),
-        MEMBER(strIdentityDomain, "idd-acme"),
-        MEMBER(tCreationTime, "1577934245"),
-        MEMBER(tLastModifiedTime, "1614834367"),
-        MEMBER(strCreatedBy, "creator-user"),
-        MEMBER(strSmPluginVersion, "sm-1.2"),
-        MEMBER(strToolsVersion, "tools-3.4"),
-        MEMBER(strBackupSupportedVersion, "bsv-5.6"),
-        MEMBER(strServiceUri, "https://svc/uri"),
-        MEMBER(strDatabaseId, "db-id-7"),
-        MEMBER(nNumNodes, "2"),
-        MEMBER(strLevel, "PAAS"),
-        MEMBER(strEdition, "EE_HP"),
-        MEMBER(strShape, "oc5"),
-        MEMBER(strSubscriptionType, "HOURLY"),
-        MEMBER(strCreationJobId, "job-11"),
-        MEMBER(nNumIpReservations, "3"),
-        MEMBER(strBackupDestination, "BOTH"),
-        MEMBER(strCloudStorageContainer, "Storage-acme/backups"),
-        FLAG(bFailoverDatabase, "failover_database", "true"),
-        FLAG(bRacDatabase, "rac_database", "false"),
-        MEMBER(strCurrentVersion, "12.2.0.1.190115"),
-        MEMBER(strSid, "ORCL"),
-        MEMBER(strDemoPdb, "PDB-demo"),
-        MEMBER(nListenerPort, "1521"),
-        MEMBER(strTimezone, "UTC"),
-        MEMBER(strCharset, "AL32UTF8"),
-        MEMBER(strNcharset, "AL16UTF16"),
-        FLAG(bIsClone, "is_clone", "true"),
-        MEMBER(strCloneSupportedVersion, "csv-16.1"),
-        MEMBER(strComputeSiteName, "site-em2"),
-        MEMBER(strJaasInstancesUsingService, "jaas-1"),
-        MEMBER(strIbkup, kKept),
-    }));
+    Expect<SOracleDBInstanceInfoLib>(fixture, Rows(ocsdk_test::DatabaseCreateOnlyRows(),
+                                                   {
+                                                       MEMBER(strName, kKept),
+                                                       MEMBER(strServiceName, "svc-name"),
+                                                       MEMBER(strVersion, "12.2.0.1"),
+                                                       MEMBER(strStatus, "Running"),
+                                                       MEMBER(strDescription, "desc-text"),
+                                                       MEMBER(strIdentityDomain, "idd-acme"),
+                                                       MEMBER(tCreationTime, "1577934245"),
+                                                       MEMBER(tLastModifiedTime, "1614834367"),
+                                                       MEMBER(strCreatedBy, "creator-user"),
+                                                       MEMBER(strSmPluginVersion, "sm-1.2"),
+                                                       MEMBER(strToolsVersion, "tools-3.4"),
+                                                       MEMBER(strBackupSupportedVersion, "bsv-5.6"),
+                                                       MEMBER(strServiceUri, "https://svc/uri"),
+                                                       MEMBER(strDatabaseId, "db-id-7"),
+                                                       MEMBER(nNumNodes, "2"),
+                                                       MEMBER(strLevel, "PAAS"),
+                                                       MEMBER(strEdition, "EE_HP"),
+                                                       MEMBER(strShape, "oc5"),
+                                                       MEMBER(strSubscriptionType, "HOURLY"),
+                                                       MEMBER(strCreationJobId, "job-11"),
+                                                       MEMBER(nNumIpReservations, "3"),
+                                                       MEMBER(strBackupDestination, "BOTH"),
+                                                       MEMBER(strCloudStorageContainer, "Storage-acme/backups"),
+                                                       FLAG(bFailoverDatabase, "failover_database", "true"),
+                                                       FLAG(bRacDatabase, "rac_database", "false"),
+                                                       MEMBER(strCurrentVersion, "12.2.0.1.190115"),
+                                                       MEMBER(strSid, "ORCL"),
+                                                       MEMBER(strDemoPdb, "PDB-demo"),
+                                                       MEMBER(nListenerPort, "1521"),
+                                                       MEMBER(strTimezone, "UTC"),
+                                                       MEMBER(strCharset, "AL32UTF8"),
+                                                       MEMBER(strNcharset, "AL16UTF16"),
+                                                       FLAG(bIsClone, "is_clone", "true"),
+                                                       MEMBER(strCloneSupportedVersion, "csv-16.1"),
+                                                       MEMBER(strComputeSiteName, "site-em2"),
+                                                       MEMBER(strJaasInstancesUsingService, "jaas-1"),
+                                                       MEMBER(strIbkup, kKept),
+                                                   }));
 }
 
 TEST_F(ClassicEveryKeyTest, DatabaseComputeNode) {
@@ -577,26 +580,27 @@ TEST_F(ClassicEveryKeyTest, DatabaseComputeNode) {
       "initialPrimary": true, "listenerPort": 1522, "pdbName": "PDB-6", "reservedIP": "10.0.0.7",
       "shape": "oc8", "sid": "SID9", "status": "Running", "storageAllocated": -5})";
     Expect<SOracleDBComputeNodeLib>(fixture, {
-        MEMBER(strConnectDescriptor, "cd-1"),
-        MEMBER(strConnectDescriptorWithPublicIp, "cd-public-2"),
-        MEMBER(strCreatedBy, "creator-3"),
-        MEMBER(strCreationJobId, "job-4"),
-        MEMBER(tCreationTime, "1651820889"),
-        MEMBER(strHostname, "host-5"),
-        FLAG(bInitialPrimary, "initialPrimary", "true"),
-        MEMBER(nListenerPort, "1522"),
-        MEMBER(strPdbName, "PDB-6"),
-        MEMBER(strReservedIP, "10.0.0.7"),
-        MEMBER(strShape, "oc8"),
-        MEMBER(strSid, "SID9"),
-        MEMBER(strStatus, "Running"),
-        MEMBER(llStorageAllocated, "-5"),
-    });
+                                                 MEMBER(strConnectDescriptor, "cd-1"),
+                                                 MEMBER(strConnectDescriptorWithPublicIp, "cd-public-2"),
+                                                 MEMBER(strCreatedBy, "creator-3"),
+                                                 MEMBER(strCreationJobId, "job-4"),
+                                                 MEMBER(tCreationTime, "1651820889"),
+                                                 MEMBER(strHostname, "host-5"),
+                                                 FLAG(bInitialPrimary, "initialPrimary", "true"),
+                                                 MEMBER(nListenerPort, "1522"),
+                                                 MEMBER(strPdbName, "PDB-6"),
+                                                 MEMBER(strReservedIP, "10.0.0.7"),
+                                                 MEMBER(strShape, "oc8"),
+                                                 MEMBER(strSid, "SID9"),
+                                                 MEMBER(strStatus, "Running"),
+                                                 MEMBER(llStorageAllocated, "-5"),
+                                             });
 }
 
 TEST_F(ClassicEveryKeyTest, DatabaseSshKey) {
     Expect<SOracleSSHKeyLib>(
-        R"({"computeKeyName": "ck-1", "publicKey": "ssh-rsa K2", "description": "d-3", "serviceName": "db-4"})", {
+        R"({"computeKeyName": "ck-1", "publicKey": "ssh-rsa K2", "description": "d-3", "serviceName": "db-4"})",
+        {
             MEMBER(strComputeKeyName, "ck-1"),
             MEMBER(strPublicKey, "ssh-rsa K2"),
             MEMBER(strDescription, "d-3"),
@@ -653,20 +657,22 @@ TEST_F(ClassicEveryKeyTest, JavaInstance) {
       "adminHostName": "admin-10", "allAssociations": {"assoc": []}, "creationDate": "2020-01-02T03:04:05.000+0000",
       "FMW_ROOT": "/u01/fmw", "keyComponentInstance": "wls-11", "patching": {"patch": 12}, "state": "READY",
       "totalSSDStorage": 40, "WLS_ROOT": "/u01/wls"})";
-    Expect<SJavaInstanceInfoLib>(fixture, Rows<SJavaInstanceInfoLib>(JavaMySQLSharedRows<SJavaInstanceInfoLib>(), {
-        MEMBER(strAdminHostName, "admin-10"),
-        MEMBER(strAllAssociations, R"({"assoc":[]})"),
-        MEMBER(strReserved1, kKept),
-        MEMBER(strCreationDate, "2020-01-02T03:04:05.000+0000"),
-        MEMBER(strFmwRoot, "/u01/fmw"),
-        MEMBER(strKeyComponentInstance, "wls-11"),
-        MEMBER(strReserved2, kKept),
-        MEMBER(strPatching, R"({"patch":12})"),
-        MEMBER(strReserved3, kKept),
-        MEMBER(strState, "READY"),
-        MEMBER(nTotalSSDStorage, "40"),
-        MEMBER(strWlsRoot, "/u01/wls"),
-    }));
+    Expect<SJavaInstanceInfoLib>(fixture,
+                                 Rows<SJavaInstanceInfoLib>(JavaMySQLSharedRows<SJavaInstanceInfoLib>(),
+                                                            {
+                                                                MEMBER(strAdminHostName, "admin-10"),
+                                                                MEMBER(strAllAssociations, R"({"assoc":[]})"),
+                                                                MEMBER(strReserved1, kKept),
+                                                                MEMBER(strCreationDate, "2020-01-02T03:04:05.000+0000"),
+                                                                MEMBER(strFmwRoot, "/u01/fmw"),
+                                                                MEMBER(strKeyComponentInstance, "wls-11"),
+                                                                MEMBER(strReserved2, kKept),
+                                                                MEMBER(strPatching, R"({"patch":12})"),
+                                                                MEMBER(strReserved3, kKept),
+                                                                MEMBER(strState, "READY"),
+                                                                MEMBER(nTotalSSDStorage, "40"),
+                                                                MEMBER(strWlsRoot, "/u01/wls"),
+                                                            }));
 }
 
 TEST_F(ClassicEveryKeyTest, MySQLInstance) {
@@ -674,16 +680,18 @@ TEST_F(ClassicEveryKeyTest, MySQLInstance) {
       "BACKUP_DESTINATION": "BOTH", "CLOUD_STORAGE_CONTAINER": "Storage-acme/my", "DATA_VOLUME_SIZE": "25G",
       "LOCAL_BACKUP_VOLUME_MOUNT": "/u01/bkup", "LOCAL_BACKUP_VOLUME_SIZE": "50G", "MYSQL_PORT": "3306",
       "patching": {"patch": 13}, "totalSharedStorage": 9})";
-    Expect<SMySQLInstanceInfoLib>(fixture, Rows<SMySQLInstanceInfoLib>(JavaMySQLSharedRows<SMySQLInstanceInfoLib>(), {
-        MEMBER(strBackupDestination, "BOTH"),
-        MEMBER(strCloudStorageContainer, "Storage-acme/my"),
-        MEMBER(strDataVolumeSize, "25G"),
-        MEMBER(strLocalBackupVolumeMount, "/u01/bkup"),
-        MEMBER(strLocalBackupVolumeSize, "50G"),
-        MEMBER(strMysqlPort, "3306"),
-        MEMBER(strPatching, R"({"patch":13})"),
-        MEMBER(nTotalSharedStorage, "9"),
-    }));
+    Expect<SMySQLInstanceInfoLib>(fixture,
+                                  Rows<SMySQLInstanceInfoLib>(JavaMySQLSharedRows<SMySQLInstanceInfoLib>(),
+                                                              {
+                                                                  MEMBER(strBackupDestination, "BOTH"),
+                                                                  MEMBER(strCloudStorageContainer, "Storage-acme/my"),
+                                                                  MEMBER(strDataVolumeSize, "25G"),
+                                                                  MEMBER(strLocalBackupVolumeMount, "/u01/bkup"),
+                                                                  MEMBER(strLocalBackupVolumeSize, "50G"),
+                                                                  MEMBER(strMysqlPort, "3306"),
+                                                                  MEMBER(strPatching, R"({"patch":13})"),
+                                                                  MEMBER(nTotalSharedStorage, "9"),
+                                                              }));
 }
 
 TEST_F(ClassicEveryKeyTest, JavaMySQLJob) {
@@ -696,32 +704,32 @@ TEST_F(ClassicEveryKeyTest, JavaMySQLJob) {
       "full": true, "local": false, "localCopy": true, "databaseIncluded": false, "staticDataIncluded": true,
       "configDataIncluded": false, "otdIncluded": true})";
     Expect<SJavaMySQLJobInfoLib>(fixture, {
-        MEMBER(strBackupId, "bk-1"),
-        MEMBER(strBackupStartDate, "start-2"),
-        MEMBER(strBackupCompleteDate, "complete-3"),
-        MEMBER(strBackupDate, "date-4"),
-        MEMBER(strExpirationDate, "expires-5"),
-        MEMBER(strInitiatedBy, "user-6"),
-        MEMBER(strJobId, "job-7"),
-        MEMBER(strRecoveryStartDate, "rstart-8"),
-        MEMBER(strRecoveryCompleteDate, "rcomplete-9"),
-        MEMBER(strSize, "10G"),
-        MEMBER(strSizeInBytes, "11"),
-        MEMBER(strTag, "TAG12"),
-        MEMBER(strStatus, "COMPLETED"),
-        MEMBER(strStatusDetails, "details-13"),
-        MEMBER(strStorageContainer, "container-14"),
-        MEMBER(strHref, "https://job/15"),
-        MEMBER(strJobHistory, "history-16"),
-        MEMBER(strFullInfo, "info-17"),
-        FLAG(bFull, "full", "true"),
-        FLAG(bLocal, "local", "false"),
-        FLAG(bLocalCopy, "localCopy", "true"),
-        FLAG(bDatabaseIncluded, "databaseIncluded", "false"),
-        FLAG(bStaticDataIncluded, "staticDataIncluded", "true"),
-        FLAG(bConfigDataIncluded, "configDataIncluded", "false"),
-        FLAG(bOtdIncluded, "otdIncluded", "true"),
-    });
+                                              MEMBER(strBackupId, "bk-1"),
+                                              MEMBER(strBackupStartDate, "start-2"),
+                                              MEMBER(strBackupCompleteDate, "complete-3"),
+                                              MEMBER(strBackupDate, "date-4"),
+                                              MEMBER(strExpirationDate, "expires-5"),
+                                              MEMBER(strInitiatedBy, "user-6"),
+                                              MEMBER(strJobId, "job-7"),
+                                              MEMBER(strRecoveryStartDate, "rstart-8"),
+                                              MEMBER(strRecoveryCompleteDate, "rcomplete-9"),
+                                              MEMBER(strSize, "10G"),
+                                              MEMBER(strSizeInBytes, "11"),
+                                              MEMBER(strTag, "TAG12"),
+                                              MEMBER(strStatus, "COMPLETED"),
+                                              MEMBER(strStatusDetails, "details-13"),
+                                              MEMBER(strStorageContainer, "container-14"),
+                                              MEMBER(strHref, "https://job/15"),
+                                              MEMBER(strJobHistory, "history-16"),
+                                              MEMBER(strFullInfo, "info-17"),
+                                              FLAG(bFull, "full", "true"),
+                                              FLAG(bLocal, "local", "false"),
+                                              FLAG(bLocalCopy, "localCopy", "true"),
+                                              FLAG(bDatabaseIncluded, "databaseIncluded", "false"),
+                                              FLAG(bStaticDataIncluded, "staticDataIncluded", "true"),
+                                              FLAG(bConfigDataIncluded, "configDataIncluded", "false"),
+                                              FLAG(bOtdIncluded, "otdIncluded", "true"),
+                                          });
 }
 
 namespace {
@@ -788,38 +796,41 @@ std::vector<Row<SVMInfoLib>> SharedInstanceRows() {
 }  // namespace
 
 TEST_F(ClassicEveryKeyTest, Instance) {
-    Expect<SVMInfoLib>(kEveryInstanceKey, Rows<SVMInfoLib>(SharedInstanceRows(), {
-        MEMBER(strName, "web1"),
-        MEMBER(bIsTemplate, "false"),
-        MEMBER(strIpAddress, "10.0.0.5"),
-        MEMBER(strState, "running"),
-        MEMBER(strLifecycleState, "running"),
-        MEMBER(strShape, "oc3"),
-        MEMBER(bEnableRdp, "true"),
-        MEMBER(strAdministratorPassword, "pw-2"),
-        {"vecKeyPairs", KeyPairs, "key1=/Compute-acme/jdoe/key1;"},
-        {"vecSecurityGroups", SecurityGroups, "web=/Compute-acme/jdoe/web;"},
-        {"vecVnics", Vnics, "net1=/Compute-acme/jdoe/net1;"},
-    }));
+    Expect<SVMInfoLib>(
+        kEveryInstanceKey,
+        Rows<SVMInfoLib>(SharedInstanceRows(), {
+                                                   MEMBER(strName, "web1"),
+                                                   MEMBER(bIsTemplate, "false"),
+                                                   MEMBER(strIpAddress, "10.0.0.5"),
+                                                   MEMBER(strState, "running"),
+                                                   MEMBER(strLifecycleState, "running"),
+                                                   MEMBER(strShape, "oc3"),
+                                                   MEMBER(bEnableRdp, "true"),
+                                                   MEMBER(strAdministratorPassword, "pw-2"),
+                                                   {"vecKeyPairs", KeyPairs, "key1=/Compute-acme/jdoe/key1;"},
+                                                   {"vecSecurityGroups", SecurityGroups, "web=/Compute-acme/jdoe/web;"},
+                                                   {"vecVnics", Vnics, "net1=/Compute-acme/jdoe/net1;"},
+                                               }));
 }
 
 TEST_F(ClassicEveryKeyTest, Template) {
     json_spirit::mValue instance;
     ASSERT_TRUE(json_spirit::read(kEveryInstanceKey, instance));
     instance.get_obj().erase("shape");
-    Expect<SVMInfoLib>(json_spirit::write(instance), Rows<SVMInfoLib>(SharedInstanceRows(), {
-        MEMBER(strName, "9d1"),
-        MEMBER(bIsTemplate, "true"),
-        MEMBER(strIpAddress, kKept),
-        MEMBER(strState, kKept),
-        MEMBER(strLifecycleState, kKept),
-        MEMBER(strShape, kKept),
-        MEMBER(bEnableRdp, kKept),
-        MEMBER(strAdministratorPassword, kKept),
-        {"vecKeyPairs", KeyPairs, ""},
-        {"vecSecurityGroups", SecurityGroups, ""},
-        {"vecVnics", Vnics, ""},
-    }));
+    Expect<SVMInfoLib>(json_spirit::write(instance),
+                       Rows<SVMInfoLib>(SharedInstanceRows(), {
+                                                                  MEMBER(strName, "9d1"),
+                                                                  MEMBER(bIsTemplate, "true"),
+                                                                  MEMBER(strIpAddress, kKept),
+                                                                  MEMBER(strState, kKept),
+                                                                  MEMBER(strLifecycleState, kKept),
+                                                                  MEMBER(strShape, kKept),
+                                                                  MEMBER(bEnableRdp, kKept),
+                                                                  MEMBER(strAdministratorPassword, kKept),
+                                                                  {"vecKeyPairs", KeyPairs, ""},
+                                                                  {"vecSecurityGroups", SecurityGroups, ""},
+                                                                  {"vecVnics", Vnics, ""},
+                                                              }));
 }
 
 TEST_F(ClassicEveryKeyTest, Volume) {
@@ -828,26 +839,27 @@ TEST_F(ClassicEveryKeyTest, Volume) {
       "name": "/Compute-acme/jdoe/vol3", "status": "Online", "size": "10737418240",
       "properties": ["/oracle/public/storage/default", "/x"], "description": "desc-4",
       "account": "not-read"})";
-    Expect<SDiskInfoLib>(fixture, {
-        MEMBER(strName, "svn-1"),
-        MEMBER(strId, "vol3"),
-        MEMBER(strFullName, "/Compute-acme/jdoe/vol3"),
-        MEMBER(strUserAccount, "jdoe"),
-        MEMBER(strReserved1, kKept),
-        MEMBER(strReserved2, kKept),
-        MEMBER(strCompartmentId, kKept),
-        MEMBER(strDescription, "desc-4"),
-        MEMBER(strStorageProperty, "/oracle/public/storage/default"),
-        MEMBER(strAvailabilityDomain, kKept),
-        MEMBER(strIscsiIpPort, kKept),
-        MEMBER(strIscsiIqn, kKept),
-        MEMBER(nIndex, "3"),
-        MEMBER(ullSizeInBytes, "10737418240"),
-        MEMBER(bReserved, kKept),
-        FLAG(bBootable, "bootable", "true"),
-        MEMBER(strStatus, "Online"),
-        {"vecSnapshots", [](const SDiskInfoLib& d) { return std::to_string(d.vecSnapshots.size()); }, "0"},
-    });
+    Expect<SDiskInfoLib>(
+        fixture, {
+                     MEMBER(strName, "svn-1"),
+                     MEMBER(strId, "vol3"),
+                     MEMBER(strFullName, "/Compute-acme/jdoe/vol3"),
+                     MEMBER(strUserAccount, "jdoe"),
+                     MEMBER(strReserved1, kKept),
+                     MEMBER(strReserved2, kKept),
+                     MEMBER(strCompartmentId, kKept),
+                     MEMBER(strDescription, "desc-4"),
+                     MEMBER(strStorageProperty, "/oracle/public/storage/default"),
+                     MEMBER(strAvailabilityDomain, kKept),
+                     MEMBER(strIscsiIpPort, kKept),
+                     MEMBER(strIscsiIqn, kKept),
+                     MEMBER(nIndex, "3"),
+                     MEMBER(ullSizeInBytes, "10737418240"),
+                     MEMBER(bReserved, kKept),
+                     FLAG(bBootable, "bootable", "true"),
+                     MEMBER(strStatus, "Online"),
+                     {"vecSnapshots", [](const SDiskInfoLib& d) { return std::to_string(d.vecSnapshots.size()); }, "0"},
+                 });
 }
 
 TEST_F(ClassicEveryKeyTest, Snapshot) {
@@ -856,18 +868,18 @@ TEST_F(ClassicEveryKeyTest, Snapshot) {
       "status": "completed", "size": "1024", "volume": "/Compute-acme/jdoe/vol1", "description": "nightly",
       "id": "not-read"})";
     Expect<SSnapshotInfoLib>(fixture, {
-        MEMBER(strName, "snap2"),
-        MEMBER(strId, "sid-1"),
-        MEMBER(strFullName, "/Compute-acme/jdoe/vol1/snap2"),
-        MEMBER(strReserved, kKept),
-        MEMBER(tTimeCreated, "1577934245"),
-        MEMBER(bReserved, kKept),
-        MEMBER(strStatus, "completed"),
-        MEMBER(ullSize, "1024"),
-        MEMBER(strVolume, "/Compute-acme/jdoe/vol1"),
-        MEMBER(strDescription, "nightly"),
-        MEMBER(bCollocated, kKept),
-    });
+                                          MEMBER(strName, "snap2"),
+                                          MEMBER(strId, "sid-1"),
+                                          MEMBER(strFullName, "/Compute-acme/jdoe/vol1/snap2"),
+                                          MEMBER(strReserved, kKept),
+                                          MEMBER(tTimeCreated, "1577934245"),
+                                          MEMBER(bReserved, kKept),
+                                          MEMBER(strStatus, "completed"),
+                                          MEMBER(ullSize, "1024"),
+                                          MEMBER(strVolume, "/Compute-acme/jdoe/vol1"),
+                                          MEMBER(strDescription, "nightly"),
+                                          MEMBER(bCollocated, kKept),
+                                      });
 }
 
 TEST_F(ClassicEveryKeyTest, Attachment) {
@@ -876,30 +888,31 @@ TEST_F(ClassicEveryKeyTest, Attachment) {
       "name": "/Compute-acme/jdoe/web1/9d1/att", "storage_volume_name": "/Compute-acme/jdoe/vol1",
       "id": "not-read", "attachmentType": "not-read-either"})";
     Expect<SStorageAttachmentInfoLib>(fixture, {
-        MEMBER(nIndex, "2"),
-        MEMBER(strVolumeName, "/Compute-acme/jdoe/vol1"),
-        MEMBER(strInstanceName, "/Compute-acme/jdoe/web1/9d1"),
-        MEMBER(strState, "attached"),
-        MEMBER(strName, "/Compute-acme/jdoe/web1/9d1/att"),
-        MEMBER(strId, kKept),
-        MEMBER(strAttachmentType, kKept),
-        MEMBER(strIpv4, kKept),
-        MEMBER(strIqn, kKept),
-        MEMBER(strPort, kKept),
-    });
+                                                   MEMBER(nIndex, "2"),
+                                                   MEMBER(strVolumeName, "/Compute-acme/jdoe/vol1"),
+                                                   MEMBER(strInstanceName, "/Compute-acme/jdoe/web1/9d1"),
+                                                   MEMBER(strState, "attached"),
+                                                   MEMBER(strName, "/Compute-acme/jdoe/web1/9d1/att"),
+                                                   MEMBER(strId, kKept),
+                                                   MEMBER(strAttachmentType, kKept),
+                                                   MEMBER(strIpv4, kKept),
+                                                   MEMBER(strIqn, kKept),
+                                                   MEMBER(strPort, kKept),
+                                               });
 }
 
 TEST_F(ClassicEveryKeyTest, IpNetwork) {
     const char* fixture = R"({
       "name": "/Compute-acme/jdoe/net1", "ipAddressPrefix": "10.1.0.0/24", "publicNaptEnabledFlag": true,
       "id": "not-read"})";
-    Expect<SNetworkInfoLib>(fixture, {
-        MEMBER(strName, "net1"),
-        MEMBER(strId, "/Compute-acme/jdoe/net1"),
-        FLAG(bPublicNaptEnabled, "publicNaptEnabledFlag", "true"),
-        MEMBER(strIpAddressPrefix, "10.1.0.0/24"),
-        {"vecSubnets", [](const SNetworkInfoLib& n) { return std::to_string(n.vecSubnets.size()); }, "0"},
-    });
+    Expect<SNetworkInfoLib>(
+        fixture, {
+                     MEMBER(strName, "net1"),
+                     MEMBER(strId, "/Compute-acme/jdoe/net1"),
+                     FLAG(bPublicNaptEnabled, "publicNaptEnabledFlag", "true"),
+                     MEMBER(strIpAddressPrefix, "10.1.0.0/24"),
+                     {"vecSubnets", [](const SNetworkInfoLib& n) { return std::to_string(n.vecSubnets.size()); }, "0"},
+                 });
 }
 
 TEST_F(ClassicEveryKeyTest, Container) {
@@ -907,19 +920,20 @@ TEST_F(ClassicEveryKeyTest, Container) {
       "name": "/Compute-acme/", "id": "acme::site::c1", "clusterUuid": "uuid-2", "maxCapacity": 18446744073709551615,
       "description": "not-read", "lifecycleState": "not-read-either", "compartmentId": "nor-this"})";
     Expect<SContainerInfoLib>(fixture, {
-        MEMBER(strName, "/Compute-acme/"),
-        MEMBER(strId, "site::c1"),
-        MEMBER(strClusterUuid, "uuid-2"),
-        MEMBER(ullMaxCapacity, "18446744073709551615"),
-        MEMBER(strDescription, kKept),
-        MEMBER(strLifecycleState, kKept),
-        MEMBER(strCompartmentId, kKept),
-    });
+                                           MEMBER(strName, "/Compute-acme/"),
+                                           MEMBER(strId, "site::c1"),
+                                           MEMBER(strClusterUuid, "uuid-2"),
+                                           MEMBER(ullMaxCapacity, "18446744073709551615"),
+                                           MEMBER(strDescription, kKept),
+                                           MEMBER(strLifecycleState, kKept),
+                                           MEMBER(strCompartmentId, kKept),
+                                       });
 }
 
 TEST_F(ClassicEveryKeyTest, Shape) {
     Expect<SInstanceShapeInfoLib>(
-        R"({"name": "/oc3", "uri": "https://x/shape/oc3m", "cpus": 2.7, "ram": 7680, "io": 200})", {
+        R"({"name": "/oc3", "uri": "https://x/shape/oc3m", "cpus": 2.7, "ram": 7680, "io": 200})",
+        {
             MEMBER(strName, "oc3"),
             MEMBER(strUri, "https://x/shape/oc3m"),
             MEMBER(nCpus, "2"),
@@ -929,29 +943,35 @@ TEST_F(ClassicEveryKeyTest, Shape) {
 }
 
 TEST_F(ClassicEveryKeyTest, SmallRecords) {
-    Expect<SKeyPairInfoLib>(R"({"name": "/Compute-acme/jdoe/k1", "key": "ssh-rsa AAA"})", {
-        MEMBER(strName, "k1"),
-        MEMBER(strFullName, "/Compute-acme/jdoe/k1"),
-        MEMBER(strKey, "ssh-rsa AAA"),
-    });
-    Expect<SSecurityGroupInfoLib>(R"({"name": "/Compute-acme/jdoe/web", "id": "not-read"})", {
-        MEMBER(strFullName, "/Compute-acme/jdoe/web"),
-        MEMBER(strName, "web"),
-    });
+    Expect<SKeyPairInfoLib>(R"({"name": "/Compute-acme/jdoe/k1", "key": "ssh-rsa AAA"})",
+                            {
+                                MEMBER(strName, "k1"),
+                                MEMBER(strFullName, "/Compute-acme/jdoe/k1"),
+                                MEMBER(strKey, "ssh-rsa AAA"),
+                            });
+    Expect<SSecurityGroupInfoLib>(R"({"name": "/Compute-acme/jdoe/web", "id": "not-read"})",
+                                  {
+                                      MEMBER(strFullName, "/Compute-acme/jdoe/web"),
+                                      MEMBER(strName, "web"),
+                                  });
     Expect<SIPAssociationLib>(R"({"ip": "129.1.2.3", "name": "not-read"})", {MEMBER(strIp, "129.1.2.3")});
-    Expect<SRebootInstanceReqInfoLib>(R"({"name": "/r/1", "state": "queued", "status": "not-read"})", {
-        MEMBER(strName, "/r/1"),
-        MEMBER(strState, "queued"),
-    });
-    Expect<SMessageInfoLib>(R"({"message": "Volume not found", "code": "not-read"})", {
-        MEMBER(strMessage, R"("Volume not found")"),
-    });
-    Expect<SOrchestrationInfoLib>(R"({"name": "/Compute-acme/jdoe/orch1", "status": "ready",
-      "objects": [{"health": {"object": {"name": "/Compute-acme/jdoe/web1/9d1", "shape": "oc3"}}}]})", {
-        MEMBER(strName, "/Compute-acme/jdoe/orch1"),
-        MEMBER(strStatus, "ready"),
-        {"oInstance",
-         [](const SOrchestrationInfoLib& o) { return o.oInstance.strFullName + "|" + o.oInstance.strShape; },
-         "/Compute-acme/jdoe/web1/9d1|oc3"},
-    });
+    Expect<SRebootInstanceReqInfoLib>(R"({"name": "/r/1", "state": "queued", "status": "not-read"})",
+                                      {
+                                          MEMBER(strName, "/r/1"),
+                                          MEMBER(strState, "queued"),
+                                      });
+    Expect<SMessageInfoLib>(R"({"message": "Volume not found", "code": "not-read"})",
+                            {
+                                MEMBER(strMessage, R"("Volume not found")"),
+                            });
+    Expect<SOrchestrationInfoLib>(
+        R"({"name": "/Compute-acme/jdoe/orch1", "status": "ready",
+      "objects": [{"health": {"object": {"name": "/Compute-acme/jdoe/web1/9d1", "shape": "oc3"}}}]})",
+        {
+            MEMBER(strName, "/Compute-acme/jdoe/orch1"),
+            MEMBER(strStatus, "ready"),
+            {"oInstance",
+             [](const SOrchestrationInfoLib& o) { return o.oInstance.strFullName + "|" + o.oInstance.strShape; },
+             "/Compute-acme/jdoe/web1/9d1|oc3"},
+        });
 }

@@ -153,8 +153,8 @@ TEST(ParserCoreTest, PathFormFollowsTheLastObjectOfEachArray) {
 TEST(ParserCoreTest, DirectoryNamesBecomeHosts) {
     COracleCloudParser parser;
     std::vector<SHostInfoLib> hosts;
-    ASSERT_TRUE(parser.ParseList(R"({"result": ["/Compute-acme/jdoe/", "/Compute-acme/ann", "", "/"]})", "result",
-                                 hosts));
+    ASSERT_TRUE(
+        parser.ParseList(R"({"result": ["/Compute-acme/jdoe/", "/Compute-acme/ann", "", "/"]})", "result", hosts));
     ASSERT_EQ(hosts.size(), 4u);
     EXPECT_EQ(hosts[0].strName, "jdoe");
     EXPECT_EQ(hosts[0].strId, "/Compute-acme/jdoe");
@@ -250,7 +250,9 @@ TEST(ParserCoreTest, ErrorsAreCaughtLoggedAndKeepPartialResults) {
              kept.push_back(rec.strName);
              return ok;
          },
-         R"({"name": "x", "state": "range"})", "Exception parsing json object - index out of range\n", {"x"}},
+         R"({"name": "x", "state": "range"})",
+         "Exception parsing json object - index out of range\n",
+         {"x"}},
         {"keyed",
          [&](std::vector<std::string>& kept) {
              std::vector<SRebootInstanceReqInfoLib> out;
@@ -258,7 +260,9 @@ TEST(ParserCoreTest, ErrorsAreCaughtLoggedAndKeepPartialResults) {
              kept = Names(out);
              return ok;
          },
-         list, "Exception parsing json list [result] - index out of range\n", {"a"}},
+         list,
+         "Exception parsing json list [result] - index out of range\n",
+         {"a"}},
         {"top-level",
          [&](std::vector<std::string>& kept) {
              std::vector<SRebootInstanceReqInfoLib> out;
@@ -266,7 +270,9 @@ TEST(ParserCoreTest, ErrorsAreCaughtLoggedAndKeepPartialResults) {
              kept = Names(out);
              return ok;
          },
-         top, "Exception parsing json list - ", {"a"}},
+         top,
+         "Exception parsing json list - ",
+         {"a"}},
         {"path",
          [&](std::vector<std::string>& kept) {
              std::vector<SRebootInstanceReqInfoLib> out;
@@ -274,7 +280,9 @@ TEST(ParserCoreTest, ErrorsAreCaughtLoggedAndKeepPartialResults) {
              kept = Names(out);
              return ok;
          },
-         path, "Exception parsing json - index out of range\n", {"a"}},
+         path,
+         "Exception parsing json - index out of range\n",
+         {"a"}},
         {"query",
          [&](std::vector<std::string>& kept) {
              std::vector<SNetworkInfoLib> out;
@@ -282,7 +290,9 @@ TEST(ParserCoreTest, ErrorsAreCaughtLoggedAndKeepPartialResults) {
              kept = Ids(out);
              return ok;
          },
-         items, "Exception parsing json list - no identifier\n", {"a"}},
+         items,
+         "Exception parsing json list - no identifier\n",
+         {"a"}},
     };
     for (auto& c : cases) {
         LogCapture log;

@@ -115,8 +115,8 @@ TEST_F(OciParserTest, InstanceShapeConfigFigures) {
     }
 
     // Without an object there, both keep what they held.
-    for (const char* json : {R"({"shape": "VM.Standard2.1"})", R"({"shapeConfig": null})",
-                             R"({"shapeConfig": [1, 2]})"}) {
+    for (const char* json :
+         {R"({"shape": "VM.Standard2.1"})", R"({"shapeConfig": null})", R"({"shapeConfig": [1, 2]})"}) {
         SVMInfoLib vm;
         vm.nOcpus = 3;
         vm.ullMemoryInMB = 4096;
@@ -410,8 +410,8 @@ TEST_F(OciParserTest, SubnetAndItsSearchItem) {
     // Flags of another type read false; a non-array list leaves the list alone.
     SSubnetInfoLib odd;
     odd.vecSecurityListIds = {"kept"};
-    ASSERT_TRUE(base.ParseObject(R"({"prohibitPublicIpOnVnic": "true", "securityListIds": "ocid1.securitylist.a"})",
-                                 odd));
+    ASSERT_TRUE(
+        base.ParseObject(R"({"prohibitPublicIpOnVnic": "true", "securityListIds": "ocid1.securitylist.a"})", odd));
     EXPECT_FALSE(odd.bProhibitPublicIpOnVnic);
     EXPECT_EQ(odd.vecSecurityListIds, std::vector<std::string>{"kept"});
 
@@ -547,14 +547,13 @@ TEST_F(OciParserTest, SmallRecords) {
     EXPECT_EQ(creds.strPassword, "S3cr3t!");
 
     SBootVolumeAttachmentInfo boot;
-    ASSERT_TRUE(parser.Convert(
-        json_spirit::mObject{{"id", "ocid1.bootvolumeattachment.a"},
-                             {"displayName", "bva"},
-                             {"instanceId", "ocid1.instance.i"},
-                             {"bootVolumeId", "ocid1.bootvolume.b"},
-                             {"lifecycleState", "ATTACHED"},
-                             {"isPvEncryptionInTransitEnabled", false}},
-        boot));
+    ASSERT_TRUE(parser.Convert(json_spirit::mObject{{"id", "ocid1.bootvolumeattachment.a"},
+                                                    {"displayName", "bva"},
+                                                    {"instanceId", "ocid1.instance.i"},
+                                                    {"bootVolumeId", "ocid1.bootvolume.b"},
+                                                    {"lifecycleState", "ATTACHED"},
+                                                    {"isPvEncryptionInTransitEnabled", false}},
+                               boot));
     EXPECT_EQ(boot.strId, "ocid1.bootvolumeattachment.a");
     EXPECT_EQ(boot.strDisplayName, "bva");
     EXPECT_EQ(boot.strInstanceId, "ocid1.instance.i");
@@ -806,46 +805,48 @@ TEST_F(OciEveryKeyTest, Instance) {
       "subnetId": "ocid1.subnet.oc1.phx.s1", "displayName": "web-1", "launchMode": "NATIVE", "region": "phx",
       "faultDomain": "FAULT-DOMAIN-2", "sourceDetails": {"imageId": "ocid1.image.oc1.phx.nested"},
       "timeCreated": "2020-01-02T03:04:05.678Z"})";
-    Expect<SVMInfoLib>(fixture, Rows<SVMInfoLib>(UntouchedInstanceRows(), {
-        MEMBER(strName, "web-1"),
-        MEMBER(strId, "ocid1.instance.oc1.phx.i1"),
-        MEMBER(strUserAccount, "ocid1.compartment.oc1..c"),
-        MEMBER(strAvailabilityDomain, "Uocm:PHX-AD-1"),
-        MEMBER(strImageId, "ocid1.image.oc1.phx.img1"),
-        MEMBER(strLaunchMode, "NATIVE"),
-        MEMBER(strRegion, "phx"),
-        MEMBER(nOcpus, "3"),
-        MEMBER(ullMemoryInMB, "49152"),
-        MEMBER(strState, "RUNNING"),
-        MEMBER(strFullName, "ocid1.instance.oc1.phx.i1"),
-        MEMBER(bIsTemplate, kKept),
-        MEMBER(strShape, "VM.Standard.E4.Flex"),
-        MEMBER(strLifecycleState, "RUNNING"),
-        {"vecVnics", SubnetIdsOfVnics, "ocid1.subnet.oc1.phx.s1;"},
-    }));
+    Expect<SVMInfoLib>(fixture, Rows<SVMInfoLib>(UntouchedInstanceRows(),
+                                                 {
+                                                     MEMBER(strName, "web-1"),
+                                                     MEMBER(strId, "ocid1.instance.oc1.phx.i1"),
+                                                     MEMBER(strUserAccount, "ocid1.compartment.oc1..c"),
+                                                     MEMBER(strAvailabilityDomain, "Uocm:PHX-AD-1"),
+                                                     MEMBER(strImageId, "ocid1.image.oc1.phx.img1"),
+                                                     MEMBER(strLaunchMode, "NATIVE"),
+                                                     MEMBER(strRegion, "phx"),
+                                                     MEMBER(nOcpus, "3"),
+                                                     MEMBER(ullMemoryInMB, "49152"),
+                                                     MEMBER(strState, "RUNNING"),
+                                                     MEMBER(strFullName, "ocid1.instance.oc1.phx.i1"),
+                                                     MEMBER(bIsTemplate, kKept),
+                                                     MEMBER(strShape, "VM.Standard.E4.Flex"),
+                                                     MEMBER(strLifecycleState, "RUNNING"),
+                                                     {"vecVnics", SubnetIdsOfVnics, "ocid1.subnet.oc1.phx.s1;"},
+                                                 }));
 }
 
 TEST_F(OciEveryKeyTest, ImageAsTemplate) {
     const char* fixture = R"({
       "compartmentId": "ocid1.compartment.oc1..c", "lifecycleState": "AVAILABLE", "id": "ocid1.image.oc1.phx.img2",
       "displayName": "Oracle-Linux-8", "launchMode": "PARAVIRTUALIZED", "operatingSystem": "Oracle Linux"})";
-    Expect<SVMInfoLib>(fixture, Rows<SVMInfoLib>(UntouchedInstanceRows(), {
-        MEMBER(strName, "Oracle-Linux-8"),
-        MEMBER(strId, "ocid1.image.oc1.phx.img2"),
-        MEMBER(strUserAccount, "ocid1.compartment.oc1..c"),
-        MEMBER(strAvailabilityDomain, ""),
-        MEMBER(strImageId, ""),
-        MEMBER(strLaunchMode, "PARAVIRTUALIZED"),
-        MEMBER(strRegion, ""),
-        MEMBER(nOcpus, kKept),
-        MEMBER(ullMemoryInMB, kKept),
-        MEMBER(strState, "AVAILABLE"),
-        MEMBER(strFullName, "ocid1.image.oc1.phx.img2"),
-        MEMBER(bIsTemplate, "true"),
-        MEMBER(strShape, ""),
-        MEMBER(strLifecycleState, "AVAILABLE"),
-        {"vecVnics", SubnetIdsOfVnics, ";"},
-    }));
+    Expect<SVMInfoLib>(fixture,
+                       Rows<SVMInfoLib>(UntouchedInstanceRows(), {
+                                                                     MEMBER(strName, "Oracle-Linux-8"),
+                                                                     MEMBER(strId, "ocid1.image.oc1.phx.img2"),
+                                                                     MEMBER(strUserAccount, "ocid1.compartment.oc1..c"),
+                                                                     MEMBER(strAvailabilityDomain, ""),
+                                                                     MEMBER(strImageId, ""),
+                                                                     MEMBER(strLaunchMode, "PARAVIRTUALIZED"),
+                                                                     MEMBER(strRegion, ""),
+                                                                     MEMBER(nOcpus, kKept),
+                                                                     MEMBER(ullMemoryInMB, kKept),
+                                                                     MEMBER(strState, "AVAILABLE"),
+                                                                     MEMBER(strFullName, "ocid1.image.oc1.phx.img2"),
+                                                                     MEMBER(bIsTemplate, "true"),
+                                                                     MEMBER(strShape, ""),
+                                                                     MEMBER(strLifecycleState, "AVAILABLE"),
+                                                                     {"vecVnics", SubnetIdsOfVnics, ";"},
+                                                                 }));
 }
 
 TEST_F(OciEveryKeyTest, Volume) {
@@ -853,26 +854,27 @@ TEST_F(OciEveryKeyTest, Volume) {
       "compartmentId": "ocid1.compartment.oc1..c", "displayName": "data-1", "sizeInMBs": 51200, "sizeInGBs": 50,
       "availabilityDomain": "Uocm:PHX-AD-1", "id": "ocid1.volume.oc1.phx.v1", "lifecycleState": "AVAILABLE",
       "description": "not-read", "isHydrated": true})";
-    Expect<SDiskInfoLib>(fixture, {
-        MEMBER(strName, "data-1"),
-        MEMBER(strId, "ocid1.volume.oc1.phx.v1"),
-        MEMBER(strFullName, "ocid1.volume.oc1.phx.v1"),
-        MEMBER(strUserAccount, kKept),
-        MEMBER(strReserved1, kKept),
-        MEMBER(strReserved2, kKept),
-        MEMBER(strCompartmentId, "ocid1.compartment.oc1..c"),
-        MEMBER(strDescription, kKept),
-        MEMBER(strStorageProperty, kKept),
-        MEMBER(strAvailabilityDomain, "Uocm:PHX-AD-1"),
-        MEMBER(strIscsiIpPort, kKept),
-        MEMBER(strIscsiIqn, kKept),
-        MEMBER(nIndex, kKept),
-        MEMBER(ullSizeInBytes, "53687091200"),
-        MEMBER(bReserved, kKept),
-        MEMBER(bBootable, kKept),
-        MEMBER(strStatus, "AVAILABLE"),
-        {"vecSnapshots", [](const SDiskInfoLib& d) { return std::to_string(d.vecSnapshots.size()); }, "0"},
-    });
+    Expect<SDiskInfoLib>(
+        fixture, {
+                     MEMBER(strName, "data-1"),
+                     MEMBER(strId, "ocid1.volume.oc1.phx.v1"),
+                     MEMBER(strFullName, "ocid1.volume.oc1.phx.v1"),
+                     MEMBER(strUserAccount, kKept),
+                     MEMBER(strReserved1, kKept),
+                     MEMBER(strReserved2, kKept),
+                     MEMBER(strCompartmentId, "ocid1.compartment.oc1..c"),
+                     MEMBER(strDescription, kKept),
+                     MEMBER(strStorageProperty, kKept),
+                     MEMBER(strAvailabilityDomain, "Uocm:PHX-AD-1"),
+                     MEMBER(strIscsiIpPort, kKept),
+                     MEMBER(strIscsiIqn, kKept),
+                     MEMBER(nIndex, kKept),
+                     MEMBER(ullSizeInBytes, "53687091200"),
+                     MEMBER(bReserved, kKept),
+                     MEMBER(bBootable, kKept),
+                     MEMBER(strStatus, "AVAILABLE"),
+                     {"vecSnapshots", [](const SDiskInfoLib& d) { return std::to_string(d.vecSnapshots.size()); }, "0"},
+                 });
 }
 
 TEST_F(OciEveryKeyTest, VolumeBackup) {
@@ -881,18 +883,18 @@ TEST_F(OciEveryKeyTest, VolumeBackup) {
       "lifecycleState": "AVAILABLE", "sizeInMBs": 1024, "sizeInGBs": 1, "volumeId": "ocid1.volume.oc1.phx.v1",
       "bootVolumeId": "ocid1.bootvolume.oc1.phx.unused", "type": "FULL"})";
     Expect<SSnapshotInfoLib>(fixture, {
-        MEMBER(strName, "nightly"),
-        MEMBER(strId, "ocid1.volumebackup.oc1.phx.b1"),
-        MEMBER(strFullName, "ocid1.volumebackup.oc1.phx.b1"),
-        MEMBER(strReserved, kKept),
-        MEMBER(tTimeCreated, "1577934245"),
-        MEMBER(bReserved, kKept),
-        MEMBER(strStatus, "AVAILABLE"),
-        MEMBER(ullSize, "1024"),
-        MEMBER(strVolume, "ocid1.volume.oc1.phx.v1"),
-        MEMBER(strDescription, kKept),
-        MEMBER(bCollocated, kKept),
-    });
+                                          MEMBER(strName, "nightly"),
+                                          MEMBER(strId, "ocid1.volumebackup.oc1.phx.b1"),
+                                          MEMBER(strFullName, "ocid1.volumebackup.oc1.phx.b1"),
+                                          MEMBER(strReserved, kKept),
+                                          MEMBER(tTimeCreated, "1577934245"),
+                                          MEMBER(bReserved, kKept),
+                                          MEMBER(strStatus, "AVAILABLE"),
+                                          MEMBER(ullSize, "1024"),
+                                          MEMBER(strVolume, "ocid1.volume.oc1.phx.v1"),
+                                          MEMBER(strDescription, kKept),
+                                          MEMBER(bCollocated, kKept),
+                                      });
 }
 
 TEST_F(OciEveryKeyTest, IscsiAttachment) {
@@ -902,17 +904,17 @@ TEST_F(OciEveryKeyTest, IscsiAttachment) {
       "id": "ocid1.volumeattachment.oc1.phx.a1", "attachmentType": "iscsi", "ipv4": "169.254.2.2",
       "iqn": "iqn.2015-12.com.oracleiaas:abc", "port": 3260, "device": "/dev/oracleoci/oraclevdb"})";
     Expect<SStorageAttachmentInfoLib>(fixture, {
-        MEMBER(nIndex, kKept),
-        MEMBER(strVolumeName, "ocid1.volume.oc1.phx.v1"),
-        MEMBER(strInstanceName, "ocid1.instance.oc1.phx.i1"),
-        MEMBER(strState, "ATTACHED"),
-        MEMBER(strName, "att-1"),
-        MEMBER(strId, "ocid1.volumeattachment.oc1.phx.a1"),
-        MEMBER(strAttachmentType, "iscsi"),
-        MEMBER(strIpv4, "169.254.2.2"),
-        MEMBER(strIqn, "iqn.2015-12.com.oracleiaas:abc"),
-        MEMBER(strPort, "3260"),
-    });
+                                                   MEMBER(nIndex, kKept),
+                                                   MEMBER(strVolumeName, "ocid1.volume.oc1.phx.v1"),
+                                                   MEMBER(strInstanceName, "ocid1.instance.oc1.phx.i1"),
+                                                   MEMBER(strState, "ATTACHED"),
+                                                   MEMBER(strName, "att-1"),
+                                                   MEMBER(strId, "ocid1.volumeattachment.oc1.phx.a1"),
+                                                   MEMBER(strAttachmentType, "iscsi"),
+                                                   MEMBER(strIpv4, "169.254.2.2"),
+                                                   MEMBER(strIqn, "iqn.2015-12.com.oracleiaas:abc"),
+                                                   MEMBER(strPort, "3260"),
+                                               });
 }
 
 TEST_F(OciEveryKeyTest, DatabaseSystemAsPlatformDatabase) {
@@ -923,73 +925,78 @@ TEST_F(OciEveryKeyTest, DatabaseSystemAsPlatformDatabase) {
       "lifecycleState": "AVAILABLE", "listenerPort": 1521, "nodeCount": 2, "shape": "VM.Standard2.4",
       "subnetId": "ocid1.subnet.oc1.phx.s1", "timeCreated": "2020-01-02T03:04:05.678Z", "version": "19.0.0.0",
       "domain": "not-read", "clusterName": "not-read-either"})";
-    Expect<SOracleDBInstanceInfoLib>(fixture, Rows(ocsdk_test::DatabaseCreateOnlyRows(), {
-        MEMBER(strName, "dbsys"),
-        MEMBER(strServiceName, "dbhost"),
-        MEMBER(strVersion, "19.0.0.0"),
-        MEMBER(strStatus, "AVAILABLE"),
-        MEMBER(strDescription, kKept),
-        MEMBER(strIdentityDomain, kKept),
-        MEMBER(tCreationTime, "1577934245"),
-        MEMBER(tLastModifiedTime, kKept),
-        MEMBER(strCreatedBy, kKept),
-        MEMBER(strSmPluginVersion, kKept),
-        MEMBER(strToolsVersion, kKept),
-        MEMBER(strBackupSupportedVersion, kKept),
-        MEMBER(strServiceUri, kKept),
-        MEMBER(strDatabaseId, "ocid1.dbsystem.oc1.phx.d1"),
-        MEMBER(nNumNodes, "2"),
-        MEMBER(strLevel, kKept),
-        MEMBER(strEdition, "ENTERPRISE_EDITION"),
-        MEMBER(strShape, "VM.Standard2.4"),
-        MEMBER(strSubscriptionType, kKept),
-        MEMBER(strCreationJobId, kKept),
-        MEMBER(nNumIpReservations, "4"),
-        MEMBER(strBackupDestination, kKept),
-        MEMBER(strCloudStorageContainer, "ocid1.compartment.oc1..c"),
-        MEMBER(bFailoverDatabase, kKept),
-        MEMBER(bRacDatabase, kKept),
-        MEMBER(strCurrentVersion, kKept),
-        MEMBER(strSid, "ocid1.subnet.oc1.phx.s1"),
-        MEMBER(strDemoPdb, kKept),
-        MEMBER(nListenerPort, "1521"),
-        MEMBER(strTimezone, kKept),
-        MEMBER(strCharset, kKept),
-        MEMBER(strNcharset, kKept),
-        MEMBER(bIsClone, kKept),
-        MEMBER(strCloneSupportedVersion, kKept),
-        MEMBER(strComputeSiteName, "Uocm:PHX-AD-1"),
-        MEMBER(strJaasInstancesUsingService, kKept),
-        MEMBER(strIbkup, "ocid1.subnet.oc1.phx.bk"),
-    }));
+    Expect<SOracleDBInstanceInfoLib>(fixture, Rows(ocsdk_test::DatabaseCreateOnlyRows(),
+                                                   {
+                                                       MEMBER(strName, "dbsys"),
+                                                       MEMBER(strServiceName, "dbhost"),
+                                                       MEMBER(strVersion, "19.0.0.0"),
+                                                       MEMBER(strStatus, "AVAILABLE"),
+                                                       MEMBER(strDescription, kKept),
+                                                       MEMBER(strIdentityDomain, kKept),
+                                                       MEMBER(tCreationTime, "1577934245"),
+                                                       MEMBER(tLastModifiedTime, kKept),
+                                                       MEMBER(strCreatedBy, kKept),
+                                                       MEMBER(strSmPluginVersion, kKept),
+                                                       MEMBER(strToolsVersion, kKept),
+                                                       MEMBER(strBackupSupportedVersion, kKept),
+                                                       MEMBER(strServiceUri, kKept),
+                                                       MEMBER(strDatabaseId, "ocid1.dbsystem.oc1.phx.d1"),
+                                                       MEMBER(nNumNodes, "2"),
+                                                       MEMBER(strLevel, kKept),
+                                                       MEMBER(strEdition, "ENTERPRISE_EDITION"),
+                                                       MEMBER(strShape, "VM.Standard2.4"),
+                                                       MEMBER(strSubscriptionType, kKept),
+                                                       MEMBER(strCreationJobId, kKept),
+                                                       MEMBER(nNumIpReservations, "4"),
+                                                       MEMBER(strBackupDestination, kKept),
+                                                       MEMBER(strCloudStorageContainer, "ocid1.compartment.oc1..c"),
+                                                       MEMBER(bFailoverDatabase, kKept),
+                                                       MEMBER(bRacDatabase, kKept),
+                                                       MEMBER(strCurrentVersion, kKept),
+                                                       MEMBER(strSid, "ocid1.subnet.oc1.phx.s1"),
+                                                       MEMBER(strDemoPdb, kKept),
+                                                       MEMBER(nListenerPort, "1521"),
+                                                       MEMBER(strTimezone, kKept),
+                                                       MEMBER(strCharset, kKept),
+                                                       MEMBER(strNcharset, kKept),
+                                                       MEMBER(bIsClone, kKept),
+                                                       MEMBER(strCloneSupportedVersion, kKept),
+                                                       MEMBER(strComputeSiteName, "Uocm:PHX-AD-1"),
+                                                       MEMBER(strJaasInstancesUsingService, kKept),
+                                                       MEMBER(strIbkup, "ocid1.subnet.oc1.phx.bk"),
+                                                   }));
 }
 
 TEST_F(OciEveryKeyTest, ShapeAndNetworks) {
-    Expect<SInstanceShapeInfoLib>(R"({"shape": "VM.Standard2.8", "ocpus": 8.5, "memoryInGBs": 120.5})", {
-        MEMBER(strName, "VM.Standard2.8"),
-        MEMBER(strUri, "VM.Standard2.8"),
-        MEMBER(nCpus, "8"),
-        MEMBER(nRamInMB, "122880"),
-        MEMBER(nIo, kKept),
-    });
+    Expect<SInstanceShapeInfoLib>(R"({"shape": "VM.Standard2.8", "ocpus": 8.5, "memoryInGBs": 120.5})",
+                                  {
+                                      MEMBER(strName, "VM.Standard2.8"),
+                                      MEMBER(strUri, "VM.Standard2.8"),
+                                      MEMBER(nCpus, "8"),
+                                      MEMBER(nRamInMB, "122880"),
+                                      MEMBER(nIo, kKept),
+                                  });
 
     const char* vcn = R"({"displayName": "vcn-1", "id": "ocid1.vcn.oc1.phx.n1", "vcnDomainName": "vcn1.oraclevcn.com",
       "identifier": "not-read", "cidrBlock": "10.0.0.0/16"})";
-    Expect<SNetworkInfoLib>(vcn, {
-        MEMBER(strName, "vcn-1"),
-        MEMBER(strId, "ocid1.vcn.oc1.phx.n1"),
-        MEMBER(bPublicNaptEnabled, kKept),
-        MEMBER(strIpAddressPrefix, "vcn1.oraclevcn.com"),
-        {"vecSubnets", [](const SNetworkInfoLib& n) { return std::to_string(n.vecSubnets.size()); }, "0"},
-    });
-    ExpectQueryItem<SNetworkInfoLib>(R"({"displayName": "vcn-2", "identifier": "ocid1.vcn.oc1.phx.n2",
-      "id": "not-read", "vcnDomainName": "not-read-either"})", {
-        MEMBER(strName, "vcn-2"),
-        MEMBER(strId, "ocid1.vcn.oc1.phx.n2"),
-        MEMBER(bPublicNaptEnabled, kKept),
-        MEMBER(strIpAddressPrefix, kKept),
-        {"vecSubnets", [](const SNetworkInfoLib& n) { return std::to_string(n.vecSubnets.size()); }, "0"},
-    });
+    Expect<SNetworkInfoLib>(
+        vcn, {
+                 MEMBER(strName, "vcn-1"),
+                 MEMBER(strId, "ocid1.vcn.oc1.phx.n1"),
+                 MEMBER(bPublicNaptEnabled, kKept),
+                 MEMBER(strIpAddressPrefix, "vcn1.oraclevcn.com"),
+                 {"vecSubnets", [](const SNetworkInfoLib& n) { return std::to_string(n.vecSubnets.size()); }, "0"},
+             });
+    ExpectQueryItem<SNetworkInfoLib>(
+        R"({"displayName": "vcn-2", "identifier": "ocid1.vcn.oc1.phx.n2",
+      "id": "not-read", "vcnDomainName": "not-read-either"})",
+        {
+            MEMBER(strName, "vcn-2"),
+            MEMBER(strId, "ocid1.vcn.oc1.phx.n2"),
+            MEMBER(bPublicNaptEnabled, kKept),
+            MEMBER(strIpAddressPrefix, kKept),
+            {"vecSubnets", [](const SNetworkInfoLib& n) { return std::to_string(n.vecSubnets.size()); }, "0"},
+        });
 }
 
 TEST_F(OciEveryKeyTest, Subnet) {
@@ -1001,124 +1008,136 @@ TEST_F(OciEveryKeyTest, Subnet) {
       "subnetDomainName": "sub1.vcn1.oraclevcn.com", "vcnId": "ocid1.vcn.oc1.phx.n1",
       "virtualRouterIp": "10.0.1.1", "virtualRouterMac": "00:00:17:00:00:01",
       "timeCreated": "2021-01-01T00:00:00.000Z", "identifier": "not-read"})";
-    Expect<SSubnetInfoLib>(fixture, {
-        MEMBER(strAvailabilityDomain, "Uocm:PHX-AD-1"),
-        MEMBER(strCidrBlock, "10.0.1.0/24"),
-        MEMBER(strCompartmentId, "ocid1.compartment.oc1..c"),
-        MEMBER(strDhcpOptionsId, "ocid1.dhcpoptions.oc1.phx.d"),
-        MEMBER(strDisplayName, "sub-1"),
-        MEMBER(strDnsLabel, "sub1"),
-        MEMBER(strId, "ocid1.subnet.oc1.phx.s1"),
-        MEMBER(strLifecycleState, "AVAILABLE"),
-        FLAG(bProhibitPublicIpOnVnic, "prohibitPublicIpOnVnic", "true"),
-        MEMBER(strRouteTableId, "ocid1.routetable.oc1.phx.r"),
-        MEMBER(vecSecurityListIds, "[<kept>,ocid1.securitylist.a,ocid1.securitylist.b]"),
-        MEMBER(strSubnetDomainName, "sub1.vcn1.oraclevcn.com"),
-        MEMBER(strVcnId, "ocid1.vcn.oc1.phx.n1"),
-        MEMBER(strVirtualRouterIp, "10.0.1.1"),
-        MEMBER(strVirtualRouterMac, "00:00:17:00:00:01"),
-        MEMBER(strTimeCreated, "2021-01-01T00:00:00.000Z"),
-    });
+    Expect<SSubnetInfoLib>(fixture,
+                           {
+                               MEMBER(strAvailabilityDomain, "Uocm:PHX-AD-1"),
+                               MEMBER(strCidrBlock, "10.0.1.0/24"),
+                               MEMBER(strCompartmentId, "ocid1.compartment.oc1..c"),
+                               MEMBER(strDhcpOptionsId, "ocid1.dhcpoptions.oc1.phx.d"),
+                               MEMBER(strDisplayName, "sub-1"),
+                               MEMBER(strDnsLabel, "sub1"),
+                               MEMBER(strId, "ocid1.subnet.oc1.phx.s1"),
+                               MEMBER(strLifecycleState, "AVAILABLE"),
+                               FLAG(bProhibitPublicIpOnVnic, "prohibitPublicIpOnVnic", "true"),
+                               MEMBER(strRouteTableId, "ocid1.routetable.oc1.phx.r"),
+                               MEMBER(vecSecurityListIds, "[<kept>,ocid1.securitylist.a,ocid1.securitylist.b]"),
+                               MEMBER(strSubnetDomainName, "sub1.vcn1.oraclevcn.com"),
+                               MEMBER(strVcnId, "ocid1.vcn.oc1.phx.n1"),
+                               MEMBER(strVirtualRouterIp, "10.0.1.1"),
+                               MEMBER(strVirtualRouterMac, "00:00:17:00:00:01"),
+                               MEMBER(strTimeCreated, "2021-01-01T00:00:00.000Z"),
+                           });
     ExpectQueryItem<SSubnetInfoLib>(R"({"identifier": "ocid1.subnet.oc1.phx.s2", "displayName": "sub-2",
-      "availabilityDomain": "Uocm:PHX-AD-2", "id": "not-read", "cidrBlock": "not-read-either"})", {
-        MEMBER(strAvailabilityDomain, "Uocm:PHX-AD-2"),
-        MEMBER(strCidrBlock, kKept),
-        MEMBER(strCompartmentId, kKept),
-        MEMBER(strDhcpOptionsId, kKept),
-        MEMBER(strDisplayName, "sub-2"),
-        MEMBER(strDnsLabel, kKept),
-        MEMBER(strId, "ocid1.subnet.oc1.phx.s2"),
-        MEMBER(strLifecycleState, kKept),
-        MEMBER(bProhibitPublicIpOnVnic, kKept),
-        MEMBER(strRouteTableId, kKept),
-        MEMBER(vecSecurityListIds, "[<kept>]"),
-        MEMBER(strSubnetDomainName, kKept),
-        MEMBER(strVcnId, kKept),
-        MEMBER(strVirtualRouterIp, kKept),
-        MEMBER(strVirtualRouterMac, kKept),
-        MEMBER(strTimeCreated, kKept),
-    });
+      "availabilityDomain": "Uocm:PHX-AD-2", "id": "not-read", "cidrBlock": "not-read-either"})",
+                                    {
+                                        MEMBER(strAvailabilityDomain, "Uocm:PHX-AD-2"),
+                                        MEMBER(strCidrBlock, kKept),
+                                        MEMBER(strCompartmentId, kKept),
+                                        MEMBER(strDhcpOptionsId, kKept),
+                                        MEMBER(strDisplayName, "sub-2"),
+                                        MEMBER(strDnsLabel, kKept),
+                                        MEMBER(strId, "ocid1.subnet.oc1.phx.s2"),
+                                        MEMBER(strLifecycleState, kKept),
+                                        MEMBER(bProhibitPublicIpOnVnic, kKept),
+                                        MEMBER(strRouteTableId, kKept),
+                                        MEMBER(vecSecurityListIds, "[<kept>]"),
+                                        MEMBER(strSubnetDomainName, kKept),
+                                        MEMBER(strVcnId, kKept),
+                                        MEMBER(strVirtualRouterIp, kKept),
+                                        MEMBER(strVirtualRouterMac, kKept),
+                                        MEMBER(strTimeCreated, kKept),
+                                    });
 }
 
 TEST_F(OciEveryKeyTest, NetworkInterfaceAndItsAttachment) {
     Expect<SVNicInfoLib>(R"({"id": "ocid1.vnic.oc1.phx.v1", "privateIp": "10.0.1.5",
       "subnetId": "ocid1.subnet.oc1.phx.s1", "hostnameLabel": "web1", "macAddress": "02:00:17:00:00:01",
-      "publicIp": "129.146.1.2", "displayName": "not-read", "isPrimary": true})", {
-        MEMBER(strName, "web1"),
-        MEMBER(strId, "ocid1.vnic.oc1.phx.v1"),
-        MEMBER(strPrivateIp, "10.0.1.5"),
-        MEMBER(strSubnetId, "ocid1.subnet.oc1.phx.s1"),
-        MEMBER(strPublicIp, "129.146.1.2"),
-        MEMBER(strMacAddress, "02:00:17:00:00:01"),
-        MEMBER(bAssignPublicIp, kKept),
-    });
+      "publicIp": "129.146.1.2", "displayName": "not-read", "isPrimary": true})",
+                         {
+                             MEMBER(strName, "web1"),
+                             MEMBER(strId, "ocid1.vnic.oc1.phx.v1"),
+                             MEMBER(strPrivateIp, "10.0.1.5"),
+                             MEMBER(strSubnetId, "ocid1.subnet.oc1.phx.s1"),
+                             MEMBER(strPublicIp, "129.146.1.2"),
+                             MEMBER(strMacAddress, "02:00:17:00:00:01"),
+                             MEMBER(bAssignPublicIp, kKept),
+                         });
     Expect<SVnicAttachmentInfoLib>(R"({"id": "ocid1.vnicattachment.oc1.phx.a1", "displayName": "att",
       "availabilityDomain": "Uocm:PHX-AD-1", "compartmentId": "ocid1.compartment.oc1..c",
       "instanceId": "ocid1.instance.oc1.phx.i1", "vnicId": "ocid1.vnic.oc1.phx.v1", "lifecycleState": "ATTACHED",
-      "subnetId": "not-read"})", {
-        MEMBER(strId, "ocid1.vnicattachment.oc1.phx.a1"),
-        MEMBER(strDisplayName, "att"),
-        MEMBER(strAvailabilityDomain, "Uocm:PHX-AD-1"),
-        MEMBER(strCompartmentId, "ocid1.compartment.oc1..c"),
-        MEMBER(strInstanceId, "ocid1.instance.oc1.phx.i1"),
-        MEMBER(strVnicId, "ocid1.vnic.oc1.phx.v1"),
-        MEMBER(strLifecycleState, "ATTACHED"),
-    });
+      "subnetId": "not-read"})",
+                                   {
+                                       MEMBER(strId, "ocid1.vnicattachment.oc1.phx.a1"),
+                                       MEMBER(strDisplayName, "att"),
+                                       MEMBER(strAvailabilityDomain, "Uocm:PHX-AD-1"),
+                                       MEMBER(strCompartmentId, "ocid1.compartment.oc1..c"),
+                                       MEMBER(strInstanceId, "ocid1.instance.oc1.phx.i1"),
+                                       MEMBER(strVnicId, "ocid1.vnic.oc1.phx.v1"),
+                                       MEMBER(strLifecycleState, "ATTACHED"),
+                                   });
     Expect<SBootVolumeAttachmentInfo>(R"({"id": "ocid1.bootvolumeattachment.a", "displayName": "bva",
       "instanceId": "ocid1.instance.i", "bootVolumeId": "ocid1.bootvolume.b", "lifecycleState": "ATTACHED",
-      "availabilityDomain": "not-read"})", {
-        MEMBER(strId, "ocid1.bootvolumeattachment.a"),
-        MEMBER(strDisplayName, "bva"),
-        MEMBER(strInstanceId, "ocid1.instance.i"),
-        MEMBER(strBootVolumeId, "ocid1.bootvolume.b"),
-        MEMBER(strLifecycleState, "ATTACHED"),
-    });
+      "availabilityDomain": "not-read"})",
+                                      {
+                                          MEMBER(strId, "ocid1.bootvolumeattachment.a"),
+                                          MEMBER(strDisplayName, "bva"),
+                                          MEMBER(strInstanceId, "ocid1.instance.i"),
+                                          MEMBER(strBootVolumeId, "ocid1.bootvolume.b"),
+                                          MEMBER(strLifecycleState, "ATTACHED"),
+                                      });
 }
 
 TEST_F(OciEveryKeyTest, IdentityAndStorageRecords) {
     Expect<SContainerInfoLib>(R"({"name": "prod", "id": "ocid1.compartment.oc1..c", "description": "Prod",
-      "lifecycleState": "ACTIVE", "compartmentId": "ocid1.tenancy.oc1..t", "clusterUuid": "not-read"})", {
-        MEMBER(strName, "prod"),
-        MEMBER(strId, "ocid1.compartment.oc1..c"),
-        MEMBER(strClusterUuid, kKept),
-        MEMBER(ullMaxCapacity, kKept),
-        MEMBER(strDescription, "Prod"),
-        MEMBER(strLifecycleState, "ACTIVE"),
-        MEMBER(strCompartmentId, "ocid1.tenancy.oc1..t"),
-    });
+      "lifecycleState": "ACTIVE", "compartmentId": "ocid1.tenancy.oc1..t", "clusterUuid": "not-read"})",
+                              {
+                                  MEMBER(strName, "prod"),
+                                  MEMBER(strId, "ocid1.compartment.oc1..c"),
+                                  MEMBER(strClusterUuid, kKept),
+                                  MEMBER(ullMaxCapacity, kKept),
+                                  MEMBER(strDescription, "Prod"),
+                                  MEMBER(strLifecycleState, "ACTIVE"),
+                                  MEMBER(strCompartmentId, "ocid1.tenancy.oc1..t"),
+                              });
     Expect<STenancyInfoLib>(R"({"id": "ocid1.tenancy.oc1..t", "name": "acme", "homeRegionKey": "PHX",
-      "description": "Acme", "freeformTags": {"owner": "ops"}})", {
-        MEMBER(strId, "ocid1.tenancy.oc1..t"),
-        MEMBER(strName, "acme"),
-        MEMBER(strDescription, "Acme"),
-        MEMBER(strHomeRegionKey, "PHX"),
-        MEMBER(strFreeformTags, ""),
-    });
+      "description": "Acme", "freeformTags": {"owner": "ops"}})",
+                            {
+                                MEMBER(strId, "ocid1.tenancy.oc1..t"),
+                                MEMBER(strName, "acme"),
+                                MEMBER(strDescription, "Acme"),
+                                MEMBER(strHomeRegionKey, "PHX"),
+                                MEMBER(strFreeformTags, ""),
+                            });
     Expect<SRegionInfoLib>(R"({"regionKey": "PHX", "regionName": "us-phoenix-1", "status": "READY",
-      "isHomeRegion": true})", {
-        MEMBER(strRegionKey, "PHX"),
-        MEMBER(strRegionName, "us-phoenix-1"),
-        MEMBER(strStatus, "READY"),
-        FLAG(bIsHomeRegion, "isHomeRegion", "true"),
-    });
+      "isHomeRegion": true})",
+                           {
+                               MEMBER(strRegionKey, "PHX"),
+                               MEMBER(strRegionName, "us-phoenix-1"),
+                               MEMBER(strStatus, "READY"),
+                               FLAG(bIsHomeRegion, "isHomeRegion", "true"),
+                           });
     Expect<SAvailabilityDomainInfoLib>(R"({"name": "Uocm:PHX-AD-1", "compartmentId": "ocid1.tenancy.oc1..t",
-      "id": "not-read"})", {
-        MEMBER(strName, "Uocm:PHX-AD-1"),
-        MEMBER(strCompartmentId, "ocid1.tenancy.oc1..t"),
-    });
-    Expect<SInstanceCredentialsInfoLib>(R"({"username": "opc", "password": "S3cr3t!"})", {
-        MEMBER(strUserName, "opc"),
-        MEMBER(strPassword, "S3cr3t!"),
-    });
+      "id": "not-read"})",
+                                       {
+                                           MEMBER(strName, "Uocm:PHX-AD-1"),
+                                           MEMBER(strCompartmentId, "ocid1.tenancy.oc1..t"),
+                                       });
+    Expect<SInstanceCredentialsInfoLib>(R"({"username": "opc", "password": "S3cr3t!"})",
+                                        {
+                                            MEMBER(strUserName, "opc"),
+                                            MEMBER(strPassword, "S3cr3t!"),
+                                        });
     Expect<SStorageBucketInfoLib>(R"({"name": "backups", "compartmentId": "ocid1.compartment.oc1..c",
-      "namespace": "not-read"})", {
-        MEMBER(strName, "backups"),
-        MEMBER(strCompartmentId, "ocid1.compartment.oc1..c"),
-    });
-    Expect<SAPIErrorInfoLib>(R"({"code": "LimitExceeded", "message": "You have reached your service limit"})", {
-        MEMBER(strCode, "LimitExceeded"),
-        MEMBER(strMessage, "You have reached your service limit"),
-    });
+      "namespace": "not-read"})",
+                                  {
+                                      MEMBER(strName, "backups"),
+                                      MEMBER(strCompartmentId, "ocid1.compartment.oc1..c"),
+                                  });
+    Expect<SAPIErrorInfoLib>(R"({"code": "LimitExceeded", "message": "You have reached your service limit"})",
+                             {
+                                 MEMBER(strCode, "LimitExceeded"),
+                                 MEMBER(strMessage, "You have reached your service limit"),
+                             });
 }
 
 TEST_F(OciEveryKeyTest, Image) {
@@ -1128,17 +1147,17 @@ TEST_F(OciEveryKeyTest, Image) {
       "createImageAllowed": true, "timeCreated": "2021-01-01T00:00:00.000Z", "lifecycleState": "AVAILABLE",
       "launchMode": "PARAVIRTUALIZED", "sizeInMBs": 47694})";
     Expect<SImageInfoLib>(fixture, {
-        MEMBER(strBaseImageId, "ocid1.image.oc1.phx.base"),
-        MEMBER(strCompartmentId, "ocid1.compartment.oc1..c"),
-        MEMBER(strDisplayName, "ol8"),
-        MEMBER(strId, "ocid1.image.oc1.phx.img"),
-        MEMBER(strLifecycleState, "AVAILABLE"),
-        MEMBER(strOperatingSystem, "Oracle Linux"),
-        MEMBER(strOperatingSystemVersion, "8"),
-        FLAG(bCreateImageAllowed, "createImageAllowed", "true"),
-        MEMBER(strTimeCreated, "2021-01-01T00:00:00.000Z"),
-        MEMBER(strLaunchMode, "PARAVIRTUALIZED"),
-    });
+                                       MEMBER(strBaseImageId, "ocid1.image.oc1.phx.base"),
+                                       MEMBER(strCompartmentId, "ocid1.compartment.oc1..c"),
+                                       MEMBER(strDisplayName, "ol8"),
+                                       MEMBER(strId, "ocid1.image.oc1.phx.img"),
+                                       MEMBER(strLifecycleState, "AVAILABLE"),
+                                       MEMBER(strOperatingSystem, "Oracle Linux"),
+                                       MEMBER(strOperatingSystemVersion, "8"),
+                                       FLAG(bCreateImageAllowed, "createImageAllowed", "true"),
+                                       MEMBER(strTimeCreated, "2021-01-01T00:00:00.000Z"),
+                                       MEMBER(strLaunchMode, "PARAVIRTUALIZED"),
+                                   });
 }
 
 TEST_F(OciEveryKeyTest, DatabaseSystem) {
@@ -1153,35 +1172,35 @@ TEST_F(OciEveryKeyTest, DatabaseSystem) {
       "vipIds": ["ocid1.vip.1"], "shape": "VM.Standard2.4", "subnetId": "ocid1.subnet.s",
       "timeCreated": "2021-01-01T00:00:00.000Z", "version": "19.0.0.0"})";
     Expect<SOCIDbSystemInfoLib>(fixture, {
-        MEMBER(strAvailabilityDomain, "Uocm:PHX-AD-1"),
-        MEMBER(strBackupSubnetId, "ocid1.subnet.bk"),
-        MEMBER(strClusterName, "clu"),
-        MEMBER(strCompartmentId, "ocid1.compartment.oc1..c"),
-        MEMBER(strDatabaseEdition, "ENTERPRISE_EDITION"),
-        MEMBER(strDiskRedundancy, "HIGH"),
-        MEMBER(strDisplayName, "dbsys"),
-        MEMBER(strDomain, "sub.vcn.oraclevcn.com"),
-        MEMBER(strHostname, "dbhost"),
-        MEMBER(strId, "ocid1.dbsystem.d"),
-        MEMBER(strLastPatchHistoryEntryId, "ocid1.patch.p"),
-        MEMBER(strLicenseModel, "LICENSE_INCLUDED"),
-        MEMBER(strLifecycleDetails, "ok"),
-        MEMBER(strLifecycleState, "AVAILABLE"),
-        MEMBER(strScanDnsRecordId, "ocid1.dns.s"),
-        MEMBER(strShape, "VM.Standard2.4"),
-        MEMBER(strSubnetId, "ocid1.subnet.s"),
-        MEMBER(strTimeCreated, "2021-01-01T00:00:00.000Z"),
-        MEMBER(strVersion, "19.0.0.0"),
-        MEMBER(vecScanIpIds, "[<kept>,ocid1.ip.1,ocid1.ip.2]"),
-        MEMBER(vecSshPublicKeys, "[<kept>,ssh-rsa AAAA]"),
-        MEMBER(vecVipIds, "[<kept>,ocid1.vip.1]"),
-        MEMBER(nCpuCoreCount, "4"),
-        MEMBER(nDataStoragePercentage, "80"),
-        MEMBER(nDataStorageSizeInGBs, "256"),
-        MEMBER(nListenerPort, "1521"),
-        MEMBER(nNodeCount, "2"),
-        MEMBER(nRecoStorageSizeInGB, "512"),
-    });
+                                             MEMBER(strAvailabilityDomain, "Uocm:PHX-AD-1"),
+                                             MEMBER(strBackupSubnetId, "ocid1.subnet.bk"),
+                                             MEMBER(strClusterName, "clu"),
+                                             MEMBER(strCompartmentId, "ocid1.compartment.oc1..c"),
+                                             MEMBER(strDatabaseEdition, "ENTERPRISE_EDITION"),
+                                             MEMBER(strDiskRedundancy, "HIGH"),
+                                             MEMBER(strDisplayName, "dbsys"),
+                                             MEMBER(strDomain, "sub.vcn.oraclevcn.com"),
+                                             MEMBER(strHostname, "dbhost"),
+                                             MEMBER(strId, "ocid1.dbsystem.d"),
+                                             MEMBER(strLastPatchHistoryEntryId, "ocid1.patch.p"),
+                                             MEMBER(strLicenseModel, "LICENSE_INCLUDED"),
+                                             MEMBER(strLifecycleDetails, "ok"),
+                                             MEMBER(strLifecycleState, "AVAILABLE"),
+                                             MEMBER(strScanDnsRecordId, "ocid1.dns.s"),
+                                             MEMBER(strShape, "VM.Standard2.4"),
+                                             MEMBER(strSubnetId, "ocid1.subnet.s"),
+                                             MEMBER(strTimeCreated, "2021-01-01T00:00:00.000Z"),
+                                             MEMBER(strVersion, "19.0.0.0"),
+                                             MEMBER(vecScanIpIds, "[<kept>,ocid1.ip.1,ocid1.ip.2]"),
+                                             MEMBER(vecSshPublicKeys, "[<kept>,ssh-rsa AAAA]"),
+                                             MEMBER(vecVipIds, "[<kept>,ocid1.vip.1]"),
+                                             MEMBER(nCpuCoreCount, "4"),
+                                             MEMBER(nDataStoragePercentage, "80"),
+                                             MEMBER(nDataStorageSizeInGBs, "256"),
+                                             MEMBER(nListenerPort, "1521"),
+                                             MEMBER(nNodeCount, "2"),
+                                             MEMBER(nRecoStorageSizeInGB, "512"),
+                                         });
 }
 
 TEST_F(OciEveryKeyTest, DatabaseAndItsBackupConfiguration) {
@@ -1192,69 +1211,73 @@ TEST_F(OciEveryKeyTest, DatabaseAndItsBackupConfiguration) {
       "lifecycleDetails": "details", "lifecycleState": "AVAILABLE", "ncharacterSet": "AL16UTF16", "pdbName": "PDB1",
       "timeCreated": "2021-01-01T00:00:00.000Z"})";
     Expect<SOCIDatabaseInfoLib>(fixture, {
-        MEMBER(strCharacterSet, "AL32UTF8"),
-        MEMBER(strCompartmentId, "ocid1.compartment.oc1..c"),
-        MEMBER(strDbHomeId, "ocid1.dbhome.oc1.phx.h"),
-        MEMBER(strDbName, "ORCL"),
-        MEMBER(strDbUniqueName, "ORCL_phx1"),
-        MEMBER(strDbWorkload, "OLTP"),
-        MEMBER(strId, "ocid1.database.oc1.phx.d"),
-        MEMBER(strLifecycleDetails, "details"),
-        MEMBER(strLifecycleState, "AVAILABLE"),
-        MEMBER(strNcharacterSet, "AL16UTF16"),
-        MEMBER(strPdbName, "PDB1"),
-        MEMBER(strTimeCreated, "2021-01-01T00:00:00.000Z"),
-        MEMBER(oDbBackupConfig.bDbBackupConfig, "true"),
-        MEMBER(oLastBackup.strId, kKept),
-        MEMBER(oLastBackup.strLifecycleState, kKept),
-    });
-    Expect<SOCIDbBackupConfigLib>(R"({"dbBackupConfig": true, "recoveryWindowInDays": 30})", {
-        FLAG(bDbBackupConfig, "dbBackupConfig", "true"),
-    });
+                                             MEMBER(strCharacterSet, "AL32UTF8"),
+                                             MEMBER(strCompartmentId, "ocid1.compartment.oc1..c"),
+                                             MEMBER(strDbHomeId, "ocid1.dbhome.oc1.phx.h"),
+                                             MEMBER(strDbName, "ORCL"),
+                                             MEMBER(strDbUniqueName, "ORCL_phx1"),
+                                             MEMBER(strDbWorkload, "OLTP"),
+                                             MEMBER(strId, "ocid1.database.oc1.phx.d"),
+                                             MEMBER(strLifecycleDetails, "details"),
+                                             MEMBER(strLifecycleState, "AVAILABLE"),
+                                             MEMBER(strNcharacterSet, "AL16UTF16"),
+                                             MEMBER(strPdbName, "PDB1"),
+                                             MEMBER(strTimeCreated, "2021-01-01T00:00:00.000Z"),
+                                             MEMBER(oDbBackupConfig.bDbBackupConfig, "true"),
+                                             MEMBER(oLastBackup.strId, kKept),
+                                             MEMBER(oLastBackup.strLifecycleState, kKept),
+                                         });
+    Expect<SOCIDbBackupConfigLib>(R"({"dbBackupConfig": true, "recoveryWindowInDays": 30})",
+                                  {
+                                      FLAG(bDbBackupConfig, "dbBackupConfig", "true"),
+                                  });
 }
 
 TEST_F(OciEveryKeyTest, DatabaseHomeNodeAndBackup) {
     Expect<SOCIDbHomeInfoLib>(R"({"compartmentId": "ocid1.compartment.oc1..c", "dbSystemId": "ocid1.dbsystem.d",
       "dbVersion": "19.12.0.0", "displayName": "home1", "id": "ocid1.dbhome.h",
       "lastPatchHistoryEntryId": "ocid1.patch.p", "lifecycleState": "AVAILABLE",
-      "timeCreated": "2021-01-01T00:00:00.000Z", "dbHomeLocation": "/u01"})", {
-        MEMBER(strCompartmentId, "ocid1.compartment.oc1..c"),
-        MEMBER(strDbSystemId, "ocid1.dbsystem.d"),
-        MEMBER(strDbVersion, "19.12.0.0"),
-        MEMBER(strDisplayName, "home1"),
-        MEMBER(strId, "ocid1.dbhome.h"),
-        MEMBER(strLastPatchHistoryEntryId, "ocid1.patch.p"),
-        MEMBER(strLifecycleState, "AVAILABLE"),
-        MEMBER(strTimeCreated, "2021-01-01T00:00:00.000Z"),
-    });
+      "timeCreated": "2021-01-01T00:00:00.000Z", "dbHomeLocation": "/u01"})",
+                              {
+                                  MEMBER(strCompartmentId, "ocid1.compartment.oc1..c"),
+                                  MEMBER(strDbSystemId, "ocid1.dbsystem.d"),
+                                  MEMBER(strDbVersion, "19.12.0.0"),
+                                  MEMBER(strDisplayName, "home1"),
+                                  MEMBER(strId, "ocid1.dbhome.h"),
+                                  MEMBER(strLastPatchHistoryEntryId, "ocid1.patch.p"),
+                                  MEMBER(strLifecycleState, "AVAILABLE"),
+                                  MEMBER(strTimeCreated, "2021-01-01T00:00:00.000Z"),
+                              });
     Expect<SOCIDbNodeInfoLib>(R"({"backupVnicId": "ocid1.vnic.bk", "dbSystemId": "ocid1.dbsystem.d",
       "hostname": "dbhost1", "id": "ocid1.dbnode.n1", "lifecycleState": "AVAILABLE", "softwareStorageSizeInGB": 200,
-      "timeCreated": "2021-01-01T00:00:00.000Z", "vnicId": "ocid1.vnic.v", "faultDomain": "FAULT-DOMAIN-1"})", {
-        MEMBER(strBackupVnicId, "ocid1.vnic.bk"),
-        MEMBER(strDbSystemId, "ocid1.dbsystem.d"),
-        MEMBER(strHostname, "dbhost1"),
-        MEMBER(strId, "ocid1.dbnode.n1"),
-        MEMBER(strLifecycleState, "AVAILABLE"),
-        MEMBER(strTimeCreated, "2021-01-01T00:00:00.000Z"),
-        MEMBER(strVnicId, "ocid1.vnic.v"),
-        MEMBER(nSoftwareStorageSizeInGB, "200"),
-    });
+      "timeCreated": "2021-01-01T00:00:00.000Z", "vnicId": "ocid1.vnic.v", "faultDomain": "FAULT-DOMAIN-1"})",
+                              {
+                                  MEMBER(strBackupVnicId, "ocid1.vnic.bk"),
+                                  MEMBER(strDbSystemId, "ocid1.dbsystem.d"),
+                                  MEMBER(strHostname, "dbhost1"),
+                                  MEMBER(strId, "ocid1.dbnode.n1"),
+                                  MEMBER(strLifecycleState, "AVAILABLE"),
+                                  MEMBER(strTimeCreated, "2021-01-01T00:00:00.000Z"),
+                                  MEMBER(strVnicId, "ocid1.vnic.v"),
+                                  MEMBER(nSoftwareStorageSizeInGB, "200"),
+                              });
     Expect<SOCIDbBackupInfoLib>(R"({"availabilityDomain": "Uocm:PHX-AD-1",
       "compartmentId": "ocid1.compartment.oc1..c", "databaseId": "ocid1.database.d", "displayName": "bk1",
       "id": "ocid1.dbbackup.b", "lifecycleDetails": "details", "lifecycleState": "ACTIVE",
       "timeEnded": "2021-01-01T01:00:00.000Z", "timeStarted": "2021-01-01T00:00:00.000Z", "type": "FULL",
-      "databaseSizeInGBs": 2.5})", {
-        MEMBER(strAvailabilityDomain, "Uocm:PHX-AD-1"),
-        MEMBER(strCompartmentId, "ocid1.compartment.oc1..c"),
-        MEMBER(strDatabaseId, "ocid1.database.d"),
-        MEMBER(strDisplayName, "bk1"),
-        MEMBER(strId, "ocid1.dbbackup.b"),
-        MEMBER(strLifecycleDetails, "details"),
-        MEMBER(strLifecycleState, "ACTIVE"),
-        MEMBER(strTimeEnded, "2021-01-01T01:00:00.000Z"),
-        MEMBER(strTimeStarted, "2021-01-01T00:00:00.000Z"),
-        MEMBER(strType, "FULL"),
-    });
+      "databaseSizeInGBs": 2.5})",
+                                {
+                                    MEMBER(strAvailabilityDomain, "Uocm:PHX-AD-1"),
+                                    MEMBER(strCompartmentId, "ocid1.compartment.oc1..c"),
+                                    MEMBER(strDatabaseId, "ocid1.database.d"),
+                                    MEMBER(strDisplayName, "bk1"),
+                                    MEMBER(strId, "ocid1.dbbackup.b"),
+                                    MEMBER(strLifecycleDetails, "details"),
+                                    MEMBER(strLifecycleState, "ACTIVE"),
+                                    MEMBER(strTimeEnded, "2021-01-01T01:00:00.000Z"),
+                                    MEMBER(strTimeStarted, "2021-01-01T00:00:00.000Z"),
+                                    MEMBER(strType, "FULL"),
+                                });
 }
 
 }  // namespace

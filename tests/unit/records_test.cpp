@@ -16,11 +16,11 @@ namespace {
 
 // Every member of every record, in declaration order. The field-count test
 // below fails when a record gains a member that is not listed here.
-#define RECORD_MEMBERS(T, ...)                                   \
-    template <class V>                                           \
-    void Members(T& r, V&& v) {                                  \
-        v(__VA_ARGS__);                                          \
-    }                                                            \
+#define RECORD_MEMBERS(T, ...)  \
+    template <class V>          \
+    void Members(T& r, V&& v) { \
+        v(__VA_ARGS__);         \
+    }                           \
     [[maybe_unused]] const char* MemberNames(const T*) { return #__VA_ARGS__; }
 
 RECORD_MEMBERS(SImageInfoLib, r.strBaseImageId, r.strCompartmentId, r.strDisplayName, r.strId, r.strLifecycleState,
@@ -40,12 +40,12 @@ RECORD_MEMBERS(SInstanceCredentialsInfoLib, r.strUserName, r.strPassword)
 RECORD_MEMBERS(SBootVolumeAttachmentInfo, r.strId, r.strDisplayName, r.strInstanceId, r.strBootVolumeId,
                r.strLifecycleState)
 RECORD_MEMBERS(SAPIErrorInfoLib, r.strCode, r.strMessage)
-RECORD_MEMBERS(SOCIDbSystemInfoLib, r.strAvailabilityDomain, r.strBackupSubnetId, r.strClusterName,
-               r.strCompartmentId, r.strDatabaseEdition, r.strDiskRedundancy, r.strDisplayName, r.strDomain,
-               r.strHostname, r.strId, r.strLastPatchHistoryEntryId, r.strLicenseModel, r.strLifecycleDetails,
-               r.strLifecycleState, r.strScanDnsRecordId, r.strShape, r.strSubnetId, r.strTimeCreated, r.strVersion,
-               r.vecScanIpIds, r.vecSshPublicKeys, r.vecVipIds, r.nCpuCoreCount, r.nDataStoragePercentage,
-               r.nDataStorageSizeInGBs, r.nListenerPort, r.nNodeCount, r.nRecoStorageSizeInGB)
+RECORD_MEMBERS(SOCIDbSystemInfoLib, r.strAvailabilityDomain, r.strBackupSubnetId, r.strClusterName, r.strCompartmentId,
+               r.strDatabaseEdition, r.strDiskRedundancy, r.strDisplayName, r.strDomain, r.strHostname, r.strId,
+               r.strLastPatchHistoryEntryId, r.strLicenseModel, r.strLifecycleDetails, r.strLifecycleState,
+               r.strScanDnsRecordId, r.strShape, r.strSubnetId, r.strTimeCreated, r.strVersion, r.vecScanIpIds,
+               r.vecSshPublicKeys, r.vecVipIds, r.nCpuCoreCount, r.nDataStoragePercentage, r.nDataStorageSizeInGBs,
+               r.nListenerPort, r.nNodeCount, r.nRecoStorageSizeInGB)
 RECORD_MEMBERS(SOCIDbHomeInfoLib, r.strCompartmentId, r.strDbSystemId, r.strDbVersion, r.strDisplayName, r.strId,
                r.strLastPatchHistoryEntryId, r.strLifecycleState, r.strTimeCreated)
 RECORD_MEMBERS(SOCIDbNodeInfoLib, r.strBackupVnicId, r.strDbSystemId, r.strHostname, r.strId, r.strLifecycleState,
@@ -62,8 +62,8 @@ RECORD_MEMBERS(SSnapshotInfoLib, r.strName, r.strId, r.strFullName, r.strReserve
 RECORD_MEMBERS(SDiskInfoLib, r.strName, r.strId, r.strFullName, r.strUserAccount, r.strReserved1, r.strReserved2,
                r.strCompartmentId, r.strDescription, r.strStorageProperty, r.strAvailabilityDomain, r.strIscsiIpPort,
                r.strIscsiIqn, r.nIndex, r.ullSizeInBytes, r.bReserved, r.bBootable, r.strStatus, r.vecSnapshots)
-RECORD_MEMBERS(SStorageAttachmentInfoLib, r.nIndex, r.strVolumeName, r.strInstanceName, r.strState, r.strName,
-               r.strId, r.strAttachmentType, r.strIpv4, r.strIqn, r.strPort)
+RECORD_MEMBERS(SStorageAttachmentInfoLib, r.nIndex, r.strVolumeName, r.strInstanceName, r.strState, r.strName, r.strId,
+               r.strAttachmentType, r.strIpv4, r.strIqn, r.strPort)
 RECORD_MEMBERS(SVNicInfoLib, r.strName, r.strId, r.strPrivateIp, r.strSubnetId, r.strPublicIp, r.strMacAddress,
                r.bAssignPublicIp)
 RECORD_MEMBERS(SSecurityGroupInfoLib, r.strFullName, r.strName)
@@ -80,8 +80,8 @@ RECORD_MEMBERS(SInstanceShapeInfoLib, r.strName, r.strUri, r.nCpus, r.nRamInMB, 
 RECORD_MEMBERS(SContainerInfoLib, r.strName, r.strId, r.strClusterUuid, r.ullMaxCapacity, r.strDescription,
                r.strLifecycleState, r.strCompartmentId)
 RECORD_MEMBERS(SHostInfoLib, r.strName, r.strId, r.strReserved1, r.strReserved2, r.nReserved1, r.nReserved2,
-               r.nReserved3, r.nReserved4, r.ullReserved1, r.ullReserved2, r.nReserved5, r.strReserved3,
-               r.strReserved4, r.vecVMs, r.vecContainers, r.vecSecurityGroups, r.vecKeyPairs, r.vecNetworks)
+               r.nReserved3, r.nReserved4, r.ullReserved1, r.ullReserved2, r.nReserved5, r.strReserved3, r.strReserved4,
+               r.vecVMs, r.vecContainers, r.vecSecurityGroups, r.vecKeyPairs, r.vecNetworks)
 RECORD_MEMBERS(SDataCenterInfoLib, r.strName, r.strId, r.vecKeyPairs, r.vecSecurityGroups)
 RECORD_MEMBERS(SOrchestrationInfoLib, r.strName, r.strStatus, r.oInstance)
 RECORD_MEMBERS(SRebootInstanceReqInfoLib, r.strName, r.strState)
@@ -96,40 +96,38 @@ void Members(SClusterInfoLib&, V&& v) {
 RECORD_MEMBERS(SOracleDBInstanceInfoLib, r.strName, r.strServiceName, r.strVersion, r.strStatus, r.strDescription,
                r.strIdentityDomain, r.tCreationTime, r.tLastModifiedTime, r.strCreatedBy, r.strSmPluginVersion,
                r.strToolsVersion, r.strBackupSupportedVersion, r.strServiceUri, r.strDatabaseId, r.nNumNodes,
-               r.strLevel, r.strEdition, r.strShape, r.strSubscriptionType, r.strCreationJobId,
-               r.nNumIpReservations, r.strBackupDestination, r.strCloudStorageContainer, r.bDisasterRecovery,
-               r.bFailoverDatabase, r.bRacDatabase, r.bGoldenGate, r.strCurrentVersion, r.strSid, r.strDemoPdb,
-               r.nListenerPort, r.strTimezone, r.strCharset, r.strNcharset, r.bIsClone, r.strCloneSupportedVersion,
-               r.strComputeSiteName, r.strJaasInstancesUsingService, r.strSSHKeyName, r.strVmPublicKeyText,
-               r.strAdminPassword, r.nUsableStorage, r.strAdditionalStorage, r.strComponentInstanceName,
-               r.strUsage, r.strCloudStorageUser, r.strCloudStoragePwd, r.strIbkup,
-               r.strIbkupCloudStorageContainer, r.strIbkupCloudStoragePassword, r.strIbkupCloudStorageUser,
-               r.strIbkupDatabaseID, r.strIbkupDecryptionKey, r.strIbkupOnPremise, r.strIbkupServiceID,
-               r.strIbkupWalletFileContent)
-RECORD_MEMBERS(SOracleDBComputeNodeLib, r.strConnectDescriptor, r.strConnectDescriptorWithPublicIp,
-               r.strCreatedBy, r.strCreationJobId, r.tCreationTime, r.strHostname, r.bInitialPrimary,
-               r.nListenerPort, r.strPdbName, r.strReservedIP, r.strShape, r.strSid, r.strStatus,
-               r.llStorageAllocated)
+               r.strLevel, r.strEdition, r.strShape, r.strSubscriptionType, r.strCreationJobId, r.nNumIpReservations,
+               r.strBackupDestination, r.strCloudStorageContainer, r.bDisasterRecovery, r.bFailoverDatabase,
+               r.bRacDatabase, r.bGoldenGate, r.strCurrentVersion, r.strSid, r.strDemoPdb, r.nListenerPort,
+               r.strTimezone, r.strCharset, r.strNcharset, r.bIsClone, r.strCloneSupportedVersion, r.strComputeSiteName,
+               r.strJaasInstancesUsingService, r.strSSHKeyName, r.strVmPublicKeyText, r.strAdminPassword,
+               r.nUsableStorage, r.strAdditionalStorage, r.strComponentInstanceName, r.strUsage, r.strCloudStorageUser,
+               r.strCloudStoragePwd, r.strIbkup, r.strIbkupCloudStorageContainer, r.strIbkupCloudStoragePassword,
+               r.strIbkupCloudStorageUser, r.strIbkupDatabaseID, r.strIbkupDecryptionKey, r.strIbkupOnPremise,
+               r.strIbkupServiceID, r.strIbkupWalletFileContent)
+RECORD_MEMBERS(SOracleDBComputeNodeLib, r.strConnectDescriptor, r.strConnectDescriptorWithPublicIp, r.strCreatedBy,
+               r.strCreationJobId, r.tCreationTime, r.strHostname, r.bInitialPrimary, r.nListenerPort, r.strPdbName,
+               r.strReservedIP, r.strShape, r.strSid, r.strStatus, r.llStorageAllocated)
 RECORD_MEMBERS(SOracleSSHKeyLib, r.strComputeKeyName, r.strPublicKey, r.strDescription, r.strServiceName)
 RECORD_MEMBERS(SOracleJobInfoLib, r.vecMessages, r.strJobStatus, r.strTag, r.strResponse)
 RECORD_MEMBERS(SPaaSBackupRestoreOptionsLib, r.bKeepForever, r.bFull, r.strBackupId, r.strNotes, r.strRestoreId,
-               r.strRestoreType, r.bLatest, r.strScn, r.strTag, r.strTimestamp, r.strDisplayName,
-               r.bDatabaseIncluded, r.bForceScaleIn, r.bPauseOTD, r.bResetBinaries, r.bRestoreConfig)
+               r.strRestoreType, r.bLatest, r.strScn, r.strTag, r.strTimestamp, r.strDisplayName, r.bDatabaseIncluded,
+               r.bForceScaleIn, r.bPauseOTD, r.bResetBinaries, r.bRestoreConfig)
 RECORD_MEMBERS(SJavaMySQLInfoBaseLib, r.strReserved1, r.strAttributes, r.strComponents, r.strComputeSiteName,
                r.strCreator, r.strDomainName, r.strEdition, r.strEditionDisplayName, r.strMetaVersion,
                r.strMeteringFrequency, r.strMeteringFrequencyDisplayName, r.strServiceLevel,
                r.strServiceLevelDisplayName, r.strServiceName, r.strServiceStateDisplayName, r.strServiceType,
                r.strServiceVersion, r.strReserved2, r.strReserved3, r.strReleaseVersion, r.nServiceId)
-RECORD_MEMBERS(SJavaInstanceInfoLib, static_cast<SJavaMySQLInfoBaseLib&>(r), r.strAdminHostName,
-               r.strAllAssociations, r.strReserved1, r.strCreationDate, r.strFmwRoot, r.strKeyComponentInstance,
-               r.strReserved2, r.strPatching, r.strReserved3, r.strState, r.nTotalSSDStorage, r.strWlsRoot)
+RECORD_MEMBERS(SJavaInstanceInfoLib, static_cast<SJavaMySQLInfoBaseLib&>(r), r.strAdminHostName, r.strAllAssociations,
+               r.strReserved1, r.strCreationDate, r.strFmwRoot, r.strKeyComponentInstance, r.strReserved2,
+               r.strPatching, r.strReserved3, r.strState, r.nTotalSSDStorage, r.strWlsRoot)
 RECORD_MEMBERS(SMySQLInstanceInfoLib, static_cast<SJavaMySQLInfoBaseLib&>(r), r.strBackupDestination,
-               r.strCloudStorageContainer, r.strDataVolumeSize, r.strLocalBackupVolumeMount,
-               r.strLocalBackupVolumeSize, r.strMysqlPort, r.strPatching, r.nTotalSharedStorage)
+               r.strCloudStorageContainer, r.strDataVolumeSize, r.strLocalBackupVolumeMount, r.strLocalBackupVolumeSize,
+               r.strMysqlPort, r.strPatching, r.nTotalSharedStorage)
 RECORD_MEMBERS(SJavaMySQLJobInfoLib, r.strBackupId, r.strBackupStartDate, r.strBackupCompleteDate, r.strBackupDate,
                r.strExpirationDate, r.strInitiatedBy, r.strJobId, r.strRecoveryStartDate, r.strRecoveryCompleteDate,
-               r.strSize, r.strSizeInBytes, r.strTag, r.strStatus, r.strStatusDetails, r.strStorageContainer,
-               r.strHref, r.strJobHistory, r.strFullInfo, r.bFull, r.bLocal, r.bLocalCopy, r.bDatabaseIncluded,
+               r.strSize, r.strSizeInBytes, r.strTag, r.strStatus, r.strStatusDetails, r.strStorageContainer, r.strHref,
+               r.strJobHistory, r.strFullInfo, r.bFull, r.bLocal, r.bLocalCopy, r.bDatabaseIncluded,
                r.bStaticDataIncluded, r.bConfigDataIncluded, r.bOtdIncluded)
 
 #undef RECORD_MEMBERS
@@ -253,16 +251,17 @@ void Verify(R& r, int start, const char* what) {
 template <class R>
 class RecordTest : public ::testing::Test {};
 
-using AllRecords = ::testing::Types<
-    SImageInfoLib, SSubnetInfoLib, SVnicAttachmentInfoLib, SRegionInfoLib, SAvailabilityDomainInfoLib,
-    STenancyInfoLib, SStorageBucketInfoLib, SInstanceCredentialsInfoLib, SBootVolumeAttachmentInfo, SAPIErrorInfoLib,
-    SOCIDbSystemInfoLib, SOCIDbHomeInfoLib, SOCIDbNodeInfoLib, SOCIDbBackupConfigLib, SOCIDbBackupInfoLib,
-    SOCIDatabaseInfoLib, SSnapshotInfoLib, SDiskInfoLib, SStorageAttachmentInfoLib, SVNicInfoLib,
-    SSecurityGroupInfoLib, SKeyPairInfoLib, SVMInfoLib, SNetworkInfoLib, SIPAssociationLib, SInstanceShapeInfoLib,
-    SContainerInfoLib, SHostInfoLib, SDataCenterInfoLib, SClusterInfoLib, SOrchestrationInfoLib,
-    SRebootInstanceReqInfoLib, SMessageInfoLib, SOracleDBInstanceInfoLib, SOracleDBComputeNodeLib, SOracleSSHKeyLib,
-    SOracleJobInfoLib, SPaaSBackupRestoreOptionsLib, SJavaMySQLInfoBaseLib, SJavaInstanceInfoLib,
-    SMySQLInstanceInfoLib, SJavaMySQLJobInfoLib>;
+using AllRecords =
+    ::testing::Types<SImageInfoLib, SSubnetInfoLib, SVnicAttachmentInfoLib, SRegionInfoLib, SAvailabilityDomainInfoLib,
+                     STenancyInfoLib, SStorageBucketInfoLib, SInstanceCredentialsInfoLib, SBootVolumeAttachmentInfo,
+                     SAPIErrorInfoLib, SOCIDbSystemInfoLib, SOCIDbHomeInfoLib, SOCIDbNodeInfoLib, SOCIDbBackupConfigLib,
+                     SOCIDbBackupInfoLib, SOCIDatabaseInfoLib, SSnapshotInfoLib, SDiskInfoLib,
+                     SStorageAttachmentInfoLib, SVNicInfoLib, SSecurityGroupInfoLib, SKeyPairInfoLib, SVMInfoLib,
+                     SNetworkInfoLib, SIPAssociationLib, SInstanceShapeInfoLib, SContainerInfoLib, SHostInfoLib,
+                     SDataCenterInfoLib, SClusterInfoLib, SOrchestrationInfoLib, SRebootInstanceReqInfoLib,
+                     SMessageInfoLib, SOracleDBInstanceInfoLib, SOracleDBComputeNodeLib, SOracleSSHKeyLib,
+                     SOracleJobInfoLib, SPaaSBackupRestoreOptionsLib, SJavaMySQLInfoBaseLib, SJavaInstanceInfoLib,
+                     SMySQLInstanceInfoLib, SJavaMySQLJobInfoLib>;
 TYPED_TEST_SUITE(RecordTest, AllRecords);
 
 TYPED_TEST(RecordTest, EveryMemberIsListed) {
@@ -431,8 +430,8 @@ TEST(DetailMaskTest, PropertiesAreDistinctBitsOfTheirGroup) {
           VM_PROP_HOST_NW_ADAP_INFO}},
         {VM_PROP_ALL_DS, {VM_PROP_DS_EXTENT_LIST, VM_PROP_DS_ALL_VMS, VM_PROP_DS_VM_LIST}},
         {VM_PROP_ALL_OTHER,
-         {VM_PROP_VAPP_VM_LIST, VM_PROP_DATACENTER_CLUSTER_LIST, VM_PROP_DATACENTER_DS_LIST,
-          VM_PROP_CLUSTER_VM_LIST, VM_PROP_CLUSTER_HOST_LIST}},
+         {VM_PROP_VAPP_VM_LIST, VM_PROP_DATACENTER_CLUSTER_LIST, VM_PROP_DATACENTER_DS_LIST, VM_PROP_CLUSTER_VM_LIST,
+          VM_PROP_CLUSTER_HOST_LIST}},
         {VM_PROP_ALL_SPECIAL, {VM_PROP_INCLUDE_QJ_BACKUP, VM_PROP_INCLUDE_PUBLIC_TEMPLATES}},
     };
     UINT64 seenGroups = 0, seenProps = 0;

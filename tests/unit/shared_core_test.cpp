@@ -135,8 +135,8 @@ TEST(PollLoopTest, SleepsFirstAndEndsByStepOrTimeout) {
         size_t polls = 0;
         bool timedOut = false;
         const bool result = PollUntil(
-            {c.interval, c.timeout},
-            [&] { return c.steps[std::min(polls++, c.steps.size() - 1)]; }, [&] { timedOut = true; });
+            {c.interval, c.timeout}, [&] { return c.steps[std::min(polls++, c.steps.size() - 1)]; },
+            [&] { timedOut = true; });
         EXPECT_EQ(c.result, result);
         EXPECT_EQ(c.polls, polls);
         EXPECT_EQ(c.timedOut, timedOut);
@@ -154,10 +154,10 @@ TEST(PollLoopTest, EndStateWaitCopiesOnlyTheState) {
     OtDebug debug;
     SDiskInfoLib disk;
     disk.strName = "mine";
-    const EndStateRules classic{{"error", "terminal_error"}, "Error waiting for status to reach end state for [%s]",
-                                true};
-    EXPECT_TRUE(WaitForEndState(WaitContext{debug, "Op", conn, parser, {5, 900}}, "storage/volume/v", disk, "Online",
-                                classic));
+    const EndStateRules classic{
+        {"error", "terminal_error"}, "Error waiting for status to reach end state for [%s]", true};
+    EXPECT_TRUE(
+        WaitForEndState(WaitContext{debug, "Op", conn, parser, {5, 900}}, "storage/volume/v", disk, "Online", classic));
     EXPECT_EQ("Online", disk.strStatus);
     EXPECT_EQ("mine", disk.strName);
     EXPECT_EQ(0u, disk.ullSizeInBytes);
@@ -167,8 +167,8 @@ TEST(PollLoopTest, EndStateWaitCopiesOnlyTheState) {
     conn.Replace(HTTP_REQ_GET, "storage/volume/v",
                  ocsdk_test::ScriptedReply::Ok(R"({"name":"/d/u/v","status":"terminal_error"})"));
     log.Clear();
-    EXPECT_FALSE(WaitForEndState(WaitContext{debug, "Op", conn, parser, {5, 900}}, "storage/volume/v", disk,
-                                 "Online", classic));
+    EXPECT_FALSE(
+        WaitForEndState(WaitContext{debug, "Op", conn, parser, {5, 900}}, "storage/volume/v", disk, "Online", classic));
     EXPECT_TRUE(log.Contains("Error waiting for status to reach end state for [")) << log.Text();
 }
 
@@ -203,8 +203,7 @@ TEST(SettingsTest, ReadmeTableMatches) {
     int count = 0;
     const settings::Entry* all = settings::All(count);
     std::map<std::string, std::string> library;
-    for (int i = 0; i < count; ++i)
-        library[all[i].key] = all[i].text ? all[i].text : std::to_string(all[i].number);
+    for (int i = 0; i < count; ++i) library[all[i].key] = all[i].text ? all[i].text : std::to_string(all[i].number);
     EXPECT_EQ(library, readme);
 }
 

@@ -200,7 +200,8 @@ bool Exchange(Conn& conn, Session& s, const char* func, HTTP_REQ_TYPE type, cons
     if (ok && s.loginPending) CaptureCookie(s);
     // The login body holds the password.
     if (!ok && logErrors)
-        connection::LogApiFailure(s.log, func, type, url, s.loginPending ? std::string() : connection::TextForLog(body));
+        connection::LogApiFailure(s.log, func, type, url,
+                                  s.loginPending ? std::string() : connection::TextForLog(body));
     conn.recvResp(response);
     conn.LogResponse(url, response);
     return ok;

@@ -12,8 +12,7 @@ void RecordOutcome(SRequestOutcome& outcome, ERequestOutcome value, int64_t http
     outcome.nHttpStatus = value == REQUEST_OUTCOME_HTTP_STATUS ? httpStatus : 0;
 }
 
-bool BeginRequest(NQLibCurl& client, SRequestOutcome* outcome, const OtDebug& log, const char* func,
-                  bool connected) {
+bool BeginRequest(NQLibCurl& client, SRequestOutcome* outcome, const OtDebug& log, const char* func, bool connected) {
     client.NQLibCurlForgetLastResponse();
     if (outcome) RecordOutcome(*outcome, REQUEST_OUTCOME_NOT_SENT);
     if (connected) return true;
@@ -36,7 +35,8 @@ bool AppendHeader(NQLibCurl& client, const OtDebug& log, const char* func, _http
 
 bool Exchange(NQLibCurl& client, SRequestOutcome* outcome, HTTP_REQ_TYPE type, const std::string& url,
               const std::string& body, bool clientLogsErrors) {
-    const bool ok = client.NQLibCurlSendHttpReqLog(type, url, body.data(), body.size(), false, clientLogsErrors, nullptr);
+    const bool ok =
+        client.NQLibCurlSendHttpReqLog(type, url, body.data(), body.size(), false, clientLogsErrors, nullptr);
     if (!outcome) return ok;
     const int64_t status = client.GetHttpErrorCode();
     if (status != 0)

@@ -23,8 +23,7 @@ void RecordOutcome(SRequestOutcome& outcome, ERequestOutcome value, int64_t http
 // Forgets the client's last answer and marks the request as not sent until
 // the exchange says otherwise (outcome may be null); false, with the Debug
 // line under func, before connect.
-bool BeginRequest(NQLibCurl& client, SRequestOutcome* outcome, const OtDebug& log, const char* func,
-                  bool connected);
+bool BeginRequest(NQLibCurl& client, SRequestOutcome* outcome, const OtDebug& log, const char* func, bool connected);
 // Refuses a path or URL that would not reach the service as given (see
 // NQLibCurl::UrlRefusal).
 bool CheckRequestPath(const Refusals& refusals, const std::string& path);
