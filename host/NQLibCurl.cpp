@@ -12,7 +12,7 @@
 #include "host/NqcCrypto.h"
 #include "host/NQPlatformInfo.h"
 #include "host/OtDebug.h"
-#include "internal/Settings.h"
+#include "host/internal/Settings.h"
 
 namespace settings = OracleCloudSDKWrapper::internal::settings;
 

@@ -5,7 +5,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "internal/JsonDocument.h"
+#include "json/internal/JsonDocument.h"
 
 using json_spirit::mArray;
 using json_spirit::mObject;

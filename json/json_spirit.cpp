@@ -7,7 +7,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "internal/JsonReading.h"
+#include "json/internal/JsonReading.h"
 
 namespace json_spirit {
 

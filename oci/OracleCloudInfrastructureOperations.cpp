@@ -3,7 +3,7 @@
 
 #include "host/JTString.h"
 #include "host/NQPlatformInfo.h"
-#include "internal/Settings.h"
+#include "host/internal/Settings.h"
 #include "oci/internal/OciOperationRequest.h"
 #include "oci/internal/OciPaths.h"
 #include "oci/internal/OracleCloudInfrastructureWaits.h"

@@ -5,7 +5,7 @@
 #include "host/JTString.h"
 #include "host/NQPlatformInfo.h"
 #include "internal/RequestText.h"
-#include "internal/Settings.h"
+#include "host/internal/Settings.h"
 #include "oci/internal/OciPaths.h"
 #include "oci/internal/OracleCloudInfrastructureQueryEngine.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "internal/Clamp.h"
-#include "internal/JsonDocument.h"
+#include "json/internal/JsonDocument.h"
 #include "json/NqJson.h"
 
 using json_spirit::mObject;

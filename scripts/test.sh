@@ -12,18 +12,18 @@ scripts/install-deps.sh
 
 cmake -S . -B build -DOCSDK_WERROR=ON
 cmake --build build -j"$JOBS"
-ctest --test-dir build -j"$JOBS" --output-on-failure
+ctest --test-dir build -j"$JOBS" --timeout 300 --output-on-failure
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DOCSDK_SANITIZE=ON -DOCSDK_WERROR=ON
 cmake --build build-asan -j"$JOBS"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan -j"$JOBS" --output-on-failure
+  ctest --test-dir build-asan -j"$JOBS" --timeout 300 --output-on-failure
 
 # ThreadSanitizer over the tests that run facades on several threads and the
 # end-to-end tests, whose fake clouds serve on threads of their own.
 cmake -S . -B build-tsan -DOCSDK_TSAN=ON -DOCSDK_WERROR=ON
 cmake --build build-tsan -j"$JOBS" --target threads_tests e2e_tests
-ctest --test-dir build-tsan -j"$JOBS" -L e2e -LE sweep -E "^(example_|bench_)" --output-on-failure
+ctest --test-dir build-tsan -j"$JOBS" --timeout 300 -L e2e -LE sweep -E "^(example_|bench_)" --output-on-failure
 
 rm -rf build/stage build/consumer
 cmake --install build --prefix "$ROOT/build/stage"

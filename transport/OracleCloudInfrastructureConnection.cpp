@@ -9,7 +9,7 @@
 #include "host/NQPlatformInfo.h"
 #include "host/NqcCrypto.h"
 #include "internal/RequestText.h"
-#include "internal/Settings.h"
+#include "host/internal/Settings.h"
 
 namespace OracleCloudSDKWrapper {
 

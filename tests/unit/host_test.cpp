@@ -10,7 +10,7 @@
 #include "host/NQLibCurl.h"
 #include "host/NQPlatformInfo.h"
 #include "host/OtDebug.h"
-#include "internal/Settings.h"
+#include "host/internal/Settings.h"
 #include "support/TestSupport.h"
 
 using namespace ocsdk_test;

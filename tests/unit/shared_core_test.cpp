@@ -9,7 +9,7 @@
 
 #include "internal/PollLoop.h"
 #include "internal/RequestText.h"
-#include "internal/Settings.h"
+#include "host/internal/Settings.h"
 #include "interfaces/OracleCloudErrorHandler.h"
 #include "parsing/OracleCloudParser.h"
 #include "support/ScriptedConnection.h"

@@ -1,7 +1,7 @@
 #include "transport/internal/ConnectionSteps.h"
 
 #include "host/NQPlatformInfo.h"
-#include "internal/Settings.h"
+#include "host/internal/Settings.h"
 
 namespace OracleCloudSDKWrapper {
 namespace internal {

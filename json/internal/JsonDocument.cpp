@@ -1,8 +1,8 @@
-#include "internal/JsonDocument.h"
+#include "json/internal/JsonDocument.h"
 
 #include <algorithm>
 
-#include "internal/JsonReading.h"
+#include "json/internal/JsonReading.h"
 
 namespace OracleCloudSDKWrapper {
 namespace internal {

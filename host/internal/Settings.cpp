@@ -1,4 +1,4 @@
-#include "internal/Settings.h"
+#include "host/internal/Settings.h"
 
 #include "host/NQPlatformInfo.h"
 

@@ -1,4 +1,4 @@
-#include "internal/JsonReading.h"
+#include "json/internal/JsonReading.h"
 
 #include <algorithm>
 #include <charconv>
