@@ -39,7 +39,11 @@ bool COracleCloudWrapper::DeleteVM(const std::string& name, const std::string& i
                          strLastError);
 }
 
-bool COracleCloudWrapper::DeployVM(SVMInfoLib& vm, const std::string& image, const std::string& region) {
+bool COracleCloudWrapper::DeployVM(SVMInfoLib& vm, const std::string& imageArg, const std::string& regionArg) {
+    // Copies: the image and the region may be members of the record that the
+    // deployment writes (its strImageId, its strRegion).
+    const std::string image = imageArg;
+    const std::string region = regionArg;
     SVMInfoLib templateRecord;
     if (!pQueries->GetTemplateInfo(image, templateRecord, region)) return false;
     if (!KeepLastError(pOperations->DeployVM(vm, templateRecord.strFullName), *pOperations, strLastError)) return false;
@@ -106,24 +110,30 @@ bool COracleCloudWrapper::DeployVMFromOrchestration(SVMInfoLib& vm) {
               strLastError.c_str());
         return false;
     }
-    if (!KeepLastError(pQueries->GetOrchestrationInfo(orchestration.strName, orchestration), *pQueries, strLastError)) {
-        Error(func, "Orchestration [%s] is unavailable", orchestration.strName.c_str());
+    // Read into a record of its own: the conversions append the instance's
+    // disks, keys and security lists to what the deployment's reply gave.
+    const std::string name = orchestration.strName;
+    SOrchestrationInfoLib started;
+    if (!KeepLastError(pQueries->GetOrchestrationInfo(name, started), *pQueries, strLastError)) {
+        Error(func, "Orchestration [%s] is unavailable", name.c_str());
         return false;
     }
-    if (orchestration.oInstance.strFullName.empty()) {
+    if (started.oInstance.strFullName.empty()) {
         strLastError = JTString::Format("Instance [%s] could not be started under orchestration [%s]",
-                                        vm.strName.c_str(), orchestration.strName.c_str());
+                                        vm.strName.c_str(), name.c_str());
         Debug(func, "%s", strLastError.c_str());
         return false;
     }
-    vm = orchestration.oInstance;
+    vm = started.oInstance;
     Debug(func, "Started instance [%s][%s] under orchestration [%s]", vm.strName.c_str(), vm.strId.c_str(),
-          orchestration.strName.c_str());
+          name.c_str());
     return true;
 }
 
 // Creates and attaches the record's non-boot volumes that the live instance
-// lacks. What was created and attached before a failure stays.
+// lacks. What was created and attached before a failure stays, and the
+// record names it: a disk that already names a volume (an earlier try
+// created it and wrote its id back) is attached, never created again.
 bool COracleCloudWrapper::ReConfigureVM(SVMInfoLib& vm) {
     const char* const func = __PRETTY_FUNCTION__;
     // Disks and networks only: no guest details, so no Windows password is
@@ -140,12 +150,13 @@ bool COracleCloudWrapper::ReConfigureVM(SVMInfoLib& vm) {
             Error(func, "Disk name is empty , continuing with the next disk");
             continue;
         }
-        if (!CreateVolume(disk, std::string())) {
+        if (disk.strId.empty() && !CreateVolume(disk, std::string())) {
             Error(func, "Creation of the disk failed.");
             return false;
         }
         bool noFreeSlot = false;
-        if (!AttachVolume(disk.strFullName, live.strId, noFreeSlot)) {
+        const std::string volume = disk.strFullName.empty() ? disk.strId : disk.strFullName;
+        if (!AttachVolume(volume, live.strId, noFreeSlot)) {
             if (noFreeSlot)
                 Error(func, "No Free slot available to attach the disk to the instance [%s]", vm.strName.c_str());
             else
@@ -156,9 +167,11 @@ bool COracleCloudWrapper::ReConfigureVM(SVMInfoLib& vm) {
     return true;
 }
 
-bool COracleCloudWrapper::GetInstanceConfigurations(const std::string& instance,
+bool COracleCloudWrapper::GetInstanceConfigurations(const std::string& instanceArg,
                                                     std::map<std::string, std::string>& configs) {
     const char* const func = __PRETTY_FUNCTION__;
+    // The instance may be one of the texts of configs, which are replaced.
+    const std::string instance = instanceArg;
     const bool classic = nCloudType != ORACLE_CLOUD_TYPE_INFRASTRUCTURE;
     if (instance.empty() || (classic && instance.find('/') == std::string::npos)) {
         Error(func, "Instance details are not present to fetch configs");
@@ -196,7 +209,9 @@ bool COracleCloudWrapper::ReadInstanceOrchestration(const std::string& json, SVM
 }
 
 bool COracleCloudWrapper::ReadInstanceConfig(const std::string& json, SVMInfoLib& vm) {
-    return pParser->ParseObject(json, vm);
+    // The text may be kept in a member of the record it is read into.
+    const std::string text = json;
+    return pParser->ParseObject(text, vm);
 }
 
 bool COracleCloudWrapper::CreateDBInstance(SOracleDBInstanceInfoLib& db) {

@@ -1,6 +1,10 @@
 #include <algorithm>
+#include <initializer_list>
 #include <set>
+#include <string>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 #include "facade/OracleCloudWrapper.h"
 #include "facade/internal/LastError.h"
@@ -21,6 +25,32 @@ bool FillEach(std::vector<T>& list, Fill fill) {
     return true;
 }
 
+// The lookups append to the lists they fill, so a fill empties them first
+// and two fills give the same record; a failed lookup gets the earlier
+// lists back.
+template <class... Lists>
+class EmptiedLists {
+public:
+    explicit EmptiedLists(Lists&... lists) : m_lists(lists...) { Swap(std::index_sequence_for<Lists...>()); }
+    bool Keep(bool ok) {
+        if (!ok) Swap(std::index_sequence_for<Lists...>());
+        return ok;
+    }
+
+private:
+    template <size_t... I>
+    void Swap(std::index_sequence<I...>) {
+        (void)std::initializer_list<int>{(std::get<I>(m_lists).swap(std::get<I>(m_earlier)), 0)...};
+    }
+    std::tuple<Lists&...> m_lists;
+    std::tuple<Lists...> m_earlier;
+};
+
+template <class... Lists>
+EmptiedLists<Lists...> EmptyFirst(Lists&... lists) {
+    return EmptiedLists<Lists...>(lists...);
+}
+
 // Sorts only what a successful query gave.
 template <class T, class Compare>
 bool SortedOnSuccess(bool ok, std::vector<T>& list, Compare compare) {
@@ -32,29 +62,38 @@ bool SortedOnSuccess(bool ok, std::vector<T>& list, Compare compare) {
 
 // ---- Hosts ----
 
-bool COracleCloudWrapper::GetHostInfo(const std::string& name, const std::string& id,
-                                      const std::string& availabilityDomain, SHostInfoLib& host, UINT64 mask,
-                                      const std::string& region) {
+// The texts are copied first: any of them may be a member of the record or
+// the list that the call fills.
+
+bool COracleCloudWrapper::GetHostInfo(const std::string& nameArg, const std::string& idArg,
+                                      const std::string& availabilityDomainArg, SHostInfoLib& host, UINT64 mask,
+                                      const std::string& regionArg) {
+    const std::string name = nameArg, id = idArg, availabilityDomain = availabilityDomainArg, region = regionArg;
     if (!pQueries->GetHostInfo(name, id, host, mask, region)) return false;
     return FillHostInfoDetails(host, availabilityDomain, mask, region);
 }
 
-bool COracleCloudWrapper::GetHostInfoList(std::vector<SHostInfoLib>& list, const std::string& scope, UINT64 mask,
-                                          const std::string& region) {
+bool COracleCloudWrapper::GetHostInfoList(std::vector<SHostInfoLib>& list, const std::string& scopeArg, UINT64 mask,
+                                          const std::string& regionArg) {
+    const std::string scope = scopeArg, region = regionArg;
     if (!pQueries->GetHostInfoList(list, scope, mask, region)) return false;
     return FillHostInfoListDetails(list, mask, region);
 }
 
 bool COracleCloudWrapper::FillHostInfoListDetails(std::vector<SHostInfoLib>& list, UINT64 mask,
-                                                  const std::string& region) {
+                                                  const std::string& regionArg) {
+    const std::string region = regionArg;
     return FillEach(list, [&](SHostInfoLib& host) { return FillHostInfoDetails(host, std::string(), mask, region); });
 }
 
-bool COracleCloudWrapper::FillHostInfoDetails(SHostInfoLib& host, const std::string& availabilityDomain, UINT64 mask,
-                                              const std::string& region) {
-    if ((mask & VM_PROP_HOST_VM_LIST) &&
-        !pQueries->GetVMInfoListForHost(host.vecVMs, host.strId, host.strName, mask, region))
-        return false;
+bool COracleCloudWrapper::FillHostInfoDetails(SHostInfoLib& host, const std::string& availabilityDomainArg, UINT64 mask,
+                                              const std::string& regionArg) {
+    const std::string availabilityDomain = availabilityDomainArg, region = regionArg;
+    if (mask & VM_PROP_HOST_VM_LIST) {
+        auto emptied = EmptyFirst(host.vecVMs);
+        if (!emptied.Keep(pQueries->GetVMInfoListForHost(host.vecVMs, host.strId, host.strName, mask, region)))
+            return false;
+    }
     // A network list already filled is not asked for again.
     if ((mask & VM_PROP_HOST_NW_LIST) && host.vecNetworks.empty())
         return GetNetworkList(host.vecNetworks, host.strId, availabilityDomain, region);
@@ -63,8 +102,10 @@ bool COracleCloudWrapper::FillHostInfoDetails(SHostInfoLib& host, const std::str
 
 // ---- Instances ----
 
-bool COracleCloudWrapper::DoesVMExist(const std::string& name, std::vector<SVMInfoLib>& matches,
-                                      const std::string& host, const std::string& region, bool& exists) {
+bool COracleCloudWrapper::DoesVMExist(const std::string& nameArg, std::vector<SVMInfoLib>& matches,
+                                      const std::string& hostArg, const std::string& regionArg, bool& exists) {
+    // matches grows while name is compared.
+    const std::string name = nameArg, host = hostArg, region = regionArg;
     std::vector<SVMInfoLib> listed;
     const bool ok =
         host.empty() ? GetVMInfoList(listed, 0, region) : GetVMInfoListForHost(listed, host, host, 0, region);
@@ -77,21 +118,23 @@ bool COracleCloudWrapper::DoesVMExist(const std::string& name, std::vector<SVMIn
     return ok;
 }
 
-bool COracleCloudWrapper::FillVMInfoListDetails(std::vector<SVMInfoLib>& list, UINT64 mask, const std::string& region) {
+bool COracleCloudWrapper::FillVMInfoListDetails(std::vector<SVMInfoLib>& list, UINT64 mask,
+                                                const std::string& regionArg) {
+    const std::string region = regionArg;
     return FillEach(list, [&](SVMInfoLib& vm) { return FillVMInfoDetails(vm, mask, region); });
 }
 
-bool COracleCloudWrapper::FillVMInfoDetails(SVMInfoLib& vm, UINT64 mask, const std::string& region) {
+// The OCI lookup appends the primary interface of every reading of the
+// instance, and with the disk bit the disks it finds, to the record's lists;
+// the Classic one replaces the record. Those lists start empty either way,
+// and the disks stay as they are when the mask does not ask for them.
+bool COracleCloudWrapper::FillVMInfoDetails(SVMInfoLib& vm, UINT64 mask, const std::string& regionArg) {
     if (mask == 0) return true;
-    if (!(mask & VM_PROP_VM_DISK_LIST)) return pQueries->GetVMInfo(vm.strName, vm.strId, vm, mask, region);
-
-    // The lookup appends the disks it finds to the record's, so a refresh
-    // starts from an empty list; a failed one gives the earlier disks back.
-    std::vector<SDiskInfoLib> earlierDisks;
-    earlierDisks.swap(vm.vecDisks);
+    const std::string name = vm.strName, id = vm.strId, region = regionArg;
     const int32_t earlierCount = vm.nAttachedVolumeCount;
-    if (pQueries->GetVMInfo(vm.strName, vm.strId, vm, mask, region)) return true;
-    vm.vecDisks.swap(earlierDisks);
+    std::vector<SDiskInfoLib> unused;
+    auto emptied = EmptyFirst(vm.vecVnics, (mask & VM_PROP_VM_DISK_LIST) ? vm.vecDisks : unused);
+    if (emptied.Keep(pQueries->GetVMInfo(name, id, vm, mask, region))) return true;
     vm.nAttachedVolumeCount = earlierCount;
     return false;
 }
@@ -99,21 +142,24 @@ bool COracleCloudWrapper::FillVMInfoDetails(SVMInfoLib& vm, UINT64 mask, const s
 // ---- Data centres ----
 
 bool COracleCloudWrapper::GetDCInfoList(std::vector<SDataCenterInfoLib>& list, UINT64 mask, UINT64 mask2,
-                                        const std::string& region) {
+                                        const std::string& regionArg) {
+    const std::string region = regionArg;
     if (!pQueries->GetDCInfoList(list, mask, mask2, region)) return false;
     return FillDCInfoListDetails(list, mask, mask2, region);
 }
 
 bool COracleCloudWrapper::FillDCInfoListDetails(std::vector<SDataCenterInfoLib>& list, UINT64 mask, UINT64 mask2,
-                                                const std::string& region) {
+                                                const std::string& regionArg) {
+    const std::string region = regionArg;
     return FillEach(list, [&](SDataCenterInfoLib& dc) { return FillDCInfoDetails(dc, mask, mask2, region); });
 }
 
 bool COracleCloudWrapper::FillDCInfoDetails(SDataCenterInfoLib& dc, UINT64 mask, UINT64 /*mask2*/,
-                                            const std::string& region) {
+                                            const std::string& regionArg) {
     if (!(mask & VM_PROP_HOST_NW_LIST)) return true;
-    if (!GetKeyPairList(dc.vecKeyPairs)) return false;
-    return GetSecurityGroupList(dc.vecSecurityGroups, region);
+    const std::string region = regionArg;
+    auto emptied = EmptyFirst(dc.vecKeyPairs, dc.vecSecurityGroups);
+    return emptied.Keep(GetKeyPairList(dc.vecKeyPairs) && GetSecurityGroupList(dc.vecSecurityGroups, region));
 }
 
 // ---- Sorted listings ----
@@ -161,7 +207,9 @@ bool COracleCloudWrapper::GetPublicKeyForKeyName(const std::string& keyName, std
 // Availability domains belong to the tenancy, so every compartment lists the
 // same ones: each name is kept once, with the first compartment that gave it.
 bool COracleCloudWrapper::GetAvailabilityDomainListForTenancy(std::vector<SAvailabilityDomainInfoLib>& list,
-                                                              const std::string& parent, const std::string& region) {
+                                                              const std::string& parentArg,
+                                                              const std::string& regionArg) {
+    const std::string parent = parentArg, region = regionArg;
     std::vector<SContainerInfoLib> compartments;
     if (!KeepLastError(pQueries->GetContainerInfoList(compartments, parent, 0, region), *pQueries, strLastError))
         return false;

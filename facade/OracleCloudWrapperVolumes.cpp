@@ -99,6 +99,16 @@ bool AwaitUsableVolume(COracleCloudBaseQueries& queries, const COracleCloudBaseO
     return internal::PollUntil({operations.GetOperationWaitTime(), operations.GetOperationTimeout()}, poll, timeout);
 }
 
+// The attachment lookups match on the volume: an empty one would match
+// any attachment of the instance, and the one then deleted need not be the
+// caller's. OCI volume ids are single segments, Classic names full paths.
+bool UsableVolume(const OtDebug& log, const char* func, const std::string& volume, EOracleCloudType type,
+                  std::string& lastError) {
+    return UsableName(
+        log, func, volume, lastError,
+        type == ORACLE_CLOUD_TYPE_INFRASTRUCTURE ? internal::NameRule::kSegment : internal::NameRule::kClassicName);
+}
+
 }  // namespace
 
 // ---- Snapshots ----
@@ -123,9 +133,13 @@ bool COracleCloudWrapper::CreateIntegritySnapshot(const std::string& volume, con
 
 // The old volume goes only once the new one, made from a snapshot of that
 // very volume, can be used: no path deletes the only copy of the data.
-bool COracleCloudWrapper::RevertToIntegritySnapshot(const std::string& volume, const std::string& snapshot,
+bool COracleCloudWrapper::RevertToIntegritySnapshot(const std::string& volumeArg, const std::string& snapshotArg,
                                                     std::string& newVolume) {
     const char* const func = __PRETTY_FUNCTION__;
+    // Copies: a caller updating its record in place passes that record as
+    // newVolume too, and the old volume must still be the one deleted.
+    const std::string volume = volumeArg;
+    const std::string snapshot = snapshotArg;
     if (volume.empty()) {
         Error(func, "Cannot revert to integrity snapshot as Volume uri was empty");
         return false;
@@ -172,14 +186,17 @@ bool COracleCloudWrapper::RevertToIntegritySnapshot(const std::string& volume, c
 
 // ---- Volumes ----
 
-bool COracleCloudWrapper::CreateVolumeFromSnapshot(const std::string& snapshot, const std::string& newName,
+bool COracleCloudWrapper::CreateVolumeFromSnapshot(const std::string& snapshot, const std::string& newNameArg,
                                                    std::string& newVolume) {
+    const std::string newName = newNameArg;
     SSnapshotInfoLib record;
     return FindSnapshot(*pQueries, *this, __PRETTY_FUNCTION__, snapshot, record) &&
            VolumeFromSnapshot(*pQueries, *pOperations, *this, __PRETTY_FUNCTION__, record, newName, newVolume);
 }
 
-bool COracleCloudWrapper::CreateVolume(SDiskInfoLib& disk, const std::string& owner) {
+bool COracleCloudWrapper::CreateVolume(SDiskInfoLib& disk, const std::string& ownerArg) {
+    // The owner may be a member of the record that the operation fills.
+    const std::string owner = ownerArg;
     if (disk.strName.empty()) {
         Error(__PRETTY_FUNCTION__, "Cannot create volume with an empty name");
         return false;
@@ -274,6 +291,8 @@ bool COracleCloudWrapper::AttachVolume(const std::string& volume, const std::str
 bool COracleCloudWrapper::DetachVolumes(const std::vector<std::string>& volumes, const std::string& instance) {
     const char* const func = __PRETTY_FUNCTION__;
     if (!UsableName(*this, func, instance, strLastError)) return false;
+    for (const std::string& volume : volumes)
+        if (!UsableVolume(*this, func, volume, nCloudType, strLastError)) return false;
     const bool classic = nCloudType == ORACLE_CLOUD_TYPE_CLASSIC;
     std::vector<std::string> pending;
     bool allFound = true;
@@ -324,7 +343,9 @@ bool COracleCloudWrapper::DetachVolumes(const std::vector<std::string>& volumes,
 
 bool COracleCloudWrapper::DetachVolume(const std::string& volume, const std::string& instance) {
     const char* const func = __PRETTY_FUNCTION__;
-    if (!UsableName(*this, func, instance, strLastError)) return false;
+    if (!UsableName(*this, func, instance, strLastError) ||
+        !UsableVolume(*this, func, volume, nCloudType, strLastError))
+        return false;
     SStorageAttachmentInfoLib attachment;
     bool notAttached = false;
     if (!pQueries->GetStorageAttachmentForDiskAndInstance(volume, instance, attachment, notAttached, std::string())) {

@@ -23,11 +23,11 @@ bool RefusalInto(const OtDebug& log, const char* func, std::string& lastError, C
 }
 
 // False, after the refusal, unless name can stand in a request path: an
-// empty one would address a whole collection. The rule admits the names of
-// both generations (Classic full names hold "/").
-inline bool UsableName(const OtDebug& log, const char* func, const std::string& name, std::string& lastError) {
-    return RefusalInto(log, func, lastError,
-                       [&](const Refusals& r) { return CheckNames(r, NameRule::kClassicName, {name}, true); });
+// empty one would address a whole collection. The default rule admits the
+// names of both generations (Classic full names hold "/").
+inline bool UsableName(const OtDebug& log, const char* func, const std::string& name, std::string& lastError,
+                       NameRule rule = NameRule::kClassicName) {
+    return RefusalInto(log, func, lastError, [&](const Refusals& r) { return CheckNames(r, rule, {name}, true); });
 }
 
 // Logs text as an Error line and keeps it as the last error; false.

@@ -1,6 +1,7 @@
 #include "support/ScriptedComponents.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "facade/internal/WrapperParts.h"
 #include "parsing/OracleCloudInfrastructureParser.h"
@@ -117,8 +118,11 @@ bool ScriptedQueries::GetVMInfo(const std::string& name, const std::string& id, 
     const SVMInfoLib* found = ById(vms, name, id);
     if (found == nullptr) return true;
     std::vector<SDiskInfoLib> disks = std::move(vm.vecDisks);
+    std::vector<SVNicInfoLib> vnics = std::move(vm.vecVnics);
     vm = *found;
     vm.vecDisks = std::move(disks);
+    vm.vecVnics = std::move(vnics);
+    Append(vm.vecVnics, found->vecVnics);
     if (mask & VM_PROP_VM_DISK_LIST) {
         Append(vm.vecDisks, found->vecDisks);
         vm.nAttachedVolumeCount = static_cast<int32_t>(vm.vecDisks.size());
@@ -273,7 +277,22 @@ int ScriptedQueries::GetAvailableDiskIndexForVM(const std::string& instance) {
 
 bool ScriptedQueries::GetOrchestrationInfo(const std::string& name, SOrchestrationInfoLib& o) {
     if (!Answer("GetOrchestrationInfo", {name})) return false;
-    if (const auto* found = Find(orchestrations, name)) o = *found;
+    const auto* found = Find(orchestrations, name);
+    if (found == nullptr) return true;
+    SVMInfoLib& instance = o.oInstance;
+    std::vector<SDiskInfoLib> disks = std::move(instance.vecDisks);
+    std::vector<SKeyPairInfoLib> keys = std::move(instance.vecKeyPairs);
+    std::vector<SSecurityGroupInfoLib> groups = std::move(instance.vecSecurityGroups);
+    std::vector<SVNicInfoLib> vnics = std::move(instance.vecVnics);
+    o = *found;
+    instance.vecDisks = std::move(disks);
+    instance.vecKeyPairs = std::move(keys);
+    instance.vecSecurityGroups = std::move(groups);
+    instance.vecVnics = std::move(vnics);
+    Append(instance.vecDisks, found->oInstance.vecDisks);
+    Append(instance.vecKeyPairs, found->oInstance.vecKeyPairs);
+    Append(instance.vecSecurityGroups, found->oInstance.vecSecurityGroups);
+    Append(instance.vecVnics, found->oInstance.vecVnics);
     return true;
 }
 
@@ -485,14 +504,14 @@ bool ScriptedOperations::CreateVolume(SDiskInfoLib& disk, const std::string& own
 bool ScriptedOperations::CreateSnapshotForVolume(const std::string& volume, const std::string& description,
                                                  const std::string& name, SSnapshotInfoLib& snapshot) {
     snapshotCollocated.push_back(snapshot.bCollocated);
-    if (!Answer("CreateSnapshotForVolume", {volume, description, name})) return false;
-    snapshot = createdSnapshot;
-    return true;
+    const bool ok = Answer("CreateSnapshotForVolume", {volume, description, name});
+    if (ok || createdDespiteFailure) snapshot = createdSnapshot;
+    return ok;
 }
 
 bool ScriptedOperations::CreateVolumeFromSnapshot(const SSnapshotInfoLib& snapshot, SDiskInfoLib& disk) {
     const bool ok = Answer("CreateVolumeFromSnapshot", {R(snapshot), disk.strName});
-    if (ok) disk = createdDisk;
+    if (ok || createdDespiteFailure) disk = createdDisk;
     return ok;
 }
 
@@ -680,6 +699,114 @@ bool ScriptedOperations::AttachVnic(const SVMInfoLib& vm, const SVNicInfoLib& vn
 
 bool ScriptedOperations::DeleteObjectFromLink(const std::string& link) {
     return Answer("DeleteObjectFromLink", {link});
+}
+
+// ---- RecordText ----
+
+namespace {
+
+class Text {
+public:
+    Text& operator()(const char* name, const std::string& v) { return Put(name, "\"" + v + "\""); }
+    Text& operator()(const char* name, bool v) { return Put(name, B(v)); }
+    template <class N, typename std::enable_if<std::is_arithmetic<N>::value, int>::type = 0>
+    Text& operator()(const char* name, N v) {
+        return Put(name, std::to_string(v));
+    }
+    Text& operator()(const char* name, const std::vector<std::string>& v) {
+        std::string out = "[";
+        for (const std::string& item : v) out += "\"" + item + "\",";
+        return Put(name, out + "]");
+    }
+    template <class T>
+    Text& operator()(const char* name, const std::vector<T>& v) {
+        std::string out = "[";
+        for (const T& item : v) out += Of(item) + ",";
+        return Put(name, out + "]");
+    }
+    std::string str() const { return "{" + m_out + "}"; }
+
+private:
+    Text& Put(const char* name, const std::string& v) {
+        m_out += std::string(name) + "=" + v + ";";
+        return *this;
+    }
+    static std::string Of(const SSnapshotInfoLib& r) {
+        return Text()("name", r.strName)("id", r.strId)("fullName", r.strFullName)("reserved", r.strReserved)(
+                   "created", static_cast<long long>(r.tTimeCreated))("bReserved", r.bReserved)("status", r.strStatus)(
+                   "size", r.ullSize)("volume", r.strVolume)("description", r.strDescription)("collocated",
+                                                                                              r.bCollocated)
+            .str();
+    }
+    static std::string Of(const SDiskInfoLib& r) {
+        return Text()("name", r.strName)("id", r.strId)("fullName", r.strFullName)("account", r.strUserAccount)(
+                   "reserved1", r.strReserved1)("reserved2", r.strReserved2)("compartment", r.strCompartmentId)(
+                   "description", r.strDescription)("property", r.strStorageProperty)("ad", r.strAvailabilityDomain)(
+                   "iscsiPort", r.strIscsiIpPort)("iqn", r.strIscsiIqn)("index", r.nIndex)("size", r.ullSizeInBytes)(
+                   "bReserved", r.bReserved)("bootable", r.bBootable)("status", r.strStatus)("snapshots",
+                                                                                             r.vecSnapshots)
+            .str();
+    }
+    static std::string Of(const SSecurityGroupInfoLib& r) {
+        return Text()("fullName", r.strFullName)("name", r.strName).str();
+    }
+    static std::string Of(const SKeyPairInfoLib& r) {
+        return Text()("name", r.strName)("fullName", r.strFullName)("key", r.strKey).str();
+    }
+    static std::string Of(const SVNicInfoLib& r) {
+        return Text()("name", r.strName)("id", r.strId)("privateIp", r.strPrivateIp)("subnet", r.strSubnetId)(
+                   "publicIp", r.strPublicIp)("mac", r.strMacAddress)("assignPublicIp", r.bAssignPublicIp)
+            .str();
+    }
+    static std::string Of(const SSubnetInfoLib& r) {
+        return Text()("ad", r.strAvailabilityDomain)("cidr", r.strCidrBlock)("compartment", r.strCompartmentId)(
+                   "dhcp", r.strDhcpOptionsId)("displayName", r.strDisplayName)("dns", r.strDnsLabel)("id", r.strId)(
+                   "state", r.strLifecycleState)("noPublicIp", r.bProhibitPublicIpOnVnic)("routes", r.strRouteTableId)(
+                   "securityLists", r.vecSecurityListIds)("domain", r.strSubnetDomainName)("vcn", r.strVcnId)(
+                   "routerIp", r.strVirtualRouterIp)("routerMac", r.strVirtualRouterMac)("created", r.strTimeCreated)
+            .str();
+    }
+    static std::string Of(const SNetworkInfoLib& r) {
+        return Text()("name", r.strName)("id", r.strId)("napt", r.bPublicNaptEnabled)("prefix", r.strIpAddressPrefix)(
+                   "subnets", r.vecSubnets)
+            .str();
+    }
+    static std::string Of(const SContainerInfoLib& r) {
+        return Text()("name", r.strName)("id", r.strId)("cluster", r.strClusterUuid)("capacity", r.ullMaxCapacity)(
+                   "description", r.strDescription)("state", r.strLifecycleState)("compartment", r.strCompartmentId)
+            .str();
+    }
+    static std::string Of(const SVMInfoLib& r) { return RecordText(r); }
+
+    std::string m_out;
+};
+
+}  // namespace
+
+std::string RecordText(const SVMInfoLib& r) {
+    return Text()("name", r.strName)("id", r.strId)("reserved1", r.strReserved1)("account", r.strUserAccount)(
+               "reserved2", r.strReserved2)("ad", r.strAvailabilityDomain)("image", r.strImageId)(
+               "os", r.strOperatingSystem)("ip", r.strIpAddress)("launchMode", r.strLaunchMode)("region", r.strRegion)(
+               "ocpus", r.nOcpus)("memory", r.ullMemoryInMB)("ullReserved", r.ullReserved)(
+               "volumes", r.nAttachedVolumeCount)("vnicCount", r.nVnicAttachmentCount)("state", r.strState)(
+               "bReserved", r.bReserved)("fullName", r.strFullName)("template", r.bIsTemplate)("shape", r.strShape)(
+               "lifecycle", r.strLifecycleState)("password", r.strAdministratorPassword)("rdp", r.bEnableRdp)(
+               "bootGBs", r.nBootVolumeSizeInGBs)("disks", r.vecDisks)("groups", r.vecSecurityGroups)(
+               "keys", r.vecKeyPairs)("vnics", r.vecVnics)("vcable", r.strVcableId)
+        .str();
+}
+
+std::string RecordText(const SHostInfoLib& r) {
+    return Text()("name", r.strName)("id", r.strId)("reserved1", r.strReserved1)("reserved2", r.strReserved2)(
+               "n1", r.nReserved1)("n2", r.nReserved2)("n3", r.nReserved3)("n4", r.nReserved4)("ull1", r.ullReserved1)(
+               "ull2", r.ullReserved2)("n5", r.nReserved5)("reserved3", r.strReserved3)("reserved4", r.strReserved4)(
+               "vms", r.vecVMs)("containers", r.vecContainers)("groups", r.vecSecurityGroups)("keys", r.vecKeyPairs)(
+               "networks", r.vecNetworks)
+        .str();
+}
+
+std::string RecordText(const SDataCenterInfoLib& r) {
+    return Text()("name", r.strName)("id", r.strId)("keys", r.vecKeyPairs)("groups", r.vecSecurityGroups).str();
 }
 
 // ---- ScriptedFacadeConnection ----

@@ -64,9 +64,11 @@ private:
 
 // Answers every query from the tables below (lists are appended to, as the
 // paging layer does). GetVMInfo copies the record found by id (else name)
-// from vms into the caller's, keeping the caller's disks, and with
-// VM_PROP_VM_DISK_LIST appends the table record's disks and sets the
-// attached-volume count to the resulting number, as the OCI lookup does.
+// from vms into the caller's, keeping the caller's disks and interfaces:
+// it appends the table record's interfaces, and with VM_PROP_VM_DISK_LIST
+// its disks, setting the attached-volume count to the resulting number, as
+// the OCI lookup does. GetOrchestrationInfo likewise appends the table
+// instance's lists to the caller's, as the conversion of a reply does.
 class ScriptedQueries : public OracleCloudSDKWrapper::COracleCloudBaseQueries {
 public:
     explicit ScriptedQueries(ComponentScript& script,
@@ -249,6 +251,9 @@ public:
     // Written back by the operations that create something.
     OracleCloudSDKWrapper::SSnapshotInfoLib createdSnapshot;
     OracleCloudSDKWrapper::SDiskInfoLib createdDisk;  // CreateVolumeFromSnapshot
+    // The two above are written back by a scripted failure too, as by an
+    // operation whose later step (a wait) failed after the creation.
+    bool createdDespiteFailure = false;
     OracleCloudSDKWrapper::SStorageAttachmentInfoLib createdAttachment;
     bool limitExceeded = false;
     OracleCloudSDKWrapper::SImageInfoLib createdImage;
@@ -351,6 +356,12 @@ private:
     }
     bool Backup(const std::string& op, const std::string& record, std::string& response, std::string& jobLocation);
 };
+
+// Every member of the record, nested records included, as one text: the
+// records are equal when their texts are. For whole-record comparisons.
+std::string RecordText(const OracleCloudSDKWrapper::SVMInfoLib& vm);
+std::string RecordText(const OracleCloudSDKWrapper::SHostInfoLib& host);
+std::string RecordText(const OracleCloudSDKWrapper::SDataCenterInfoLib& dc);
 
 // A scripted connection whose connect, SetWebProxy and region are scripted
 // too: connect records its arguments (the password as "<set>" or "") in the
