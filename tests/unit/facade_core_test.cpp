@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,77 @@ INSTANTIATE_TEST_SUITE_P(Types, FacadeConstruction,
                          ::testing::Values(TypeCase{0, false}, TypeCase{1, false}, TypeCase{2, true},
                                            TypeCase{3, false}),
                          [](const auto& info) { return "Type" + std::to_string(info.param.type); });
+
+// ---- Generation gates ----
+
+// Each gate on every type: the Classic-only steps run for 1 alone, the
+// OCI-only calls work for 2 alone, and 0 and 3 (Classic components) take
+// neither.
+TEST(FacadeGates, TypesZeroAndThreeTakeNeitherTheClassicStepsNorTheOciCalls) {
+    struct Gate {
+        const char* name;
+        std::function<std::string(ScriptedFacade&)> run;
+        std::string classic, oci, other;
+    };
+    const std::vector<Gate> gates = {
+        {"three-argument attach looks for a free index",
+         [](ScriptedFacade& f) {
+             f.queries->availableIndexPos = 0;
+             bool noFreeIndex = false;
+             return std::string(f->AttachVolume("vol", "inst", noFreeIndex) ? "attached" : "no free index");
+         },
+         "no free index", "attached", "attached"},
+        {"four-argument attach",
+         [](ScriptedFacade& f) {
+             bool limit = false;
+             SStorageAttachmentInfoLib attachment;
+             return std::string(f->AttachVolume("vol", "inst", limit, attachment) ? "attached" : "refused");
+         },
+         "refused", "attached", "refused"},
+        {"detach finds the attachment by",
+         [](ScriptedFacade& f) {
+             f->DetachVolumes({"vol"}, "inst");
+             return f.script.Calls().at(0).op;
+         },
+         "GetStorageAttachmentForDisk", "GetStorageAttachmentForDiskAndInstance",
+         "GetStorageAttachmentForDiskAndInstance"},
+        {"restore validation of a record without volumes",
+         [](ScriptedFacade& f) {
+             SVMInfoLib vm;
+             vm.strName = "web";
+             vm.strUserAccount = "acct";
+             vm.strShape = "oc3";
+             return std::string(f->ValidateInstanceInfoForRestore(vm) ? "valid" : "invalid");
+         },
+         "invalid", "valid", "valid"},
+        {"configurations of an id without / and of a path",
+         [](ScriptedFacade& f) {
+             std::map<std::string, std::string> configs;
+             const bool id = f->GetInstanceConfigurations("ocid1.instance.oc1..i", configs);
+             const bool path = f->GetInstanceConfigurations("/Compute-acme/jack/web/1", configs);
+             return std::string(id ? "id" : "no id") + (path ? " path" : " no path") + " orchestrations " +
+                    std::to_string(f.script.Count("GetOrchestrationForVM"));
+         },
+         "no id path orchestrations 3", "id path orchestrations 0", "no id path orchestrations 3"},
+        {"image import check",
+         [](ScriptedFacade& f) {
+             SVMInfoLib image;
+             image.strId = "img";
+             image.strLifecycleState = "AVAILABLE";
+             f.queries->templates = {image};
+             bool completed = false;
+             return std::string(f->IsImageImportOperationCompleted("img", completed, "") ? "checked" : "refused");
+         },
+         "refused", "checked", "refused"},
+    };
+    for (int type : {0, 1, 2, 3}) {
+        for (const Gate& g : gates) {
+            SCOPED_TRACE("type " + std::to_string(type) + ": " + g.name);
+            ScriptedFacade f(static_cast<EOracleCloudType>(type));
+            EXPECT_EQ(g.run(f), type == 1 ? g.classic : type == 2 ? g.oci : g.other);
+        }
+    }
+}
 
 TEST(FacadeCore, DestroysOperationsQueriesParserThenConnection) {
     ScriptedFacade f(kOci);

@@ -90,6 +90,28 @@ TEST(FacadeDeployVM, DeploysFromTheTemplatesFullNameAndReadsTheInstanceIntoAFres
     EXPECT_TRUE(vm.vecDisks.empty());  // nothing of the template's record
 }
 
+// The image and the region may be members of the record the deployment
+// writes: they are read as the caller passed them.
+TEST(FacadeDeployVM, ArgumentsHeldInTheRecordAreReadAsPassed) {
+    ScriptedFacade f(kOci);
+    SVMInfoLib image;
+    image.strId = "ocid1.image.oc1..img";
+    image.strFullName = "ocid1.image.oc1..img";
+    f.queries->templates.push_back(image);
+    f.operations->onVM = [](SVMInfoLib& vm) {
+        vm.strId = "ocid1.instance.oc1..new";
+        vm.strImageId = "ocid1.image.oc1..other";
+        vm.strRegion = "";
+    };
+    SVMInfoLib vm;
+    vm.strName = "web";
+    vm.strImageId = "ocid1.image.oc1..img";
+    vm.strRegion = "us-ashburn-1";
+    EXPECT_TRUE(f->DeployVM(vm, vm.strImageId, vm.strRegion));
+    EXPECT_EQ(f.script.ArgsOf("GetVMInfo")[0], (Args{"web", "ocid1.instance.oc1..new", "0", "us-ashburn-1"}));
+    EXPECT_EQ(f.script.ArgsOf("GetTemplateInfo")[0], (Args{"ocid1.image.oc1..img", "us-ashburn-1"}));
+}
+
 TEST(FacadeDeployVM, FailuresKeepWhatTheDeploymentNamed) {
     ScriptedFacade f(kOci);
     SVMInfoLib vm;
@@ -224,6 +246,32 @@ TEST(FacadeOrchestration, TheStartedInstanceReplacesTheCallersRecord) {
         << log.Text();
 }
 
+// The deployment's reply and the follow-up read each give the instance's
+// disks, keys and security lists; the caller gets them once.
+TEST(FacadeOrchestration, TheStartedInstanceHoldsEachListOnce) {
+    ScriptedFacade f(kClassic);
+    SVMInfoLib instance;
+    instance.strName = "web";
+    instance.strFullName = "/Compute-acme/jack/web/uuid-1";
+    instance.vecDisks = {Disk("boot", "b", 1, true)};
+    instance.vecKeyPairs.resize(1);
+    instance.vecKeyPairs[0].strFullName = "/Compute-acme/jack/key1";
+    instance.vecSecurityGroups.resize(1);
+    instance.vecSecurityGroups[0].strName = "default";
+    instance.vecVnics.resize(1);
+    f.operations->onOrchestration = [&](SOrchestrationInfoLib& o) {
+        o.strName = "/Compute-acme/jack/web_instance";
+        o.oInstance = instance;
+    };
+    SOrchestrationInfoLib started;
+    started.strName = "/Compute-acme/jack/web_instance";
+    started.oInstance = instance;
+    f.queries->orchestrations[started.strName] = started;
+    SVMInfoLib vm = RestoreRecord();
+    ASSERT_TRUE(f->DeployVMFromOrchestration(vm));
+    EXPECT_EQ(RecordText(vm), RecordText(instance));
+}
+
 TEST(FacadeOrchestration, EachFailureKeepsItsOwnMessage) {
     ScriptedFacade f(kClassic);
     f.operations->onOrchestration = [](SOrchestrationInfoLib& o) { o.strName = "/Compute-acme/jack/web_instance"; };
@@ -285,6 +333,53 @@ TEST(FacadeReconfigure, CreatesAndAttachesOnlyTheMissingNonBootVolumes) {
     // The caller's record names what was created.
     EXPECT_EQ(x.vm.vecDisks[2].strId, "new-data2");
     EXPECT_TRUE(log.ContainsAt(0, "Disk name is empty , continuing with the next disk")) << log.Text();
+}
+
+TEST(FacadeReconfigure, AttachesToTheLiveInstancesId) {
+    ReconfigureFixture x(kClassic);
+    x.vm.strId = "stale-id";  // found by its name
+    EXPECT_TRUE(x.f->ReConfigureVM(x.vm));
+    EXPECT_EQ(x.f.script.ArgsOf("CreateVolumeAttachmentToInstance"),
+              (std::vector<Args>{{"/Compute-acme/jack/data2", "live-id", "1"}}));
+    EXPECT_EQ(x.f.script.ArgsOf("GetVMInfo")[1], (Args{"", "live-id", std::to_string(VM_PROP_VM_DISK_LIST), ""}));
+}
+
+// Called again after a failed attach, on the record the first try filled:
+// the volume that try created is attached, not created again, and its id
+// stays in the record.
+TEST(FacadeReconfigure, ATryAfterAFailedAttachAttachesTheVolumeCreatedBefore) {
+    for (EOracleCloudType type : {kClassic, kOci}) {
+        SCOPED_TRACE(type);
+        ReconfigureFixture x(type);
+        int made = 0;
+        x.f.operations->onDisk = [&made](SDiskInfoLib& d) {
+            d.strId = "new-" + d.strName + "-" + std::to_string(++made);
+            d.strFullName = "/Compute-acme/jack/" + d.strName;
+        };
+        x.f.script.Fail("CreateVolumeAttachmentToInstance", "\"attach refused\"", 1);
+        EXPECT_FALSE(x.f->ReConfigureVM(x.vm));
+        EXPECT_EQ(x.vm.vecDisks[2].strId, "new-data2-1");
+
+        EXPECT_TRUE(x.f->ReConfigureVM(x.vm));
+        EXPECT_EQ(x.f.script.Count("CreateVolume"), 1u);
+        EXPECT_EQ(x.vm.vecDisks[2].strId, "new-data2-1");
+        EXPECT_EQ(x.f.script.ArgsOf("CreateVolumeAttachmentToInstance"),
+                  (std::vector<Args>{{"/Compute-acme/jack/data2", "live-id", type == kClassic ? "1" : "0"},
+                                     {"/Compute-acme/jack/data2", "live-id", type == kClassic ? "1" : "0"}}));
+    }
+}
+
+// A creation that failed after the volume was made (its wait) wrote the id
+// back: the next try attaches that volume.
+TEST(FacadeReconfigure, ATryAfterAFailedCreationAttachesTheVolumeItNamed) {
+    ReconfigureFixture x(kOci);
+    x.f.script.Fail("CreateVolume", "", 1);
+    EXPECT_FALSE(x.f->ReConfigureVM(x.vm));
+    ASSERT_EQ(x.vm.vecDisks[2].strId, "new-data2");
+    EXPECT_TRUE(x.f->ReConfigureVM(x.vm));
+    EXPECT_EQ(x.f.script.Count("CreateVolume"), 1u);
+    EXPECT_EQ(x.f.script.ArgsOf("CreateVolumeAttachmentToInstance"),
+              (std::vector<Args>{{"/Compute-acme/jack/data2", "live-id", "0"}}));
 }
 
 TEST(FacadeReconfigure, NothingMissingCreatesNothing) {
@@ -349,6 +444,19 @@ TEST(FacadeInstanceConfigs, ClassicAddsTheThreeOrchestrationsOfTheInstancesPrefi
                                                                            {"/Compute-acme/jack/web", "instance"}}));
     EXPECT_TRUE(log.ContainsAt(0, "Fetching the storage orchestration for instance [" + instance + "] has failed"))
         << log.Text();
+}
+
+// The instance may be one of the texts the call replaces.
+TEST(FacadeInstanceConfigs, AnInstanceHeldInTheConfigsIsReadAsPassed) {
+    ScriptedFacade f(kClassic);
+    const std::string instance = "/Compute-acme/jack/web/uuid-1";
+    f.queries->instanceConfigFor[instance] = "{\"name\":\"web\"}";
+    std::map<std::string, std::string> configs{{".json", instance}};
+    EXPECT_TRUE(f->GetInstanceConfigurations(configs[".json"], configs));
+    EXPECT_EQ(configs[".json"], "{\"name\":\"web\"}");
+    EXPECT_EQ(f.script.ArgsOf("GetOrchestrationForVM"), (std::vector<Args>{{"/Compute-acme/jack/web", "master"},
+                                                                           {"/Compute-acme/jack/web", "storage"},
+                                                                           {"/Compute-acme/jack/web", "instance"}}));
 }
 
 TEST(FacadeInstanceConfigs, OciFillsOnlyTheInstanceTextAndTakesAnIdWithoutSlash) {

@@ -40,6 +40,12 @@ SDiskInfoLib Disk(const std::string& id) {
     return d;
 }
 
+SAvailabilityDomainInfoLib Domain(const std::string& name) {
+    SAvailabilityDomainInfoLib d;
+    d.strName = name;
+    return d;
+}
+
 SNetworkInfoLib Network(const std::string& name) { return Named<SNetworkInfoLib>("net-" + name, name); }
 
 SKeyPairInfoLib Key(const std::string& name, const std::string& key = "ssh-rsa AAAA") {
@@ -245,6 +251,139 @@ TEST(FacadeInstances, FillVMInfoListDetailsStopsAtTheFirstFailure) {
     f.script.Fail("GetVMInfo", "", 2);
     EXPECT_FALSE(f->FillVMInfoListDetails(list, VM_PROP_VM_GUEST_INFO, ""));
     EXPECT_EQ(f.script.Count("GetVMInfo"), 2u);
+}
+
+// ---- Refreshing a record ----
+
+// Every detail bit on both generations: a second fill gives the record the
+// first gave, whole, although the lookups append to the lists they fill;
+// a failed fill leaves the record as it was.
+TEST(FacadeRefills, TwoFillsGiveTheSameRecordForEveryDetailBit) {
+    SVMInfoLib stored = Vm("i1", "web");
+    stored.strState = "running";
+    stored.vecDisks = {Disk("boot"), Disk("data")};
+    stored.vecVnics.resize(1);
+    stored.vecVnics[0].strSubnetId = "subnet-1";
+    stored.vecKeyPairs = {Key("ops")};
+    stored.vecSecurityGroups = {Group("default")};
+    for (EOracleCloudType type : {kClassic, kOci}) {
+        for (int bit = 0; bit < 64; ++bit) {
+            const UINT64 mask = UINT64(1) << bit;
+            SCOPED_TRACE((type == kOci ? "OCI bit " : "Classic bit ") + std::to_string(bit));
+            ScriptedFacade f(type);
+            f.queries->vms = {stored};
+            f.queries->vmsForHost["c1"] = {Vm("i1", "web"), Vm("i2", "db")};
+            f.queries->networks = {Network("b"), Network("a")};
+            f.queries->keyPairs = {Key("zed"), Key("adam")};
+            f.queries->securityGroups = {Group("web"), Group("db")};
+
+            SVMInfoLib vm = Vm("i1", "web");
+            ASSERT_TRUE(f->FillVMInfoDetails(vm, mask, "r1"));
+            const std::string vmOnce = RecordText(vm);
+            ASSERT_TRUE(f->FillVMInfoDetails(vm, mask, "r1"));
+            EXPECT_EQ(RecordText(vm), vmOnce);
+
+            SHostInfoLib host = Host("c1", "dev");
+            ASSERT_TRUE(f->FillHostInfoDetails(host, "AD-1", mask, "r1"));
+            const std::string hostOnce = RecordText(host);
+            ASSERT_TRUE(f->FillHostInfoDetails(host, "AD-1", mask, "r1"));
+            EXPECT_EQ(RecordText(host), hostOnce);
+
+            SDataCenterInfoLib dc;
+            dc.strName = "dom1";
+            ASSERT_TRUE(f->FillDCInfoDetails(dc, mask, mask, "r1"));
+            const std::string dcOnce = RecordText(dc);
+            ASSERT_TRUE(f->FillDCInfoDetails(dc, mask, mask, "r1"));
+            EXPECT_EQ(RecordText(dc), dcOnce);
+
+            // A lookup that fails gives the lists back.
+            for (const char* op :
+                 {"GetVMInfo", "GetVMInfoListForHost", "GetNetworkList", "GetKeyPairList", "GetSecurityGroupList"})
+                f.script.Fail(op);
+            f->FillVMInfoDetails(vm, mask, "r1");
+            f->FillHostInfoDetails(host, "AD-1", mask, "r1");
+            f->FillDCInfoDetails(dc, mask, mask, "r1");
+            EXPECT_EQ(RecordText(vm), vmOnce);
+            EXPECT_EQ(RecordText(host), hostOnce);
+            EXPECT_EQ(RecordText(dc), dcOnce);
+        }
+    }
+}
+
+// Texts the caller keeps in the record or list a call fills are read as they
+// were passed: a fill may rewrite them, and a list that grows moves them.
+TEST(FacadeRefills, ArgumentsHeldInTheFilledRecordsAreReadAsPassed) {
+    struct Case {
+        const char* name;
+        std::function<void(ScriptedFacade&)> run;
+        std::function<void(ScriptedFacade&)> check;
+    };
+    const std::vector<Case> cases = {
+        {"FillVMInfoListDetails with the first record's region",
+         [](ScriptedFacade& f) {
+             f.queries->vms = {Vm("i1", "a"), Vm("i2", "b")};  // no region: the fill empties the first's
+             std::vector<SVMInfoLib> list = {Vm("i1", "a"), Vm("i2", "b")};
+             list[0].strRegion = "r1";
+             EXPECT_TRUE(f->FillVMInfoListDetails(list, VM_PROP_VM_GUEST_INFO, list[0].strRegion));
+         },
+         [](ScriptedFacade& f) {
+             for (const Args& a : f.script.ArgsOf("GetVMInfo")) EXPECT_EQ(a[3], "r1");
+             EXPECT_EQ(f.script.Count("GetVMInfo"), 2u);
+         }},
+        {"GetHostInfo with names, domain and region of the host's record",
+         [](ScriptedFacade& f) {
+             f.queries->hosts = {Host("c1", "dev")};
+             f.queries->networks = {Network("n")};
+             SHostInfoLib host = Host("c1", "dev");
+             host.strReserved3 = "AD-1";
+             host.strReserved4 = "r1";
+             EXPECT_TRUE(f->GetHostInfo(host.strName, host.strId, host.strReserved3, host,
+                                        VM_PROP_HOST_VM_LIST | VM_PROP_HOST_NW_LIST, host.strReserved4));
+         },
+         [](ScriptedFacade& f) {
+             EXPECT_EQ(f.script.ArgsOf("GetVMInfoListForHost")[0][3], "r1");
+             EXPECT_EQ(f.script.ArgsOf("GetNetworkList")[0], (Args{"c1", "AD-1", "r1"}));
+         }},
+        {"DoesVMExist with the name of an earlier match",
+         [](ScriptedFacade& f) {
+             f.queries->vmsForHost["c1"] = {Vm("i1", "web"), Vm("i2", "db"), Vm("i3", "web")};
+             std::vector<SVMInfoLib> matches = {Vm("earlier", "web")};
+             matches.shrink_to_fit();
+             bool exists = false;
+             EXPECT_TRUE(f->DoesVMExist(matches[0].strName, matches, "c1", "", exists));
+             EXPECT_EQ(Ids(matches), (Args{"earlier", "i1", "i3"}));
+         },
+         nullptr},
+        {"GetDCInfoList with the region named by a listed data centre",
+         [](ScriptedFacade& f) {
+             SDataCenterInfoLib listed;
+             listed.strName = "r1";
+             f.queries->dataCenters = {listed, listed};
+             std::vector<SDataCenterInfoLib> list = {listed};
+             list.shrink_to_fit();
+             EXPECT_TRUE(f->GetDCInfoList(list, VM_PROP_HOST_NW_LIST, 0, list[0].strName));
+             EXPECT_EQ(list.size(), 3u);
+         },
+         [](ScriptedFacade& f) { EXPECT_EQ(f.script.Count("GetKeyPairList"), 3u); }},
+        {"GetAvailabilityDomainListForTenancy with the region named by a listed domain",
+         [](ScriptedFacade& f) {
+             f.queries->containers = {Named<SContainerInfoLib>("c1", "one"), Named<SContainerInfoLib>("c2", "two")};
+             f.queries->domainsFor["c1"] = {Domain("AD-1")};
+             f.queries->domainsFor["c2"] = {Domain("AD-2")};
+             std::vector<SAvailabilityDomainInfoLib> list = {Domain("r1")};
+             list.shrink_to_fit();
+             EXPECT_TRUE(f->GetAvailabilityDomainListForTenancy(list, "", list[0].strName));
+         },
+         [](ScriptedFacade& f) {
+             for (const Args& a : f.script.ArgsOf("GetAvailabilityDomainList")) EXPECT_EQ(a.back(), "r1");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedFacade f(kOci);
+        c.run(f);
+        if (c.check) c.check(f);
+    }
 }
 
 // ---- Data centres ----

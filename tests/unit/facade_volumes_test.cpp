@@ -65,6 +65,23 @@ TEST(FacadeSnapshots, EmptyVolumeIsRefusedAndAFailureIsNotCopied) {
     EXPECT_EQ(f->GetLastError(), "");
 }
 
+// A snapshot the operation made before a later step of its own failed is
+// named to the caller all the same; a failure that names nothing leaves the
+// caller's text.
+TEST(FacadeSnapshots, ASnapshotMadeBeforeAFailureIsNamedToTheCaller) {
+    for (bool integrity : {false, true}) {
+        SCOPED_TRACE(integrity ? "integrity" : "plain");
+        ScriptedFacade f(kOci);
+        f.operations->createdSnapshot.strFullName = "ocid1.volumebackup.oc1..made";
+        f.operations->createdDespiteFailure = true;
+        f.script.Fail("CreateSnapshotForVolume", "\"wait failed\"");
+        std::string snapshot = "untouched";
+        EXPECT_FALSE(integrity ? f->CreateIntegritySnapshot("ocid1.volume.oc1..v", "d", "n", snapshot)
+                               : f->CreateVolumeSnapshot("ocid1.volume.oc1..v", "d", "n", snapshot));
+        EXPECT_EQ(snapshot, "ocid1.volumebackup.oc1..made");
+    }
+}
+
 TEST(FacadeSnapshots, SnapshotStatusIsTheRecordsStatus) {
     ScriptedFacade f(kOci);
     SSnapshotInfoLib s;
@@ -96,6 +113,11 @@ struct RevertCase {
     bool deleted;
     const char* newVolume;  // what the caller gets
     const char* lastError;  // a part of it
+    // One string passed as both volume and newVolume: the caller's record
+    // updated in place.
+    bool inPlace = false;
+    int polls = -1;              // of the new volume, when checked
+    const char* errorLine = "";  // an Error line expected
 };
 
 void PrintTo(const RevertCase& c, std::ostream* os) { *os << c.name; }
@@ -121,9 +143,23 @@ TEST_P(FacadeRevert, DeletesTheOldVolumeOnlyOnceItsOwnSnapshotsCopyIsUsable) {
     f.operations->createdDisk = Disk(kNewVolume, "Initializing");
     if (c.arrange) c.arrange(f);
 
+    LogCapture log;
     std::string newVolume;
-    EXPECT_EQ(f->RevertToIntegritySnapshot(kVolume, kSnapshot, newVolume), c.result);
+    if (c.inPlace) {
+        newVolume = kVolume;
+        EXPECT_EQ(f->RevertToIntegritySnapshot(newVolume, kSnapshot, newVolume), c.result);
+    } else {
+        EXPECT_EQ(f->RevertToIntegritySnapshot(kVolume, kSnapshot, newVolume), c.result);
+    }
     EXPECT_EQ(newVolume, c.newVolume);
+    if (c.polls >= 0) {
+        int newVolumeReads = 0;
+        for (const Args& a : f.script.ArgsOf("GetVolumeInfo")) newVolumeReads += a[0] == kNewVolume;
+        EXPECT_EQ(newVolumeReads, c.polls);
+    }
+    if (*c.errorLine) {
+        EXPECT_TRUE(log.ContainsAt(0, c.errorLine)) << log.Text();
+    }
     EXPECT_EQ(f.script.Count("CreateVolumeFromSnapshot"), c.created ? 1u : 0u);
     EXPECT_EQ(f.script.Count("DeleteVolume"), c.deleted ? 1u : 0u);
     EXPECT_THAT(f->GetLastError(), HasSubstr(c.lastError));
@@ -151,9 +187,20 @@ INSTANTIATE_TEST_SUITE_P(
         RevertCase{"CreationFailureCopiesTheOperationsMessage",
                    [](ScriptedFacade& f) { f.script.Fail("CreateVolumeFromSnapshot", "\"snapshot busy\""); }, false,
                    true, false, "", "\"snapshot busy\""},
+        // The volume was made before the operation's later step failed: the
+        // caller learns its name all the same.
+        RevertCase{"CreationFailingAfterTheVolumeWasMadeStillNamesIt",
+                   [](ScriptedFacade& f) {
+                       f.script.Fail("CreateVolumeFromSnapshot", "\"wait failed\"");
+                       f.operations->createdDespiteFailure = true;
+                   },
+                   false, true, false, kNewVolume, "\"wait failed\""},
+        // "Error" as the live service writes it: the wait ends at the first
+        // reading, not at the timeout.
         RevertCase{"NewVolumeInErrorKeepsTheOld",
                    [](ScriptedFacade& f) { f.queries->onVolume = [](SDiskInfoLib& d) { d.strStatus = "Error"; }; },
-                   false, true, false, kNewVolume, "is not usable; volume [/Compute-acme/jack/vol1] is kept"},
+                   false, true, false, kNewVolume, "is not usable; volume [/Compute-acme/jack/vol1] is kept", false, 1,
+                   "Volume [/Compute-acme/jack/vol1_1700000000] is in state [Error]"},
         RevertCase{"NewVolumeNeverUsableTimesOutAndKeepsTheOld",
                    [](ScriptedFacade& f) { f.queries->onVolume = nullptr; }, false, true, false, kNewVolume,
                    "is not usable"},
@@ -161,7 +208,21 @@ INSTANTIATE_TEST_SUITE_P(
                    false, true, false, kNewVolume, "is not usable"},
         RevertCase{"FailedDeletionStillAnswersTrueWithItsMessage",
                    [](ScriptedFacade& f) { f.script.Fail("DeleteVolume", "\"volume in use\""); }, true, true, true,
-                   kNewVolume, "\"volume in use\""}),
+                   kNewVolume, "\"volume in use\"", false, 2,
+                   "Could not delete volume  [/Compute-acme/jack/vol1]: [\"volume in use\"]"},
+        // The caller's record of the volume passed as both arguments: the old
+        // volume goes, the record names the new one.
+        RevertCase{"InPlaceDeletesTheOldVolumeAndNamesTheNew", nullptr, true, true, true, kNewVolume, "", true},
+        RevertCase{"InPlaceFailedDeletionStillNamesTheNew",
+                   [](ScriptedFacade& f) { f.script.Fail("DeleteVolume", "\"volume in use\""); }, true, true, true,
+                   kNewVolume, "\"volume in use\"", true, -1,
+                   "Could not delete volume  [/Compute-acme/jack/vol1]: [\"volume in use\"]"},
+        RevertCase{"InPlaceUnusableNewVolumeKeepsTheOld",
+                   [](ScriptedFacade& f) { f.queries->onVolume = [](SDiskInfoLib& d) { d.strStatus = "Error"; }; },
+                   false, true, false, kNewVolume, "volume [/Compute-acme/jack/vol1] is kept", true},
+        RevertCase{"InPlaceSnapshotOfAnotherVolumeLeavesTheRecord",
+                   [](ScriptedFacade& f) { f.queries->snapshots[kSnapshot].strVolume = "/Compute-acme/jack/vol2"; },
+                   false, false, false, kVolume, "was not taken of volume [/Compute-acme/jack/vol1]", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FacadeRevertGuards, EmptyArgumentsAreRefusedBeforeAnyCall) {
@@ -202,6 +263,41 @@ TEST(FacadeRevertGuards, OciWaitsForAvailableAndNamesTheCopyAfterTheWholeId) {
     EXPECT_EQ(f.script.ArgsOf("DeleteVolume"), (std::vector<Args>{{volume}}));
 }
 
+// A failed end state ends the wait at its first reading, with no pause,
+// on either generation: "Error" as the Classic service writes it, "FAULTY"
+// on OCI.
+TEST(FacadeRevertGuards, TheWaitStopsAtOnceWhenTheNewVolumeFails) {
+    struct Case {
+        EOracleCloudType type;
+        const char* volume;
+        const char* created;
+        const char* state;
+    };
+    const std::vector<Case> cases = {
+        {kClassic, kVolume, kNewVolume, "Error"},
+        {kOci, "ocid1.volume.oc1.phx.v1", "ocid1.volume.oc1.phx.v2", "FAULTY"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        VirtualClock clock;
+        ScriptedFacade f(c.type);
+        SSnapshotInfoLib snap;
+        snap.strVolume = c.volume;
+        f.queries->snapshots["snap"] = snap;
+        f.queries->volumes[c.volume] = Disk(c.volume, "");
+        f.queries->volumes[c.created] = Disk(c.created, c.state);
+        f.operations->createdDisk = Disk(c.created, "");
+        std::string newVolume;
+        LogCapture log;
+        EXPECT_FALSE(f->RevertToIntegritySnapshot(c.volume, "snap", newVolume));
+        EXPECT_EQ(newVolume, c.created);
+        EXPECT_EQ(f.script.ArgsOf("GetVolumeInfo").back(), (Args{c.created, "1"}));
+        EXPECT_EQ(f.script.Count("GetVolumeInfo"), 2u);  // the source, then the new volume once
+        EXPECT_EQ(f.script.Count("DeleteVolume"), 0u);
+        EXPECT_TRUE(log.ContainsAt(0, "is in state [" + std::string(c.state) + "]")) << log.Text();
+    }
+}
+
 TEST(FacadeRevertGuards, TheWaitEndsAtTheOperationTimeout) {
     VirtualClock clock;
     ScriptedFacade f(kClassic);
@@ -236,6 +332,17 @@ TEST(FacadeVolumes, CreateFromSnapshotPlacesTheCopyLikeTheSnapshotsVolume) {
     EXPECT_EQ(f.script.ArgsOf("CreateVolumeFromSnapshot")[0], (Args{"ocid1.volumebackup.oc1..b", "copy"}));
     // No wait here: the revert is the one that waits.
     EXPECT_EQ(f.script.Count("GetVolumeInfo"), 1u);
+}
+
+TEST(FacadeVolumes, AVolumeMadeBeforeAFailureIsNamedToTheCaller) {
+    ScriptedFacade f(kOci);
+    f.queries->snapshots["b"].strVolume = "v";
+    f.operations->createdDisk = Disk("ocid1.volume.oc1..made", "PROVISIONING");
+    f.operations->createdDespiteFailure = true;
+    f.script.Fail("CreateVolumeFromSnapshot", "\"wait failed\"");
+    std::string newVolume;
+    EXPECT_FALSE(f->CreateVolumeFromSnapshot("b", "copy", newVolume));
+    EXPECT_EQ(newVolume, "ocid1.volume.oc1..made");
 }
 
 TEST(FacadeVolumes, CreateFromSnapshotFailuresAreLoggedAndNotCopied) {
@@ -495,6 +602,49 @@ INSTANTIATE_TEST_SUITE_P(
         DetachFailureCase{"WaitFails", kClassic,
                           [](ScriptedFacade& f) { f.operations->remainingAttachments.insert("/a/u/w/att2"); }, 2, ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The attachment lookups match on the volume: an empty one would match any
+// attachment of the instance. A volume that cannot stand in a request is
+// refused before anything is asked, for the single and the several form.
+TEST(FacadeDetach, AnEmptyOrUnsafeVolumeIsRefusedBeforeAnyRequest) {
+    struct Case {
+        EOracleCloudType type;
+        std::string volume;
+    };
+    const std::vector<Case> cases = {
+        {kOci, ""},
+        {kOci, "ocid1.volume.oc1..v/../x"},
+        {kOci, "ocid1.volume.oc1..v\n"},
+        {kClassic, ""},
+        {kClassic, "/Compute-acme/jack/../jill/data"},
+        {kClassic, "/Compute-acme/jack/data?x=1"},
+        {kOtherClassic, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("[" + c.volume + "]");
+        ScriptedFacade f(c.type);
+        f.queries->attachmentForDisk[c.volume] = Attachment("/a/u/w/att1", "att1", "/a/u/w");
+        f.queries->attachmentForDiskAndInstance[c.volume + "|/a/u/w"] = Attachment("n1", "ocid1.va.1", "/a/u/w");
+        LogCapture log;
+        EXPECT_FALSE(f->DetachVolume(c.volume, "/a/u/w"));
+        EXPECT_THAT(f->GetLastError(), HasSubstr("Refusing"));
+        EXPECT_TRUE(log.ContainsAt(0, f->GetLastError())) << log.Text();
+
+        ScriptedFacade g(c.type);
+        g.queries->attachmentForDisk["v1"] = Attachment("/a/u/w/att1", "att1", "/a/u/w");
+        g.queries->attachmentForDiskAndInstance["v1|/a/u/w"] = Attachment("n1", "ocid1.va.1", "/a/u/w");
+        EXPECT_FALSE(g->DetachVolumes({"v1", c.volume}, "/a/u/w"));
+        EXPECT_THAT(g->GetLastError(), HasSubstr("Refusing"));
+        EXPECT_TRUE(f.script.Calls().empty());
+        EXPECT_TRUE(g.script.Calls().empty());
+    }
+    // An OCI id is one segment; a Classic name holds its containers.
+    ScriptedFacade f(kClassic);
+    f.queries->attachmentForDisk["/Compute-acme/jack/data"] =
+        Attachment("/Compute-acme/jack/web/1/a", "a", "/Compute-acme/jack/web/1");
+    EXPECT_TRUE(f->DetachVolumes({"/Compute-acme/jack/data"}, "/Compute-acme/jack/web/1"));
+    EXPECT_EQ(f.script.Count("DeleteStorageAttachment"), 1u);
+}
 
 TEST(FacadeDetach, EmptyListWaitsForNothingAndEmptyInstanceSendsNothing) {
     ScriptedFacade f(kOci);
