@@ -232,6 +232,11 @@ TEST_F(FacadeFlowsE2E, AnEmptyInstanceOrAttachmentNeverReachesAPath) {
     EXPECT_FALSE(facade->AttachVolume(seed.volB, "", flag));
     EXPECT_FALSE(facade->AttachVolume(seed.volB, "", flag, attachment));
     EXPECT_FALSE(facade->DeleteVM("", "", true, false));
+    // An empty volume would match every attachment of the instance.
+    EXPECT_FALSE(facade->DetachVolume("", instance));
+    EXPECT_FALSE(facade->DetachVolumes({""}, instance));
+    EXPECT_FALSE(facade->DetachVolumes({seed.volB, "ocid1.volume.oc1..v/../x"}, instance));
+    EXPECT_NE(facade->GetLastError().find("Refusing"), std::string::npos) << facade->GetLastError();
     EXPECT_TRUE(tenancy->Served().empty()) << ::testing::PrintToString(tenancy->Operations());
     EXPECT_EQ(LiveAttachmentsOf(seed.volA), 1);
 }
