@@ -35,6 +35,11 @@ protected:
             v.name = s.Name(name);
             s.volumes.push_back(v);
         }
+        ClassicVolume orchestrationBoot;  // for the deployment from an orchestration
+        orchestrationBoot.name = s.Name("orch-boot");
+        orchestrationBoot.bootable = true;
+        orchestrationBoot.imagelist = s.images[0].name;
+        s.volumes.push_back(orchestrationBoot);
         ClassicSnapshot integrity;
         integrity.name = s.Name("free1/integrity");
         integrity.volume = s.Name("free1");
@@ -273,6 +278,31 @@ TEST_F(FacadeClassicE2E, DeployReadsTheNewInstanceBackAsAnInstance) {
     EXPECT_EQ(Canonical(tenancy->ServedOf("CreateLaunchPlan").at(0).body),
               Canonical("{\"instances\": [{\"shape\": \"oc3\", \"imagelist\": \"" + state.images[0].name +
                         "\", \"name\": \"" + Name("web9") + "\", \"label\": \"web9\"}]}"));
+}
+
+// The deployment's reply and the follow-up read of the orchestration both
+// describe the started instance: the caller gets each of its lists once.
+TEST_F(FacadeClassicE2E, DeployFromAnOrchestrationGivesEachListOfTheInstanceOnce) {
+    SVMInfoLib vm;
+    vm.strName = "orch1";
+    vm.strUserAccount = cloud.account().user;
+    vm.strShape = "oc4";
+    SDiskInfoLib boot, data;
+    boot.strFullName = Name("orch-boot");
+    boot.nIndex = 1;
+    boot.bBootable = true;
+    data.strFullName = Name("free2");
+    data.nIndex = 2;
+    vm.vecDisks = {boot, data};
+    vm.vecKeyPairs.resize(1);
+    vm.vecKeyPairs[0].strFullName = state.sshKeys[0].name;
+    vm.vecSecurityGroups.resize(1);
+    vm.vecSecurityGroups[0].strFullName = state.secLists[0].name;
+    ASSERT_TRUE(facade->DeployVMFromOrchestration(vm)) << facade->GetLastError();
+    EXPECT_NE(vm.strFullName, "");
+    EXPECT_EQ(vm.vecDisks.size(), 2u);
+    EXPECT_EQ(vm.vecKeyPairs.size(), 1u);
+    EXPECT_EQ(vm.vecSecurityGroups.size(), 1u);
 }
 
 TEST_F(FacadeClassicE2E, ReconfigureCreatesAndAttachesOnlyTheMissingVolume) {
