@@ -90,8 +90,8 @@ public:
     // compartment, terminated ones left out; Classic: of every user), without
     // details.
     bool GetVMInfoList(std::vector<SVMInfoLib>& list, UINT64 mask, const std::string& region);
-    // The instances of one host, appended: OCI hostId is the compartment;
-    // Classic hostName is the user.
+    // The instances of one host, appended, without details: OCI hostId is the
+    // compartment (terminated instances left out); Classic hostName the user.
     bool GetVMInfoListForHost(std::vector<SVMInfoLib>& list, const std::string& hostId, const std::string& hostName,
                               UINT64 mask, const std::string& region);
     // Images as template records. OCI: the compartment's, appended; the

@@ -248,7 +248,10 @@ bool COracleCloudWrapper::UploadToObjectStorage(const std::string& bucket, const
     return KeepLastError(pOperations->UploadToObjectStorage(ns, bucket, object, data), *pOperations, strLastError);
 }
 
-bool COracleCloudWrapper::CreateImage(const std::string& bucket, const std::string& object, SImageInfoLib& image) {
+bool COracleCloudWrapper::CreateImage(const std::string& bucketArg, const std::string& objectArg,
+                                      SImageInfoLib& image) {
+    // The names may be members of the image record the import fills.
+    const std::string bucket = bucketArg, object = objectArg;
     std::string ns;
     if (!TenantNamespace(*pQueries, *this, __PRETTY_FUNCTION__, ns)) return false;
     return KeepLastError(pOperations->CreateImage(ns, bucket, object, image), *pOperations, strLastError);
