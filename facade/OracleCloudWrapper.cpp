@@ -89,36 +89,41 @@ bool COracleCloudWrapper::SetOperationTimeout(unsigned int seconds) {
 
 std::string COracleCloudWrapper::GetDefaultRegion() { return pConnection->getRegion(); }
 
+// The forwarders hand the components copies of their inputs (the
+// std::string(...) and record temporaries below): an input may be a member
+// of the record or list the component writes, or one of its output texts.
+
 // ---- Queries that only forward; the instance and template ones keep the
 // facade's last error as it was ----
 
 bool COracleCloudWrapper::GetVMInfo(const std::string& name, const std::string& id, SVMInfoLib& vm, UINT64 mask,
                                     const std::string& region) {
-    return pQueries->GetVMInfo(name, id, vm, mask, region);
+    return pQueries->GetVMInfo(std::string(name), std::string(id), vm, mask, std::string(region));
 }
 
 bool COracleCloudWrapper::GetVMInfoList(std::vector<SVMInfoLib>& list, UINT64 mask, const std::string& region) {
-    return pQueries->GetVMInfoList(list, mask, region);
+    return pQueries->GetVMInfoList(list, mask, std::string(region));
 }
 
 bool COracleCloudWrapper::GetVMInfoListForHost(std::vector<SVMInfoLib>& list, const std::string& hostId,
                                                const std::string& hostName, UINT64 mask, const std::string& region) {
-    return pQueries->GetVMInfoListForHost(list, hostId, hostName, mask, region);
+    return pQueries->GetVMInfoListForHost(list, std::string(hostId), std::string(hostName), mask, std::string(region));
 }
 
 bool COracleCloudWrapper::GetTemplateInfoList(std::vector<SVMInfoLib>& list, const std::string& compartment,
                                               UINT64 mask, UINT64 mask2, const std::string& region) {
-    return pQueries->GetTemplateInfoList(list, compartment, mask, mask2, region);
+    return pQueries->GetTemplateInfoList(list, std::string(compartment), mask, mask2, std::string(region));
 }
 
 bool COracleCloudWrapper::GetTemplateInfoListFilterByName(std::vector<SVMInfoLib>& list, const std::string& name,
                                                           const std::string& compartment, UINT64 mask, UINT64 mask2,
                                                           const std::string& region) {
-    return pQueries->GetTemplateInfoListFilterByName(list, name, compartment, mask, mask2, region);
+    return pQueries->GetTemplateInfoListFilterByName(list, std::string(name), std::string(compartment), mask, mask2,
+                                                     std::string(region));
 }
 
 bool COracleCloudWrapper::GetTemplateInfo(const std::string& id, SVMInfoLib& record, const std::string& region) {
-    return pQueries->GetTemplateInfo(id, record, region);
+    return pQueries->GetTemplateInfo(std::string(id), record, std::string(region));
 }
 
 // The region is not passed on: the connection's current region applies.
@@ -126,17 +131,18 @@ bool COracleCloudWrapper::GetInstanceShapeListForImage(std::vector<SInstanceShap
                                                        const std::string& compartment, const std::string& image,
                                                        const std::string& availabilityDomain,
                                                        const std::string& /*region*/) {
-    return pQueries->GetInstanceShapeListForImage(list, compartment, image, availabilityDomain, std::string());
+    return pQueries->GetInstanceShapeListForImage(list, std::string(compartment), std::string(image),
+                                                  std::string(availabilityDomain), std::string());
 }
 
 bool COracleCloudWrapper::WaitForBoot(SVMInfoLib& vm, int timeoutSeconds, bool waitForIP, const std::string& region) {
-    return pQueries->WaitForBoot(vm, timeoutSeconds, waitForIP, region);
+    return pQueries->WaitForBoot(vm, timeoutSeconds, waitForIP, std::string(region));
 }
 
 // ---- Queries that forward and copy the queries' last error ----
 
 bool COracleCloudWrapper::GetDBInstanceInfo(const std::string& name, SOracleDBInstanceInfoLib& db) {
-    return KeepLastError(pQueries->GetDBInstanceInfo(name, db), *pQueries, strLastError);
+    return KeepLastError(pQueries->GetDBInstanceInfo(std::string(name), db), *pQueries, strLastError);
 }
 
 bool COracleCloudWrapper::GetDBInstanceList(std::vector<SOracleDBInstanceInfoLib>& list) {
@@ -148,15 +154,15 @@ bool COracleCloudWrapper::GetSSHKeysList(std::vector<SOracleSSHKeyLib>& list) {
 }
 
 bool COracleCloudWrapper::GetSSHKeyByName(const std::string& name, SOracleSSHKeyLib& key) {
-    return KeepLastError(pQueries->GetSSHKeyByName(name, key), *pQueries, strLastError);
+    return KeepLastError(pQueries->GetSSHKeyByName(std::string(name), key), *pQueries, strLastError);
 }
 
 bool COracleCloudWrapper::GetComputeNodeList(const std::string& name, std::vector<SOracleDBComputeNodeLib>& list) {
-    return KeepLastError(pQueries->GetComputeNodeList(name, list), *pQueries, strLastError);
+    return KeepLastError(pQueries->GetComputeNodeList(std::string(name), list), *pQueries, strLastError);
 }
 
 bool COracleCloudWrapper::QueryBackupRestoreJobStatus(const std::string& url, SOracleJobInfoLib& job) {
-    return KeepLastError(pQueries->QueryBackupRestoreJobStatus(url, job), *pQueries, strLastError);
+    return KeepLastError(pQueries->QueryBackupRestoreJobStatus(std::string(url), job), *pQueries, strLastError);
 }
 
 bool COracleCloudWrapper::GetJavaInstanceList(std::vector<SJavaInstanceInfoLib>& list) {
@@ -168,39 +174,44 @@ bool COracleCloudWrapper::GetMySQLInstanceList(std::vector<SMySQLInstanceInfoLib
 }
 
 bool COracleCloudWrapper::QueryJavaMySQLBackupRestoreJobStatus(const std::string& url, SJavaMySQLJobInfoLib& job) {
-    return KeepLastError(pQueries->QueryJavaMySQLBackupRestoreJobStatus(url, job), *pQueries, strLastError);
+    return KeepLastError(pQueries->QueryJavaMySQLBackupRestoreJobStatus(std::string(url), job), *pQueries,
+                         strLastError);
 }
 
 bool COracleCloudWrapper::GetDbSystemList(std::vector<SOCIDbSystemInfoLib>& list, const std::string& compartment) {
-    return KeepLastError(pQueries->GetDbSystemList(list, compartment), *pQueries, strLastError);
+    return KeepLastError(pQueries->GetDbSystemList(list, std::string(compartment)), *pQueries, strLastError);
 }
 
 bool COracleCloudWrapper::GetDatabaseList(std::vector<SOCIDatabaseInfoLib>& list, const std::string& compartment,
                                           const std::string& dbHome) {
-    return KeepLastError(pQueries->GetDatabaseList(list, compartment, dbHome), *pQueries, strLastError);
+    return KeepLastError(pQueries->GetDatabaseList(list, std::string(compartment), std::string(dbHome)), *pQueries,
+                         strLastError);
 }
 
 bool COracleCloudWrapper::GetDbBackupList(std::vector<SOCIDbBackupInfoLib>& list, const std::string& compartment,
                                           const std::string& database) {
-    return KeepLastError(pQueries->GetDbBackupList(list, compartment, database), *pQueries, strLastError);
+    return KeepLastError(pQueries->GetDbBackupList(list, std::string(compartment), std::string(database)), *pQueries,
+                         strLastError);
 }
 
 bool COracleCloudWrapper::GetDbHomeList(std::vector<SOCIDbHomeInfoLib>& list, const std::string& compartment,
                                         const std::string& dbSystem) {
-    return KeepLastError(pQueries->GetDbHomeList(list, compartment, dbSystem), *pQueries, strLastError);
+    return KeepLastError(pQueries->GetDbHomeList(list, std::string(compartment), std::string(dbSystem)), *pQueries,
+                         strLastError);
 }
 
 bool COracleCloudWrapper::GetDbNodeList(std::vector<SOCIDbNodeInfoLib>& list, const std::string& compartment,
                                         const std::string& dbSystem) {
-    return KeepLastError(pQueries->GetDbNodeList(list, compartment, dbSystem), *pQueries, strLastError);
+    return KeepLastError(pQueries->GetDbNodeList(list, std::string(compartment), std::string(dbSystem)), *pQueries,
+                         strLastError);
 }
 
 bool COracleCloudWrapper::GetDatabaseInfo(SOCIDatabaseInfoLib& database, const std::string& id) {
-    return KeepLastError(pQueries->GetDatabaseInfo(database, id), *pQueries, strLastError);
+    return KeepLastError(pQueries->GetDatabaseInfo(database, std::string(id)), *pQueries, strLastError);
 }
 
 bool COracleCloudWrapper::GetDbBackupInfo(SOCIDbBackupInfoLib& backup, const std::string& id) {
-    return KeepLastError(pQueries->GetDbBackupInfo(backup, id), *pQueries, strLastError);
+    return KeepLastError(pQueries->GetDbBackupInfo(backup, std::string(id)), *pQueries, strLastError);
 }
 
 // Regions, containers and availability domains are always listed without details.
@@ -214,17 +225,21 @@ bool COracleCloudWrapper::GetSubscribedRegionList(std::vector<SRegionInfoLib>& l
 
 bool COracleCloudWrapper::GetContainerInfoList(std::vector<SContainerInfoLib>& list, const std::string& parent,
                                                const std::string& region) {
-    return KeepLastError(pQueries->GetContainerInfoList(list, parent, 0, region), *pQueries, strLastError);
+    return KeepLastError(pQueries->GetContainerInfoList(list, std::string(parent), 0, std::string(region)), *pQueries,
+                         strLastError);
 }
 
 bool COracleCloudWrapper::GetContainerInfo(const std::string& name, const std::string& id, SContainerInfoLib& container,
                                            const std::string& /*extra*/, const std::string& region) {
-    return KeepLastError(pQueries->GetContainerInfo(name, id, container, 0, region), *pQueries, strLastError);
+    return KeepLastError(
+        pQueries->GetContainerInfo(std::string(name), std::string(id), container, 0, std::string(region)), *pQueries,
+        strLastError);
 }
 
 bool COracleCloudWrapper::GetAvailabilityDomainList(std::vector<SAvailabilityDomainInfoLib>& list,
                                                     const std::string& compartment, const std::string& region) {
-    return KeepLastError(pQueries->GetAvailabilityDomainList(list, 0, compartment, region), *pQueries, strLastError);
+    return KeepLastError(pQueries->GetAvailabilityDomainList(list, 0, std::string(compartment), std::string(region)),
+                         *pQueries, strLastError);
 }
 
 // These two always work in the connection's current region.
@@ -232,9 +247,10 @@ bool COracleCloudWrapper::GetBootVolumeAttachmentForInstance(const std::string& 
                                                              const std::string& availabilityDomain,
                                                              const std::string& compartment,
                                                              SStorageAttachmentInfoLib& attachment) {
-    return KeepLastError(pQueries->GetBootVolumeAttachmentForInstance(instance, availabilityDomain, compartment,
-                                                                      attachment, std::string()),
-                         *pQueries, strLastError);
+    return KeepLastError(
+        pQueries->GetBootVolumeAttachmentForInstance(std::string(instance), std::string(availabilityDomain),
+                                                     std::string(compartment), attachment, std::string()),
+        *pQueries, strLastError);
 }
 
 bool COracleCloudWrapper::CheckIfDiskExists(const std::string& volume, bool& exists) {
@@ -245,8 +261,8 @@ bool COracleCloudWrapper::CheckIfDiskExists(const std::string& volume, bool& exi
 bool COracleCloudWrapper::GetBucketListForCompartment(std::vector<SStorageBucketInfoLib>& list,
                                                       const std::string& compartment, UINT64 mask,
                                                       const std::string& /*region*/) {
-    return KeepLastError(pQueries->GetBucketListForCompartment(list, compartment, mask, std::string()), *pQueries,
-                         strLastError);
+    return KeepLastError(pQueries->GetBucketListForCompartment(list, std::string(compartment), mask, std::string()),
+                         *pQueries, strLastError);
 }
 
 // ---- Operations that forward and copy the operations' last error ----
@@ -278,62 +294,69 @@ bool COracleCloudWrapper::RestartDBInstance(const SOracleDBInstanceInfoLib& db) 
 bool COracleCloudWrapper::BackupDBInstance(const SOracleDBInstanceInfoLib& db,
                                            const SPaaSBackupRestoreOptionsLib& options, std::string& response,
                                            std::string& jobLocation) {
-    return KeepLastError(pOperations->BackupDBInstance(db, options, response, jobLocation), *pOperations, strLastError);
+    return KeepLastError(pOperations->BackupDBInstance(SOracleDBInstanceInfoLib(db), options, response, jobLocation),
+                         *pOperations, strLastError);
 }
 
 bool COracleCloudWrapper::RestoreDBInstance(const SOracleDBInstanceInfoLib& db,
                                             const SPaaSBackupRestoreOptionsLib& options, std::string& response,
                                             std::string& jobLocation) {
-    return KeepLastError(pOperations->RestoreDBInstance(db, options, response, jobLocation), *pOperations,
-                         strLastError);
+    return KeepLastError(pOperations->RestoreDBInstance(SOracleDBInstanceInfoLib(db), options, response, jobLocation),
+                         *pOperations, strLastError);
 }
 
 bool COracleCloudWrapper::DeleteDBBackup(const SOracleDBInstanceInfoLib& db,
                                          const SPaaSBackupRestoreOptionsLib& options, std::string& response,
                                          std::string& jobLocation) {
-    return KeepLastError(pOperations->DeleteDBBackup(db, options, response, jobLocation), *pOperations, strLastError);
+    return KeepLastError(pOperations->DeleteDBBackup(SOracleDBInstanceInfoLib(db), options, response, jobLocation),
+                         *pOperations, strLastError);
 }
 
 bool COracleCloudWrapper::BackupJavaInstance(const SJavaInstanceInfoLib& instance,
                                              const SPaaSBackupRestoreOptionsLib& options, std::string& response,
                                              std::string& jobLocation) {
-    return KeepLastError(pOperations->BackupJavaInstance(instance, options, response, jobLocation), *pOperations,
-                         strLastError);
+    return KeepLastError(
+        pOperations->BackupJavaInstance(SJavaInstanceInfoLib(instance), options, response, jobLocation), *pOperations,
+        strLastError);
 }
 
 bool COracleCloudWrapper::RestoreJavaInstance(const SJavaInstanceInfoLib& instance,
                                               const SPaaSBackupRestoreOptionsLib& options, std::string& response,
                                               std::string& jobLocation) {
-    return KeepLastError(pOperations->RestoreJavaInstance(instance, options, response, jobLocation), *pOperations,
-                         strLastError);
+    return KeepLastError(
+        pOperations->RestoreJavaInstance(SJavaInstanceInfoLib(instance), options, response, jobLocation), *pOperations,
+        strLastError);
 }
 
 bool COracleCloudWrapper::DeleteJavaBackup(const SJavaInstanceInfoLib& instance,
                                            const SPaaSBackupRestoreOptionsLib& options, std::string& response,
                                            std::string& jobLocation) {
-    return KeepLastError(pOperations->DeleteJavaBackup(instance, options, response, jobLocation), *pOperations,
-                         strLastError);
+    return KeepLastError(pOperations->DeleteJavaBackup(SJavaInstanceInfoLib(instance), options, response, jobLocation),
+                         *pOperations, strLastError);
 }
 
 bool COracleCloudWrapper::BackupMySQLInstance(const SMySQLInstanceInfoLib& instance,
                                               const SPaaSBackupRestoreOptionsLib& options, std::string& response,
                                               std::string& jobLocation) {
-    return KeepLastError(pOperations->BackupMySQLInstance(instance, options, response, jobLocation), *pOperations,
-                         strLastError);
+    return KeepLastError(
+        pOperations->BackupMySQLInstance(SMySQLInstanceInfoLib(instance), options, response, jobLocation), *pOperations,
+        strLastError);
 }
 
 bool COracleCloudWrapper::RestoreMySQLInstance(const SMySQLInstanceInfoLib& instance,
                                                const SPaaSBackupRestoreOptionsLib& options, std::string& response,
                                                std::string& jobLocation) {
-    return KeepLastError(pOperations->RestoreMySQLInstance(instance, options, response, jobLocation), *pOperations,
-                         strLastError);
+    return KeepLastError(
+        pOperations->RestoreMySQLInstance(SMySQLInstanceInfoLib(instance), options, response, jobLocation),
+        *pOperations, strLastError);
 }
 
 bool COracleCloudWrapper::DeleteMySQLBackup(const SMySQLInstanceInfoLib& instance,
                                             const SPaaSBackupRestoreOptionsLib& options, std::string& response,
                                             std::string& jobLocation) {
-    return KeepLastError(pOperations->DeleteMySQLBackup(instance, options, response, jobLocation), *pOperations,
-                         strLastError);
+    return KeepLastError(
+        pOperations->DeleteMySQLBackup(SMySQLInstanceInfoLib(instance), options, response, jobLocation), *pOperations,
+        strLastError);
 }
 
 bool COracleCloudWrapper::BackupDBInstance(SOCIDatabaseInfoLib& database, const SPaaSBackupRestoreOptionsLib& options,
@@ -352,7 +375,7 @@ bool COracleCloudWrapper::DeleteDBBackup(SOCIDatabaseInfoLib& database, const SP
 }
 
 bool COracleCloudWrapper::DeployVMFromBootDisk(SVMInfoLib& vm, const std::string& bootVolume) {
-    return KeepLastError(pOperations->DeployVMFromBootDisk(vm, bootVolume), *pOperations, strLastError);
+    return KeepLastError(pOperations->DeployVMFromBootDisk(vm, std::string(bootVolume)), *pOperations, strLastError);
 }
 
 bool COracleCloudWrapper::DeleteImage(const std::string& image) {

@@ -122,6 +122,23 @@ TEST_F(FacadeOciE2E, ARefreshOfAnInstanceGivesTheSameDisksAsTheFirstFill) {
     EXPECT_EQ(vms[0].vecVnics.size(), 1u);
 }
 
+// The record's own id and region as the arguments: the instance read into
+// the record writes the service's short region name ("phx") over the region
+// asked for, and the detail requests still go to the region asked for.
+TEST_F(FacadeOciE2E, AnInstanceReadIntoItsOwnRecordWithItsOwnRegionAndId) {
+    std::vector<SVMInfoLib> vms;
+    ASSERT_TRUE(facade->GetVMInfoListForHost(vms, kCompartment0, "", 0, ""));
+    ASSERT_FALSE(vms.empty());
+    SVMInfoLib vm = vms[0];
+    vm.strRegion = "us-phoenix-1";
+    tenancy->Reset();
+    ASSERT_TRUE(facade->GetVMInfo(vm.strName, vm.strId, vm, VM_PROP_VM_DISK_LIST, vm.strRegion))
+        << facade->GetLastError();
+    EXPECT_EQ(vm.strRegion, "phx");
+    EXPECT_EQ(vm.vecDisks.size(), 2u);
+    EXPECT_EQ(RegionsOf("ListVolumeAttachments"), (std::set<std::string>{"us-phoenix-1"}));
+}
+
 TEST_F(FacadeOciE2E, DoesVMExistSearchesTheHostOrTheWholeTenancy) {
     std::vector<SVMInfoLib> matches;
     bool exists = false;
