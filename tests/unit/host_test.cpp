@@ -151,6 +151,45 @@ TEST(NQPlatformInfoTest, ReadsIniFileAndOverrides) {
     }
 }
 
+// A file that is named but cannot be read is reported at every look, so that
+// a typo does not send the requests to the public hosts in silence.
+TEST(NQPlatformInfoTest, UnreadableNamedFileIsAnErrorEveryTime) {
+    TempDir dir;
+    const std::string readable = dir.Write("ok.ini", "[Hostbay]\nnOCIPageLimit=100\n");
+    struct Case {
+        std::string path;
+        const char* reason;  // nullptr: read without a line
+    } cases[] = {
+        {dir.File("missing.ini"), "(No such file or directory)"},
+        {dir.Path(), "(read error, or not a file)"},
+        {readable, nullptr},
+        {"", nullptr},
+    };
+    ScopedConfig cfg;
+    for (const auto& c : cases) {
+        SCOPED_TRACE("[" + c.path + "]");
+        setenv("OCSDK_CONFIG", c.path.c_str(), 1);
+        LogCapture log;
+        for (int look = 1; look <= 2; ++look) {
+            NQPlatformInfo info;
+            uint32_t v = 7;
+            EXPECT_EQ(info.getNumber("Hostbay", "nOCIPageLimit", &v) != 0, c.path == readable);
+            EXPECT_EQ(v, c.path == readable ? 100u : 7u);
+        }
+        if (!c.reason) {
+            EXPECT_TRUE(log.Lines().empty()) << log.Text();
+            continue;
+        }
+        ASSERT_EQ(log.Lines().size(), 2u) << log.Text();
+        for (const auto& line : log.Lines()) {
+            EXPECT_EQ(line.level, 0);
+            EXPECT_EQ(line.text, "Cannot read the configuration file [" + c.path + "] named by OCSDK_CONFIG " +
+                                     c.reason + "; its settings keep their built-in defaults");
+        }
+    }
+    unsetenv("OCSDK_CONFIG");
+}
+
 // Configuration numbers are unsigned decimal; anything else is reported and
 // the key keeps its default.
 TEST(NQPlatformInfoTest, NumbersAreDecimalOnly) {
