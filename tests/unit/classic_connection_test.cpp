@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "parsing/OracleCloudParser.h"
 #include "support/ScriptedConnection.h"
 #include "support/TestSupport.h"
+#include "legacy/OracleCloudConnection.h"
 #include "transport/OracleCloudClassicConnection.h"
 
 using namespace OracleCloudSDKWrapper;
@@ -286,6 +288,49 @@ TEST_F(ClassicConnectionTest, ServerUserInfoNeverReachesTheLog) {
     EXPECT_TRUE(log.Contains("Error: API failed. operation [0]. URL[https://***@127.0.0.1:9/paas/")) << log.Text();
     EXPECT_FALSE(log.Contains("Url-5ecret")) << log.Text();
     EXPECT_FALSE(log.Contains("jdoe")) << log.Text();
+}
+
+// "OracleCloudLogAllCurlError", read at every connect, makes both Classic
+// connections log as Errors the failures that their callers asked to keep
+// quiet (the existence probes that expect a 404).
+TEST_F(ClassicConnectionTest, LogAllCurlErrorsIsReadAtEveryConnect) {
+    CountingListener server;
+    const std::string path = "paas/service/dbcs/api/v1.1/instances/dom";
+    // Connects with the setting as given, then sends a quiet GET that fails.
+    const std::function<void(const std::string&)> stacks[] = {
+        [&](const std::string& setting) {
+            config.Set("Hostbay", "OracleCloudLogAllCurlError", setting);
+            COracleCloudClassicConnection conn(&parser);
+            ASSERT_TRUE(conn.connect(server.Url(), "dom/jane", "pw", ORACLE_SERVICE_DATABASE_PAAS));
+            // The setting counts as read at connect, not at the request.
+            config.Set("Hostbay", "OracleCloudLogAllCurlError", setting == "0" ? "1" : "0");
+            std::string response;
+            EXPECT_FALSE(conn.get(path, response, false, false));
+        },
+        [&](const std::string& setting) {
+            config.Set("Hostbay", "OracleCloudLogAllCurlError", setting);
+            COracleCloudConnection conn;
+            std::string response;
+            ASSERT_TRUE(conn.connect(server.Url(), "dom/jane", "pw", response, ORACLE_SERVICE_DATABASE_PAAS));
+            config.Set("Hostbay", "OracleCloudLogAllCurlError", setting == "0" ? "1" : "0");
+            EXPECT_FALSE(conn.get(path, response, false, false));
+        },
+    };
+    const char* const names[] = {"current", "legacy"};
+    for (int stack = 0; stack < 2; ++stack) {
+        for (const char* setting : {"0", "1", "7"}) {
+            SCOPED_TRACE(std::string(names[stack]) + " connection, setting " + setting);
+            LogCapture log;
+            stacks[stack](setting);
+            const bool all = std::string(setting) != "0";
+            EXPECT_EQ(log.ContainsAt(0, "Error: API failed. operation [0]. URL[" + server.Url() + "/" + path + "]"),
+                      all)
+                << log.Text();
+            EXPECT_EQ(log.ContainsAt(0, "HTTP request failed. method [GET]"), all) << log.Text();
+            // Quiet, the failure is still at a debug level.
+            EXPECT_TRUE(log.Contains("HTTP request failed. method [GET]")) << log.Text();
+        }
+    }
 }
 
 // Refused requests say so in their outcome and never report the status of an
