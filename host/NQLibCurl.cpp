@@ -622,6 +622,24 @@ std::string NQLibCurl::FindResponseHeader(const std::vector<std::string>& lines,
     return std::string();
 }
 
+std::vector<std::string> NQLibCurl::GetHttpResponseHeaders(const std::string& name) const {
+    return FindResponseHeaders(m_impl->responseHeaders, name);
+}
+
+std::vector<std::string> NQLibCurl::FindResponseHeaders(const std::vector<std::string>& lines,
+                                                        const std::string& name) {
+    std::vector<std::string> found;
+    if (name.empty()) return found;
+    for (const auto& line : lines) {
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        std::string lineName = line.substr(0, colon);
+        JTString::Trim(lineName, " \t");
+        if (JTString::EqualsNoCase(lineName, name)) found.push_back(line);
+    }
+    return found;
+}
+
 int64_t NQLibCurl::GetHttpErrorCode() const { return m_impl->status; }
 
 const char* NQLibCurl::GetHttpReqTypeString(int type) {

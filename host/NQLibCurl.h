@@ -69,12 +69,17 @@ public:
     // First raw header line of the last response whose start matches name
     // without regard to case; empty when there is none.
     std::string GetHttpResponseHeader(const std::string& name) const;
-    // The two steps behind it, on plain texts. A header line as libcurl
-    // hands it over (line end included) joins lines; a status line starts
-    // them again (it follows an interim 1xx answer) and the blank line that
-    // ends the block is not kept.
+    // Every raw header line of the last response named name (the text before
+    // its colon, without regard to case), in the order received: a header
+    // that may come more than once, as Set-Cookie does.
+    std::vector<std::string> GetHttpResponseHeaders(const std::string& name) const;
+    // The steps behind them, on plain texts. A header line as libcurl hands
+    // it over (line end included) joins lines; a status line starts them
+    // again (it follows an interim 1xx answer) and the blank line that ends
+    // the block is not kept.
     static void AddResponseHeaderLine(std::vector<std::string>& lines, const std::string& line);
     static std::string FindResponseHeader(const std::vector<std::string>& lines, const std::string& name);
+    static std::vector<std::string> FindResponseHeaders(const std::vector<std::string>& lines, const std::string& name);
     // HTTP status of the last exchange, 0 after a transport failure.
     int64_t GetHttpErrorCode() const;
     // False when the last request was refused before libcurl ran it.

@@ -69,6 +69,10 @@ std::string COracleCloudBaseConnection::getHttpResponseHeader(const char* name) 
     return internal::connection::ResponseHeader(*pHttpClient, name);
 }
 
+std::vector<std::string> COracleCloudBaseConnection::getHttpResponseHeaders(const char* name) const {
+    return internal::connection::ResponseHeaders(*pHttpClient, name);
+}
+
 EOracleServiceType COracleCloudBaseConnection::getService() const { return nServiceType; }
 void COracleCloudBaseConnection::setService(const EOracleServiceType& serviceType) { nServiceType = serviceType; }
 void COracleCloudBaseConnection::setRegion(const std::string&) {}

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "host/Export.h"
 #include "host/NQLibCurl.h"
@@ -65,6 +66,9 @@ public:
     // The raw header line (name, colon, value, maybe the line end); empty
     // for a null name or when the last answer had no such header.
     virtual std::string getHttpResponseHeader(const char* name = nullptr) const;
+    // Every raw line of the last answer's header of that name (the text
+    // before the colon, any letter case), in order; empty for a null name.
+    virtual std::vector<std::string> getHttpResponseHeaders(const char* name) const;
     virtual EOracleServiceType getService() const;
     virtual void setService(const EOracleServiceType& serviceType);
     virtual void setRegion(const std::string& region);

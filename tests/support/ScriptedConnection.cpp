@@ -106,6 +106,10 @@ std::string ExchangeScript::Header(const char* name) const {
     return std::string();
 }
 
+std::vector<std::string> ExchangeScript::Headers(const char* name) const {
+    return NQLibCurl::FindResponseHeaders(m_lastHeaders, name ? name : "");
+}
+
 ScriptedBaseConnection::ScriptedBaseConnection(COracleCloudParser* parser) : ScriptedExchange(parser) {}
 
 bool ScriptedBaseConnection::sendReq(HTTP_REQ_TYPE type, const std::string& path, const std::string& body,

@@ -76,6 +76,8 @@ public:
     int64_t LastStatus() const { return m_lastStatus; }
     // First header line of the last answer that starts with the name, any letter case.
     std::string Header(const char* name) const;
+    // Every header line of the last answer named name (before its colon, any letter case).
+    std::vector<std::string> Headers(const char* name) const;
 
 private:
     std::map<std::string, std::deque<ScriptedReply>> m_keyed;
@@ -140,6 +142,7 @@ public:
     }
     int64_t getLastHTTPErrorCode() const override { return m_script.LastStatus(); }
     std::string getHttpResponseHeader(const char* name = nullptr) const override { return m_script.Header(name); }
+    std::vector<std::string> getHttpResponseHeaders(const char* name) const override { return m_script.Headers(name); }
 
 protected:
     // After each exchange: lets a test finish what the real exchange does

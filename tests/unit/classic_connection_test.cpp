@@ -21,6 +21,14 @@ namespace {
 
 const std::string kExpired = R"({"message": "Authorization token is invalid"})";
 const std::string kServer = "https://compute.uscom-central-1.oraclecloud.com";
+// A login the service accepts: 204 with a session cookie.
+const std::string kLoginCookie = "Set-Cookie: nimbula=session-token-1; Path=/; Max-Age=1800\r\n";
+
+ScriptedReply LoginAccepted(std::string headers = kLoginCookie) {
+    ScriptedReply reply = ScriptedReply::Status(204);
+    reply.headers = std::move(headers);
+    return reply;
+}
 
 // Gives tests the connection's state.
 class OpenClassicConnection : public COracleCloudClassicConnection {
@@ -34,23 +42,22 @@ public:
     using COracleCloudClassicConnection::strSessionCookie;
 };
 
-// The connection's own request logic over scripted exchanges; a successful
-// exchange completes a pending login, as the real one does.
+// The connection's own request logic over scripted exchanges.
 class ScriptedClassicConnection : public ScriptedExchange<OpenClassicConnection> {
 public:
-    // Unscripted exchanges succeed with an empty object.
+    // Unscripted logins are accepted with a session cookie, every other
+    // unscripted exchange succeeds with an empty object.
     explicit ScriptedClassicConnection(COracleCloudParser* parser) : ScriptedExchange(parser) {
-        SetFallback([](const RecordedRequest&) { return ScriptedReply::Ok("{}"); });
+        SetFallback([](const RecordedRequest& r) {
+            return r.path == "authenticate/" ? LoginAccepted() : ScriptedReply::Ok("{}");
+        });
     }
 
     // Whether a login was pending at each exchange.
     std::vector<bool> loginPending;
 
 protected:
-    void Exchanged(const RecordedRequest&, bool ok) override {
-        loginPending.push_back(bLoginPending);
-        if (ok) bLoginPending = false;
-    }
+    void Exchanged(const RecordedRequest&, bool) override { loginPending.push_back(bLoginPending); }
 };
 
 class ClassicConnectionTest : public ::testing::Test {
@@ -120,6 +127,52 @@ TEST_F(ClassicConnectionTest, RefusedLoginKeepsTheServiceMessage) {
     EXPECT_TRUE(conn.bLoginPending);
 }
 
+// The session cookie is kept as clients keep it: the name=value pair of
+// every Set-Cookie line of the login answer, without attributes; a login
+// answered without one fails, and stays pending.
+TEST_F(ClassicConnectionTest, SessionCookieOfTheLoginAnswer) {
+    struct Case {
+        const char* name;
+        std::string headers;
+        const char* cookie;  // nullptr: the login fails
+    } cases[] = {
+        {"one line", "Set-Cookie: nimbula=t1\r\n", "nimbula=t1"},
+        {"with attributes", "Set-Cookie: nimbula=t1; Path=/; Max-Age=1800; Secure; HttpOnly\r\n", "nimbula=t1"},
+        {"two lines, the session's second",
+         "Set-Cookie: lb-route=r7; Path=/; Secure\r\nX-Other: 1\r\nSet-Cookie: nimbula=t1; Path=/\r\n",
+         "lb-route=r7; nimbula=t1"},
+        {"two lines, the session's first", "Set-Cookie: nimbula=t1; Path=/\r\nSet-Cookie: lb-route=r7\r\n",
+         "nimbula=t1; lb-route=r7"},
+        {"a later pair of the same name wins", "Set-Cookie: nimbula=old\r\nset-cookie: nimbula=t2; Path=/\r\n",
+         "nimbula=t2"},
+        {"blanks and letter case", "SET-COOKIE:  nimbula = t1 ;path=/\r\n", "nimbula=t1"},
+        {"blank before the colon, line end only", "Set-Cookie : nimbula=t1\n", "nimbula=t1"},
+        {"lines without a pair are skipped", "Set-Cookie: ; Path=/\r\nSet-Cookie: =x\r\nSet-Cookie: nimbula=t1\r\n",
+         "nimbula=t1"},
+        {"no Set-Cookie line", "", nullptr},
+        {"only another header", "Set-Cookie2: nimbula=t1\r\nX-Set-Cookie: a=b\r\n", nullptr},
+        {"no pair", "Set-Cookie: ; Path=/\r\n", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedClassicConnection conn(&parser);
+        conn.Then(LoginAccepted(c.headers));
+        conn.SetLastError("previous");
+        LogCapture log(7);
+        EXPECT_EQ(conn.connect(kServer, "dom/jane", "pw", ORACLE_SERVICE_COMPUTE_CLASSIC), c.cookie != nullptr);
+        EXPECT_EQ(conn.strSessionCookie, c.cookie ? c.cookie : "");
+        EXPECT_EQ(conn.bLoginPending, c.cookie == nullptr);
+        const std::string refusal =
+            "Login to [" + kServer +
+            "] was answered without a session cookie; the requests that follow would be refused";
+        EXPECT_EQ(conn.GetLastError(), c.cookie ? "previous" : refusal);
+        EXPECT_EQ(log.ContainsAt(0, refusal), c.cookie == nullptr) << log.Text();
+        for (const char* secret : {"t1", "t2", "r7"}) {
+            EXPECT_FALSE(log.Contains(secret)) << log.Text();
+        }
+    }
+}
+
 TEST_F(ClassicConnectionTest, UnsupportedServiceType) {
     ScriptedClassicConnection conn(&parser);
     LogCapture log;
@@ -134,7 +187,7 @@ TEST_F(ClassicConnectionTest, UnsupportedServiceType) {
 
 TEST_F(ClassicConnectionTest, ReloginOnExpiredSession) {
     const ScriptedReply ok = ScriptedReply::Ok(R"({"result": []})");
-    const ScriptedReply loginOk = ScriptedReply::Status(204);
+    const ScriptedReply loginOk = LoginAccepted();
     const ScriptedReply expired = ScriptedReply::Status(401, kExpired);
     struct Case {
         const char* name;
@@ -180,6 +233,12 @@ TEST_F(ClassicConnectionTest, ReloginOnExpiredSession) {
          true,
          {"instance/"},
          nullptr},
+        {"new login answered without a cookie",
+         ORACLE_SERVICE_COMPUTE_CLASSIC,
+         {expired, LoginAccepted("")},
+         false,
+         {"instance/", "authenticate/"},
+         "Reconnect to server has failed!"},
         {"platform service", ORACLE_SERVICE_DATABASE_PAAS, {expired}, false, {"instance/"}, nullptr},
         {"other platform service", ORACLE_SERVICE_PAAS_OTHER_2, {expired}, false, {"instance/"}, nullptr},
     };

@@ -87,6 +87,20 @@ TEST(NQLibCurlTest, ResponseHeaderLookup) {
     EXPECT_EQ(NQLibCurl::FindResponseHeader(lines, std::string("a\0", 2)), std::string("A\0-\r\n", 5));
 }
 
+// A header that comes more than once, as Set-Cookie does, is read whole:
+// every line of that name, in order, and no line of a longer name.
+TEST(NQLibCurlTest, EveryLineOfARepeatedHeader) {
+    std::vector<std::string> lines;
+    for (const char* line : {"HTTP/1.1 204 No Content\r\n", "Set-Cookie: lb=r7; Path=/\r\n", "Set-Cookie2: x=1\r\n",
+                             "X-Set-Cookie: y=2\r\n", "set-cookie: nimbula=t1\r\n", "Set-Cookie : z=3\r\n", "\r\n"})
+        NQLibCurl::AddResponseHeaderLine(lines, line);
+    EXPECT_EQ(NQLibCurl::FindResponseHeaders(lines, "Set-Cookie"),
+              (std::vector<std::string>{"Set-Cookie: lb=r7; Path=/\r\n", "set-cookie: nimbula=t1\r\n",
+                                        "Set-Cookie : z=3\r\n"}));
+    EXPECT_TRUE(NQLibCurl::FindResponseHeaders(lines, "Cookie").empty());
+    EXPECT_TRUE(NQLibCurl::FindResponseHeaders(lines, "").empty());
+}
+
 TEST(JTPathTest, AppendJoinsWithOneSlash) {
     EXPECT_EQ(JTPath::Append("/opt/base", "certificates"), "/opt/base/certificates");
     EXPECT_EQ(JTPath::Append("/opt/base/", "certificates"), "/opt/base/certificates");

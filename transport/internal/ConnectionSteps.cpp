@@ -81,6 +81,10 @@ std::string ResponseHeader(const NQLibCurl& client, const char* name) {
     return name ? client.GetHttpResponseHeader(name) : std::string();
 }
 
+std::vector<std::string> ResponseHeaders(const NQLibCurl& client, const char* name) {
+    return name ? client.GetHttpResponseHeaders(name) : std::vector<std::string>();
+}
+
 std::string TextForLog(const std::string& text) { return ocsdk::log::MentionsPassword(text) ? std::string() : text; }
 
 }  // namespace connection

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "host/NQLibCurl.h"
 #include "host/OtDebug.h"
@@ -51,6 +52,9 @@ void AppendQueryArgument(std::string& query, const std::string& argument);
 // The client's header line of the last answer for name; empty for a null
 // name or when no such header came.
 std::string ResponseHeader(const NQLibCurl& client, const char* name);
+// Every header line of the last answer named name, in order; none for a
+// null name.
+std::vector<std::string> ResponseHeaders(const NQLibCurl& client, const char* name);
 // A request or response text that mentions a password in any letter case
 // is shown as "".
 std::string TextForLog(const std::string& text);
