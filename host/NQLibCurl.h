@@ -82,6 +82,12 @@ public:
     static std::vector<std::string> FindResponseHeaders(const std::vector<std::string>& lines, const std::string& name);
     // HTTP status of the last exchange, 0 after a transport failure.
     int64_t GetHttpErrorCode() const;
+    // Why the last exchange got no answer, one line naming the failure (as
+    // libcurl tells it, or the deadline or size limit that ended it) and the
+    // host: "No answer from [https://host:port]: <reason>". Empty when it was
+    // answered or never reached libcurl. No user-info, path or query of the
+    // URL is in it.
+    const std::string& GetLastTransportFailure() const;
     // False when the last request was refused before libcurl ran it.
     bool LastRequestReachedNetwork() const;
     // Forgets the last response (status, body, headers), as a request refused
@@ -100,6 +106,8 @@ public:
     static const char* UrlRefusal(const std::string& url);
     // The URL with its user-info replaced by "***", for log lines.
     static std::string UrlForLog(const std::string& url);
+    // Scheme, host and port of the URL, without user-info, path or query.
+    static std::string UrlOrigin(const std::string& url);
 
     // Percent-encodes every byte but the RFC 3986 unreserved characters.
     bool NQLibCurlUrlEscape(const std::string& text, std::string& escaped);

@@ -118,7 +118,7 @@ bool COracleCloudBaseConnection::appendHeader(const char* func, _http_hdr_type_ 
 
 bool COracleCloudBaseConnection::exchange(HTTP_REQ_TYPE type, const std::string& url, const std::string& body,
                                           bool clientLogsErrors) {
-    return internal::connection::Exchange(*pHttpClient, &oLastOutcome, type, url, body, clientLogsErrors);
+    return internal::connection::Exchange(*pHttpClient, &oLastOutcome, this, type, url, body, clientLogsErrors);
 }
 
 void COracleCloudBaseConnection::logApiFailure(const char* func, HTTP_REQ_TYPE type, const std::string& url,

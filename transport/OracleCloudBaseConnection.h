@@ -105,7 +105,8 @@ protected:
     // Appends one header entry; logs errorText when the client refuses it
     // (it refuses values holding CR, LF or NUL).
     bool appendHeader(const char* func, _http_hdr_type_ kind, const std::string& text, const char* errorText);
-    // One exchange through the client; records its outcome.
+    // One exchange through the client; records its outcome and, when nothing
+    // answered, makes the line naming the failure and the host the last error.
     bool exchange(HTTP_REQ_TYPE type, const std::string& url, const std::string& body, bool clientLogsErrors);
     // "Error: API failed. operation [%d]. URL[%s]. Request [%s]".
     void logApiFailure(const char* func, HTTP_REQ_TYPE type, const std::string& url, const std::string& shownBody);

@@ -60,9 +60,12 @@ struct ClassicCall {
     COracleCloudParser& parser;
     Refusals at;
 
-    // Every GET of the queries logs its failure.
+    // Every GET of the queries logs its failure; one that got no answer
+    // leaves its reason as the last error.
     bool Get(const std::string& path, std::string& response, bool directory = false) const {
-        return connection.get(path, response, directory, true);
+        if (connection.get(path, response, directory, true)) return true;
+        if (at.lastError) at.lastError->SetLastErrorFromTransportFailure();
+        return false;
     }
     std::string Domain() const { return connection.getIdentityDomain(); }
     std::string Account() const { return connection.getUser(); }
@@ -488,12 +491,13 @@ bool ReadClassicJobReply(const Call& call, const std::string& url, std::string& 
     OCSDK_CLASSIC_OBJECT_RECORDS(OCSDK_INSTANTIATE_CLASSIC_OBJECT, Class)                               \
     OCSDK_CLASSIC_TRAVERSAL_RECORDS(OCSDK_INSTANTIATE_CLASSIC_TRAVERSAL, Class)
 
-#define OCSDK_CLASSIC_LIST_RECORDS(X, Class)                                                                    \
-    X(Class, SHostInfoLib)                                                                                      \
-    X(Class, SIPAssociationLib) X(Class, SStorageAttachmentInfoLib) X(Class, SDiskInfoLib) X(Class, SVMInfoLib) \
-        X(Class, SSnapshotInfoLib) X(Class, SInstanceShapeInfoLib) X(Class, SNetworkInfoLib)                    \
-            X(Class, SContainerInfoLib) X(Class, std::string) X(Class, SOracleDBInstanceInfoLib)                \
-                X(Class, SOracleDBComputeNodeLib) X(Class, SKeyPairInfoLib) X(Class, SSecurityGroupInfoLib)
+#define OCSDK_CLASSIC_LIST_RECORDS(X, Class)                                                                        \
+    X(Class, SHostInfoLib)                                                                                          \
+    X(Class, SIPAssociationLib)                                                                                     \
+    X(Class, SStorageAttachmentInfoLib) X(Class, SDiskInfoLib) X(Class, SVMInfoLib) X(Class, SSnapshotInfoLib)      \
+        X(Class, SInstanceShapeInfoLib) X(Class, SNetworkInfoLib) X(Class, SContainerInfoLib) X(Class, std::string) \
+            X(Class, SOracleDBInstanceInfoLib) X(Class, SOracleDBComputeNodeLib) X(Class, SKeyPairInfoLib)          \
+                X(Class, SSecurityGroupInfoLib)
 #define OCSDK_CLASSIC_OBJECT_RECORDS(X, Class) \
     X(Class, SSnapshotInfoLib)                 \
     X(Class, SOrchestrationInfoLib) X(Class, SOracleDBInstanceInfoLib) X(Class, SKeyPairInfoLib)

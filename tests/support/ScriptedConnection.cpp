@@ -6,6 +6,10 @@ namespace ocsdk_test {
 
 using OracleCloudSDKWrapper::COracleCloudParser;
 
+const char kScriptedTransportFailure[] =
+    "No answer from [https://scripted.example.com]: Failed to connect to scripted.example.com port 443: Connection "
+    "refused";
+
 namespace {
 
 std::string Key(HTTP_REQ_TYPE method, const std::string& path) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "internal/TransportFailure.h"
 #include "transport/OracleCloudBaseConnection.h"
 
 namespace ocsdk_test {
@@ -89,6 +90,9 @@ private:
     std::vector<std::string> m_lastHeaders;
 };
 
+// The reason a scripted reply of status 0 leaves, as the HTTP client's line.
+extern const char kScriptedTransportFailure[];
+
 template <class Connection>
 class ScriptedExchange : public Connection {
 public:
@@ -126,6 +130,9 @@ public:
                                       directoryListing,   logErrors};
         const ScriptedReply reply = m_script.Answer(request);
         response.clear();
+        // As the real exchange keeps it; a status of 0 stands for no answer.
+        OracleCloudSDKWrapper::internal::SetThreadTransportFailure(
+            reply.failureBeforeSend.empty() && reply.status == 0 ? kScriptedTransportFailure : std::string());
         bool ok = false;
         if (!reply.failureBeforeSend.empty()) {
             this->recordOutcome(OracleCloudSDKWrapper::REQUEST_OUTCOME_NOT_SENT);

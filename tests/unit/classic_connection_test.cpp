@@ -11,6 +11,7 @@
 #include "parsing/OracleCloudParser.h"
 #include "support/ScriptedConnection.h"
 #include "support/TestSupport.h"
+#include "internal/TransportFailure.h"
 #include "legacy/OracleCloudConnection.h"
 #include "transport/OracleCloudClassicConnection.h"
 
@@ -389,6 +390,44 @@ TEST_F(ClassicConnectionTest, LogAllCurlErrorsIsReadAtEveryConnect) {
             // Quiet, the failure is still at a debug level.
             EXPECT_TRUE(log.Contains("HTTP request failed. method [GET]")) << log.Text();
         }
+    }
+}
+
+// A request that nothing answers leaves one line naming the failure and the
+// host as the connection's last error, and as this thread's transport failure
+// for the component that sent it; neither the server's user-info nor the
+// path or query is in it. The legacy connection, which keeps no last error,
+// leaves the thread's.
+TEST_F(ClassicConnectionTest, UnansweredRequestSaysWhy) {
+    CountingListener server;
+    const std::string host = "https://127.0.0.1:" + std::to_string(server.Port());
+    const std::string server2 = "https://jdoe:Url-5ecret@127.0.0.1:" + std::to_string(server.Port());
+    const std::string path = "paas/service/dbcs/api/v1.1/instances/dom?filter=q-5ecret";
+    for (bool legacy : {false, true}) {
+        SCOPED_TRACE(legacy ? "legacy" : "current");
+        std::string response;
+        COracleCloudClassicConnection current(&parser);
+        COracleCloudConnection old;
+        current.SetLastError("an earlier failure");
+        if (legacy) {
+            ASSERT_TRUE(old.connect(server2, "dom/jane", "pw", response, ORACLE_SERVICE_DATABASE_PAAS));
+            EXPECT_FALSE(old.get(path, response));
+        } else {
+            ASSERT_TRUE(current.connect(server2, "dom/jane", "pw", ORACLE_SERVICE_DATABASE_PAAS));
+            EXPECT_FALSE(current.get(path, response));
+        }
+        const std::string line = internal::ThreadTransportFailure();
+        EXPECT_EQ(line.rfind("No answer from [" + host + "]: ", 0), 0u) << line;
+        EXPECT_GT(line.size(), host.size() + 20) << line;
+        EXPECT_EQ(line.find("5ecret"), std::string::npos) << line;
+        EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
+        EXPECT_EQ(current.GetLastError(), legacy ? "an earlier failure" : line);
+        // A request that is refused before it goes out is no transport failure.
+        if (legacy)
+            EXPECT_FALSE(old.get("a b", response));
+        else
+            EXPECT_FALSE(current.get("a b", response));
+        EXPECT_EQ(internal::ThreadTransportFailure(), "");
     }
 }
 

@@ -87,6 +87,23 @@ TEST(NQLibCurlTest, ResponseHeaderLookup) {
     EXPECT_EQ(NQLibCurl::FindResponseHeader(lines, std::string("a\0", 2)), std::string("A\0-\r\n", 5));
 }
 
+// What a transport failure names of its URL: scheme, host and port only.
+TEST(NQLibCurlTest, UrlOriginKeepsNoUserInfoPathOrQuery) {
+    const struct {
+        const char* url;
+        const char* origin;
+    } cases[] = {
+        {"https://iaas.us-phoenix-1.oraclecloud.com/20160918/instances?compartmentId=c&page=p",
+         "https://iaas.us-phoenix-1.oraclecloud.com"},
+        {"https://jdoe:pw@127.0.0.1:8443/paas/x", "https://127.0.0.1:8443"},
+        {"https://h.example.com?q=a@b", "https://h.example.com"},
+        {"https://h.example.com#f", "https://h.example.com"},
+        {"HTTPS://u@h.example.com", "HTTPS://h.example.com"},
+        {"h.example.com/a", "h.example.com"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NQLibCurl::UrlOrigin(c.url), c.origin) << c.url;
+}
+
 // A header that comes more than once, as Set-Cookie does, is read whole:
 // every line of that name, in order, and no line of a longer name.
 TEST(NQLibCurlTest, EveryLineOfARepeatedHeader) {

@@ -222,7 +222,7 @@ bool Exchange(Conn& conn, Session& s, const char* func, HTTP_REQ_TYPE type, cons
     }
     if (s.logAllCurlErrors) logErrors = true;
 
-    const bool ok = connection::Exchange(s.client, s.outcome, type, url, body, logErrors);
+    const bool ok = connection::Exchange(s.client, s.outcome, s.lastError, type, url, body, logErrors);
     // The login body holds the password.
     if (!ok && logErrors)
         connection::LogApiFailure(s.log, func, type, url,
