@@ -131,8 +131,10 @@ public:
         const ScriptedReply reply = m_script.Answer(request);
         response.clear();
         // As the real exchange keeps it; a status of 0 stands for no answer.
-        OracleCloudSDKWrapper::internal::SetThreadTransportFailure(
-            reply.failureBeforeSend.empty() && reply.status == 0 ? kScriptedTransportFailure : std::string());
+        const bool unanswered = reply.failureBeforeSend.empty() && reply.status == 0;
+        OracleCloudSDKWrapper::internal::SetThreadTransportFailure(unanswered ? kScriptedTransportFailure
+                                                                              : std::string());
+        if (unanswered) this->SetLastError(kScriptedTransportFailure);
         bool ok = false;
         if (!reply.failureBeforeSend.empty()) {
             this->recordOutcome(OracleCloudSDKWrapper::REQUEST_OUTCOME_NOT_SENT);
