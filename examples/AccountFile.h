@@ -11,7 +11,7 @@
 //        <identity domain>/<user name>                                 Classic
 //   passwordFile=<file whose first line is the secret>
 //   passPhrase=<the secret itself; empty for an OCI key without one>
-//   config=<the library's settings file, for OCSDK_CONFIG>
+//   config=<the library's settings file, for OCSDK_CONFIG; must be readable>
 // The secret is the key's pass phrase on OCI and the account's password on
 // Classic ("password=" is read like "passPhrase="). Each of these environment
 // variables, when set, wins over the file: OCSDK_CLOUD, OCSDK_SERVER (the
