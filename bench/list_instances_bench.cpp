@@ -582,7 +582,10 @@ bool runOne(const Options& options, long perCompartment, bool canned, RunSummary
         std::fprintf(stderr, "%s\n", error.c_str());
         return false;
     }
-    UseAccountConfig(account);
+    if (!UseAccountConfig(account, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return false;
+    }
     NQPlatformInfo::SetValue("Hostbay", "nOCIPageLimit", std::to_string(options.pageLimit));
     curl_global_init(CURL_GLOBAL_DEFAULT);
 

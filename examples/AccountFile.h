@@ -11,7 +11,7 @@
 //        <identity domain>/<user name>                                 Classic
 //   passwordFile=<file whose first line is the secret>
 //   passPhrase=<the secret itself; empty for an OCI key without one>
-//   config=<the library's settings file, for OCSDK_CONFIG>
+//   config=<the library's settings file, for OCSDK_CONFIG; must be readable>
 // The secret is the key's pass phrase on OCI and the account's password on
 // Classic ("password=" is read like "passPhrase="). Each of these environment
 // variables, when set, wins over the file: OCSDK_CLOUD, OCSDK_SERVER (the
@@ -129,10 +129,30 @@ inline bool ReadAccount(const std::string& path, SCloudAccount& account, std::st
     return true;
 }
 
+// False with a reason when the settings file at path cannot be read through.
+inline bool AccountCheckConfig(const std::string& path, const char* namedBy, std::string& error) {
+    std::ifstream in(path);
+    bool readable = static_cast<bool>(in);
+    std::string line;
+    while (std::getline(in, line)) {
+    }
+    // A folder opens, and then fails at the first read.
+    if (readable && !in.bad()) return true;
+    error = "cannot read the settings file " + path + " named by " + namedBy +
+            "; without it the requests would go to the public service hosts";
+    return false;
+}
+
 // Points the library at the account's settings file unless OCSDK_CONFIG
 // already names one. Call before the first facade or connection is made: they
-// read their settings when constructed.
-inline void UseAccountConfig(const SCloudAccount& account) {
+// read their settings when constructed. False with a reason when a settings
+// file is named, by either, but cannot be read: the library would then use
+// its defaults.
+inline bool UseAccountConfig(const SCloudAccount& account, std::string& error) {
+    if (!account.config.empty() && !AccountCheckConfig(account.config, "config= in the account file", error))
+        return false;
     const char* current = std::getenv("OCSDK_CONFIG");
-    if ((!current || !*current) && !account.config.empty()) setenv("OCSDK_CONFIG", account.config.c_str(), 1);
+    if (current && *current) return AccountCheckConfig(current, "OCSDK_CONFIG", error);
+    if (!account.config.empty()) setenv("OCSDK_CONFIG", account.config.c_str(), 1);
+    return true;
 }

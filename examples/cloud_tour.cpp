@@ -108,7 +108,10 @@ int main(int argc, char** argv) {
     }
     if (!warning.empty()) std::fprintf(stderr, "warning: %s\n", warning.c_str());
     // Before the facade is made: its components read the settings then.
-    UseAccountConfig(account);
+    if (!UseAccountConfig(account, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
 
     COracleCloudWrapper cloud(account.type);
     if (!cloud.Connect(account.server, account.user, account.secret, account.Service())) return fail(cloud, "Connect");

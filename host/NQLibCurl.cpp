@@ -2,6 +2,7 @@
 
 #include <curl/options.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -148,6 +149,7 @@ struct NQLibCurl::Impl {
     bool attempted = false;  // the last request reached libcurl
     std::chrono::steady_clock::time_point deadline;
     bool deadlinePassed = false;
+    std::string transportFailure;
 
     ~Impl() {
         for (auto& o : extraOptions) NqcCleanse(o.text);
@@ -170,6 +172,7 @@ struct NQLibCurl::Impl {
         errorText[0] = 0;
         bodyTooLarge = false;
         deadlinePassed = false;
+        transportFailure.clear();
     }
 
     uint64_t maxResponseBytes() const { return static_cast<uint64_t>(maxResponseMB) * 1024 * 1024; }
@@ -538,6 +541,10 @@ bool NQLibCurl::NQLibCurlSendHttpReqLog(HTTP_REQ_TYPE type, const std::string& u
             error = JTString::Format("Response body larger than [%u] MB abandoned (%s)", d.maxResponseMB,
                                      settings::kMaxResponseMB.key);
         d.resetResponse();
+        // One line, whatever the text holds.
+        for (char& c : error)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+        d.transportFailure = "No answer from [" + UrlOrigin(url) + "]: " + error;
         if (logErrors)
             d.log.Error(__FUNCTION__, "%sHTTP request failed. method [%s]. URL[%s]. status [0]. error [%s]", label,
                         method, shownUrl.c_str(), error.c_str());
@@ -575,6 +582,15 @@ const char* NQLibCurl::UrlRefusal(const std::string& url) {
 }
 
 std::string NQLibCurl::UrlForLog(const std::string& url) { return urlForLog(url); }
+
+std::string NQLibCurl::UrlOrigin(const std::string& url) {
+    const size_t scheme = url.find("://");
+    const size_t start = scheme == std::string::npos ? 0 : scheme + 3;
+    const size_t end = std::min(url.find_first_of("/?#", start), url.size());
+    const size_t at = url.rfind('@', end);
+    const size_t host = at == std::string::npos || at < start ? start : at + 1;
+    return url.substr(0, start) + url.substr(host, end - host);
+}
 
 bool NQLibCurl::NQLibCurlClearAdditionalOption(CURLoption option) {
     Impl& d = *m_impl;
@@ -622,7 +638,27 @@ std::string NQLibCurl::FindResponseHeader(const std::vector<std::string>& lines,
     return std::string();
 }
 
+std::vector<std::string> NQLibCurl::GetHttpResponseHeaders(const std::string& name) const {
+    return FindResponseHeaders(m_impl->responseHeaders, name);
+}
+
+std::vector<std::string> NQLibCurl::FindResponseHeaders(const std::vector<std::string>& lines,
+                                                        const std::string& name) {
+    std::vector<std::string> found;
+    if (name.empty()) return found;
+    for (const auto& line : lines) {
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        std::string lineName = line.substr(0, colon);
+        JTString::Trim(lineName, " \t");
+        if (JTString::EqualsNoCase(lineName, name)) found.push_back(line);
+    }
+    return found;
+}
+
 int64_t NQLibCurl::GetHttpErrorCode() const { return m_impl->status; }
+
+const std::string& NQLibCurl::GetLastTransportFailure() const { return m_impl->transportFailure; }
 
 const char* NQLibCurl::GetHttpReqTypeString(int type) {
     switch (type) {

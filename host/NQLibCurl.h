@@ -69,14 +69,25 @@ public:
     // First raw header line of the last response whose start matches name
     // without regard to case; empty when there is none.
     std::string GetHttpResponseHeader(const std::string& name) const;
-    // The two steps behind it, on plain texts. A header line as libcurl
-    // hands it over (line end included) joins lines; a status line starts
-    // them again (it follows an interim 1xx answer) and the blank line that
-    // ends the block is not kept.
+    // Every raw header line of the last response named name (the text before
+    // its colon, without regard to case), in the order received: a header
+    // that may come more than once, as Set-Cookie does.
+    std::vector<std::string> GetHttpResponseHeaders(const std::string& name) const;
+    // The steps behind them, on plain texts. A header line as libcurl hands
+    // it over (line end included) joins lines; a status line starts them
+    // again (it follows an interim 1xx answer) and the blank line that ends
+    // the block is not kept.
     static void AddResponseHeaderLine(std::vector<std::string>& lines, const std::string& line);
     static std::string FindResponseHeader(const std::vector<std::string>& lines, const std::string& name);
+    static std::vector<std::string> FindResponseHeaders(const std::vector<std::string>& lines, const std::string& name);
     // HTTP status of the last exchange, 0 after a transport failure.
     int64_t GetHttpErrorCode() const;
+    // Why the last exchange got no answer, one line naming the failure (as
+    // libcurl tells it, or the deadline or size limit that ended it) and the
+    // host: "No answer from [https://host:port]: <reason>". Empty when it was
+    // answered or never reached libcurl. No user-info, path or query of the
+    // URL is in it.
+    const std::string& GetLastTransportFailure() const;
     // False when the last request was refused before libcurl ran it.
     bool LastRequestReachedNetwork() const;
     // Forgets the last response (status, body, headers), as a request refused
@@ -95,6 +106,8 @@ public:
     static const char* UrlRefusal(const std::string& url);
     // The URL with its user-info replaced by "***", for log lines.
     static std::string UrlForLog(const std::string& url);
+    // Scheme, host and port of the URL, without user-info, path or query.
+    static std::string UrlOrigin(const std::string& url);
 
     // Percent-encodes every byte but the RFC 3986 unreserved characters.
     bool NQLibCurlUrlEscape(const std::string& text, std::string& escaped);

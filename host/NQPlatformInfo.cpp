@@ -1,7 +1,9 @@
 #include "host/NQPlatformInfo.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 
@@ -26,11 +28,18 @@ void trim(std::string& s) { JTString::Trim(s, " \t\r\n"); }
 
 }  // namespace
 
-NQPlatformInfo::NQPlatformInfo() {
-    const char* path = getenv("OCSDK_CONFIG");
-    if (!path || !*path) return;
+namespace {
+
+// The settings of the INI file at path; false, with the reason, when it
+// cannot be read (nothing is kept then).
+bool readIni(const char* path, std::map<std::string, std::string>& settings, std::string& why) {
+    settings.clear();
+    errno = 0;
     std::ifstream in(path);
-    if (!in) return;
+    if (!in) {
+        why = errno ? strerror(errno) : "cannot be opened";
+        return false;
+    }
     std::string line, section;
     while (std::getline(in, line)) {
         trim(line);
@@ -46,8 +55,34 @@ NQPlatformInfo::NQPlatformInfo() {
         trim(key);
         trim(value);
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-        m_file[mapKey(section, key)] = value;
+        settings[mapKey(section, key)] = value;
     }
+    // A folder opens, and then fails at the first read.
+    if (in.bad()) {
+        settings.clear();
+        why = "read error, or not a file";
+        return false;
+    }
+    return true;
+}
+
+const char* configPath() {
+    const char* path = getenv("OCSDK_CONFIG");
+    return path && *path ? path : nullptr;
+}
+
+}  // namespace
+
+NQPlatformInfo::NQPlatformInfo() {
+    const char* path = configPath();
+    std::string why;
+    // A named file that cannot be read is a mistake, not a wish for the
+    // defaults: they send the requests to the public service hosts.
+    if (path && !readIni(path, m_file, why))
+        OtDebug().Error(__PRETTY_FUNCTION__,
+                        "Cannot read the configuration file [%s] named by OCSDK_CONFIG (%s); its settings keep their "
+                        "built-in defaults",
+                        path, why.c_str());
 }
 
 NQPlatformInfo::~NQPlatformInfo() = default;

@@ -7,7 +7,9 @@
 #include "host/Export.h"
 
 // Configuration store: an INI file named by OCSDK_CONFIG, with in-memory
-// overrides that take precedence (used by tests and embedding callers).
+// overrides that take precedence (used by tests and embedding callers). A
+// named file that cannot be read is an Error line at every construction,
+// and its settings are then the built-in defaults.
 class OCSDK_EXPORT NQPlatformInfo {
 public:
     NQPlatformInfo();

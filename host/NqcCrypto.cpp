@@ -11,7 +11,11 @@
 #include <cstring>
 #include <memory>
 
+#include "host/internal/KeyImports.h"
+
 namespace {
+
+thread_local uint64_t tKeyImports = 0;
 
 // Drops whatever OpenSSL queued so later callers do not see stale errors.
 [[noreturn]] void fail(const std::string& message) {
@@ -220,7 +224,10 @@ void NqcHash::finish(NqcBucket& out) {
 
 NqcRSA::~NqcRSA() { EVP_PKEY_free(m_key); }
 
+uint64_t ocsdk::crypto::KeyImportsOnThisThread() { return tKeyImports; }
+
 void NqcRSA::setPriKeyPEM(const std::string& pem, const std::string& passPhrase) {
+    ++tKeyImports;
     ERR_clear_error();
     EVP_PKEY_free(m_key);
     m_key = nullptr;

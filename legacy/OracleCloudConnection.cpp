@@ -118,6 +118,10 @@ std::string COracleCloudConnection::getHttpResponseHeader(const char* name) cons
     return internal::connection::ResponseHeader(*pHttpClient, name);
 }
 
+std::vector<std::string> COracleCloudConnection::getHttpResponseHeaders(const char* name) const {
+    return internal::connection::ResponseHeaders(*pHttpClient, name);
+}
+
 #undef LEGACY_SESSION
 
 }  // namespace OracleCloudSDKWrapper

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/Export.h"
 #include "host/NQLibCurl.h"
@@ -70,6 +71,8 @@ public:
     // The raw header line (name, colon, value, maybe the line end); empty
     // for a null name or when the last answer had no such header.
     std::string getHttpResponseHeader(const char* name = nullptr) const;
+    // Every raw line of the last answer's header of that name, in order.
+    std::vector<std::string> getHttpResponseHeaders(const char* name) const;
 
     std::string getUser() const { return strUser; }
     std::string getPwd() const { return strPassword; }

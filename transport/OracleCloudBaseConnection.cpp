@@ -69,6 +69,10 @@ std::string COracleCloudBaseConnection::getHttpResponseHeader(const char* name) 
     return internal::connection::ResponseHeader(*pHttpClient, name);
 }
 
+std::vector<std::string> COracleCloudBaseConnection::getHttpResponseHeaders(const char* name) const {
+    return internal::connection::ResponseHeaders(*pHttpClient, name);
+}
+
 EOracleServiceType COracleCloudBaseConnection::getService() const { return nServiceType; }
 void COracleCloudBaseConnection::setService(const EOracleServiceType& serviceType) { nServiceType = serviceType; }
 void COracleCloudBaseConnection::setRegion(const std::string&) {}
@@ -114,7 +118,7 @@ bool COracleCloudBaseConnection::appendHeader(const char* func, _http_hdr_type_ 
 
 bool COracleCloudBaseConnection::exchange(HTTP_REQ_TYPE type, const std::string& url, const std::string& body,
                                           bool clientLogsErrors) {
-    return internal::connection::Exchange(*pHttpClient, &oLastOutcome, type, url, body, clientLogsErrors);
+    return internal::connection::Exchange(*pHttpClient, &oLastOutcome, this, type, url, body, clientLogsErrors);
 }
 
 void COracleCloudBaseConnection::logApiFailure(const char* func, HTTP_REQ_TYPE type, const std::string& url,

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "host/Export.h"
 #include "host/NQLibCurl.h"
@@ -65,6 +66,9 @@ public:
     // The raw header line (name, colon, value, maybe the line end); empty
     // for a null name or when the last answer had no such header.
     virtual std::string getHttpResponseHeader(const char* name = nullptr) const;
+    // Every raw line of the last answer's header of that name (the text
+    // before the colon, any letter case), in order; empty for a null name.
+    virtual std::vector<std::string> getHttpResponseHeaders(const char* name) const;
     virtual EOracleServiceType getService() const;
     virtual void setService(const EOracleServiceType& serviceType);
     virtual void setRegion(const std::string& region);
@@ -101,7 +105,8 @@ protected:
     // Appends one header entry; logs errorText when the client refuses it
     // (it refuses values holding CR, LF or NUL).
     bool appendHeader(const char* func, _http_hdr_type_ kind, const std::string& text, const char* errorText);
-    // One exchange through the client; records its outcome.
+    // One exchange through the client; records its outcome and, when nothing
+    // answered, makes the line naming the failure and the host the last error.
     bool exchange(HTTP_REQ_TYPE type, const std::string& url, const std::string& body, bool clientLogsErrors);
     // "Error: API failed. operation [%d]. URL[%s]. Request [%s]".
     void logApiFailure(const char* func, HTTP_REQ_TYPE type, const std::string& url, const std::string& shownBody);

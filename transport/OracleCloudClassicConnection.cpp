@@ -40,10 +40,7 @@ bool COracleCloudClassicConnection::connect(const std::string& server, const std
                                             const std::string& password, EOracleServiceType serviceType) {
     protocol::Session s = session();
     std::string response;
-    const bool ok = protocol::Connect(*this, s, __PRETTY_FUNCTION__, server, user, password, serviceType, response);
-    // Only a refused login leaves a body.
-    if (!ok) SetLastErrorFromResponse(response);
-    return ok;
+    return protocol::Connect(*this, s, __PRETTY_FUNCTION__, server, user, password, serviceType, response);
 }
 
 std::string COracleCloudClassicConnection::getIdentityDomain() const {

@@ -60,9 +60,12 @@ struct ClassicCall {
     COracleCloudParser& parser;
     Refusals at;
 
-    // Every GET of the queries logs its failure.
+    // Every GET of the queries logs its failure; one that got no answer
+    // leaves its reason as the last error.
     bool Get(const std::string& path, std::string& response, bool directory = false) const {
-        return connection.get(path, response, directory, true);
+        if (connection.get(path, response, directory, true)) return true;
+        if (at.lastError) at.lastError->SetLastErrorFromTransportFailure();
+        return false;
     }
     std::string Domain() const { return connection.getIdentityDomain(); }
     std::string Account() const { return connection.getUser(); }

@@ -13,6 +13,8 @@
 #include "parsing/OracleCloudParser.h"
 #include "support/TestSecrets.h"
 #include "support/TestSupport.h"
+#include "host/NQLibCurl.h"
+#include "legacy/OracleCloudConnection.h"
 #include "transport/OracleCloudClassicConnection.h"
 
 using namespace fakecloud;
@@ -74,6 +76,7 @@ TEST_F(ClassicConnectionE2ETest, LoginThenCookieOnEveryRequest) {
     auto logins = RequestsTo("/authenticate/");
     ASSERT_EQ(logins.size(), 1u);
     EXPECT_EQ(logins[0].method, "POST");
+    // The fake reads any JSON of these members; the library writes these bytes.
     EXPECT_EQ(logins[0].body, cloud.ExpectedLoginBody());
     EXPECT_EQ(logins[0].Header("Content-Type"), "application/oracle-compute-v3+json");
     EXPECT_EQ(logins[0].Header("Accept"), "application/oracle-compute-v3+json");
@@ -95,7 +98,8 @@ TEST_F(ClassicConnectionE2ETest, LoginThenCookieOnEveryRequest) {
     for (size_t i = 1; i < all.size(); ++i) {
         SCOPED_TRACE(all[i].method + " " + all[i].target);
         EXPECT_EQ(all[i].HeaderCount("Cookie"), 1u);
-        EXPECT_NE(all[i].Header("Cookie").find(cloud.SessionCookie()), std::string::npos);
+        // Both cookies of the login's two Set-Cookie lines, without their attributes.
+        EXPECT_EQ(all[i].Header("Cookie"), std::string(FakeClassicCloud::kRouteCookie) + "; " + cloud.SessionCookie());
         EXPECT_FALSE(all[i].HasHeader("Authorization"));
         EXPECT_FALSE(all[i].HasHeader("X-ID-TENANT-NAME"));
     }
@@ -103,6 +107,84 @@ TEST_F(ClassicConnectionE2ETest, LoginThenCookieOnEveryRequest) {
     EXPECT_EQ(all[3].Header("Content-Type"), "application/oracle-compute-v3+json");
     EXPECT_EQ(all[4].method, "DELETE");
     EXPECT_EQ(all[4].body, "");
+}
+
+// The service reads the login body as JSON: the members in any order and
+// spacing, escaped or not, are one login; what is not that object is refused.
+TEST_F(ClassicConnectionE2ETest, LoginBodyIsReadAsJson) {
+    const std::string user = cloud.ComputeUser(), password = cloud.account().password;
+    // user with "@" written as an escape.
+    std::string escapedUser = user;
+    escapedUser.replace(escapedUser.find('@'), 1, "\\u0040");
+    std::string escapedPassword;
+    for (char ch : password) {
+        if (ch == '"' || ch == '\\') escapedPassword += '\\';
+        escapedPassword += ch;
+    }
+    const std::string u = "\"" + user + "\"", p = "\"" + escapedPassword + "\"";
+    struct Case {
+        const char* name;
+        std::string body;
+        std::string contentType;
+        int status;
+    } cases[] = {
+        {"as the library writes it", cloud.ExpectedLoginBody(), "application/oracle-compute-v3+json", 204},
+        {"user first, no blanks", "{\"user\":" + u + ",\"password\":" + p + "}", "application/oracle-compute-v3+json",
+         204},
+        {"blank lines and tabs", "\n{\n\t\"password\" :\t" + p + " ,\r\n  \"user\":" + u + "\n}\n",
+         "application/oracle-compute-v3+json", 204},
+        {"escaped user", "{\"user\": \"" + escapedUser + "\", \"password\": " + p + "}",
+         "application/oracle-compute-v3+json", 204},
+        {"wrong password", "{\"user\": " + u + ", \"password\": \"x\"}", "application/oracle-compute-v3+json", 401},
+        {"other user", "{\"user\": \"/Compute-x/y\", \"password\": " + p + "}", "application/oracle-compute-v3+json",
+         401},
+        {"no password", "{\"user\": " + u + "}", "application/oracle-compute-v3+json", 400},
+        {"password a number", "{\"user\": " + u + ", \"password\": 5}", "application/oracle-compute-v3+json", 400},
+        {"not JSON", "user=" + user + "&password=" + password, "application/oracle-compute-v3+json", 400},
+        {"an array", "[" + u + ", " + p + "]", "application/oracle-compute-v3+json", 400},
+        {"plain JSON media type", cloud.ExpectedLoginBody(), "application/json", 415},
+    };
+    NQLibCurl client;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(client.NQLibCurlInit("Content-Type: " + c.contentType, true, true));
+        client.NQLibCurlFreeHttpHeaderList();
+        const int logins = cloud.Logins();
+        client.NQLibCurlSendHttpReqLog(HTTP_REQ_POST, FakeClassicCloud::ComputeEndpoint() + "/authenticate/",
+                                       c.body.data(), c.body.size(), false, false);
+        EXPECT_EQ(client.GetHttpErrorCode(), c.status);
+        EXPECT_EQ(cloud.Logins(), logins + (c.status == 204 ? 1 : 0));
+        EXPECT_EQ(client.GetHttpResponseHeaders("Set-Cookie").size(), c.status == 204 ? 2u : 0u);
+    }
+}
+
+// A login that the service accepts without a session cookie leaves nothing
+// to send with the requests that follow: connect fails, and says why.
+TEST_F(ClassicConnectionE2ETest, LoginAnsweredWithoutACookieFails) {
+    const std::string refusal = "Login to [" + FakeClassicCloud::ComputeEndpoint() +
+                                "] was answered without a session cookie; the requests that follow would be refused";
+    for (bool legacy : {false, true}) {
+        SCOPED_TRACE(legacy ? "legacy connection" : "current connection");
+        Reply accepted;
+        accepted.status = 204;
+        accepted.contentType.clear();
+        accepted.Header("Set-Cookie", "; Path=/");
+        cloud.Enqueue(accepted, "POST", "/authenticate/");
+        LogCapture log;
+        const std::string user = cloud.account().identityDomain + "/" + cloud.account().user;
+        if (legacy) {
+            COracleCloudConnection old;
+            std::string response;
+            EXPECT_FALSE(old.connect(FakeClassicCloud::ComputeEndpoint(), user, cloud.account().password, response,
+                                     ORACLE_SERVICE_COMPUTE_CLASSIC));
+        } else {
+            COracleCloudClassicConnection current(&parser);
+            EXPECT_FALSE(current.connect(FakeClassicCloud::ComputeEndpoint(), user, cloud.account().password,
+                                         ORACLE_SERVICE_COMPUTE_CLASSIC));
+            EXPECT_EQ(current.GetLastError(), refusal);
+        }
+        EXPECT_TRUE(log.ContainsAt(0, refusal)) << log.Text();
+    }
 }
 
 TEST_F(ClassicConnectionE2ETest, WrongPasswordIsRefused) {
@@ -139,7 +221,8 @@ TEST_F(ClassicConnectionE2ETest, ExpiredSessionLogsInOnceAndRepeats) {
     EXPECT_FALSE(all[2].HasHeader("Cookie"));
     EXPECT_EQ(all[3].path, "/instance/");
     EXPECT_NE(cloud.SessionCookie(), firstCookie);
-    EXPECT_NE(all[3].Header("Cookie").find(cloud.SessionCookie()), std::string::npos);
+    EXPECT_EQ(all[1].Header("Cookie"), std::string(FakeClassicCloud::kRouteCookie) + "; " + firstCookie);
+    EXPECT_EQ(all[3].Header("Cookie"), std::string(FakeClassicCloud::kRouteCookie) + "; " + cloud.SessionCookie());
 }
 
 TEST_F(ClassicConnectionE2ETest, SecondExpiryIsAFailure) {

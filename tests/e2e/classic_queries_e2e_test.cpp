@@ -75,9 +75,10 @@ TEST_F(ClassicQueriesE2ETest, ListingWhoseSessionEndsHalfWayLogsInOnceAndComplet
         EXPECT_EQ(requests[i].method, expected[i].method);
         EXPECT_EQ(requests[i].target, expected[i].path);
         EXPECT_EQ(requests[i].Header("Accept"), expected[i].accept);
-        // The cookie goes back as the login's Set-Cookie text; its first pair is the session.
-        const std::string cookie = requests[i].Header("Cookie");
-        EXPECT_EQ(cookie.substr(0, cookie.find(';')), expected[i].cookie);
+        // Both cookies of the login go back, the session's after the route's.
+        EXPECT_EQ(requests[i].Header("Cookie"),
+                  expected[i].cookie.empty() ? std::string()
+                                             : std::string(FakeClassicCloud::kRouteCookie) + "; " + expected[i].cookie);
     }
     EXPECT_EQ(requests[3].body, cloud.ExpectedLoginBody());
     // The tenancy saw each container once: the refused listing never reached it.

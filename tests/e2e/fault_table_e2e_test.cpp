@@ -3,7 +3,9 @@
 // Error line within the configured limits (connect and low-speed time, an
 // overall deadline of 2 s, a response cap of 2 MB, two retries), never in a
 // hang, a crash or a success, except where the protocol recovers (one 500 on
-// OCI, one session expiry on Classic).
+// OCI, one session expiry on Classic). Where nothing answered, the failing
+// component's last error, which the facade copies, says so: one line with
+// the failure and the host, and nothing of the request's secrets or query.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,7 +14,15 @@
 #include <tuple>
 #include <vector>
 
+#include "classic/OracleCloudClassicOperations.h"
+#include "classic/OracleCloudClassicQueries.h"
 #include "e2e/FacadeClouds.h"
+#include "facade/internal/WrapperParts.h"
+#include "oci/OracleCloudInfrastructureOperations.h"
+#include "oci/OracleCloudInfrastructureQueries.h"
+#include "parsing/OracleCloudInfrastructureParser.h"
+#include "transport/OracleCloudClassicConnection.h"
+#include "transport/OracleCloudInfrastructureConnection.h"
 
 using namespace fakecloud;
 using namespace ocsdk_test;
@@ -40,6 +50,9 @@ struct FaultRow {
     bool upload;  // the call is an upload (an object on OCI, a volume on Classic), else the instance listing
     Expect oci, classic;
     const char* logged;  // held by an Error line; "" for any
+    // Where nothing answered: held by the failing component's last error
+    // after the host ("" for any reason); nullptr where the service answered.
+    const char* reason;
 };
 
 const std::vector<FaultRow>& Rows();
@@ -77,22 +90,57 @@ public:
         ASSERT_TRUE(clouds.Start(Gen()));
     }
 
-    // Connect, then the row's call.
-    bool ConnectAndCall(COracleCloudWrapper& facade) {
-        if (!clouds.Connect(facade, Gen())) return false;
-        if (Row().upload && Gen() == kOci)
-            return facade.UploadToObjectStorage("bucket-0-a", "disk.vmdk", secrets::UploadBody(4 << 20));
+    // A facade of the generation over components kept here, so that the
+    // failing one can be asked for its last error.
+    std::unique_ptr<COracleCloudWrapper> MakeFacade() {
+        if (Gen() == kOci) {
+            parser = new COracleCloudInfrastructureParser();
+            connection = new COracleCloudInfrastructureConnection(parser);
+            queries = new COracleCloudInfrastructureQueries(connection, parser);
+            operations = new COracleCloudInfrastructureOperations(connection, parser);
+        } else {
+            parser = new COracleCloudParser();
+            connection = new COracleCloudClassicConnection(parser);
+            queries = new COracleCloudClassicQueries(connection, parser);
+            operations = new COracleCloudClassicOperations(connection, parser);
+        }
+        return internal::WrapperParts::Make(FacadeClouds::TypeOf(Gen()), parser, connection, queries, operations);
+    }
+
+    // Connect, then the row's call; the last error of what failed.
+    bool ConnectAndCall(COracleCloudWrapper& facade, std::string& lastError) {
+        // The facade keeps the component's text of a failed connect.
+        lastError = "(connect)";
+        if (!clouds.Connect(facade, Gen())) {
+            lastError = facade.GetLastError();
+            return false;
+        }
+        if (Row().upload && Gen() == kOci) {
+            const bool ok = facade.UploadToObjectStorage("bucket-0-a", "disk.vmdk", secrets::UploadBody(4 << 20));
+            lastError = facade.GetLastError();
+            return ok;
+        }
         if (Row().upload) {
             SDiskInfoLib disk;
             disk.strName = "faults";
             disk.ullSizeInBytes = uint64_t(10) << 30;
-            return facade.CreateVolume(disk, "");
+            const bool ok = facade.CreateVolume(disk, "");
+            lastError = operations->GetLastError();
+            return ok;
         }
         std::vector<SVMInfoLib> vms;
-        if (!facade.GetVMInfoList(vms, 0, "")) return false;
+        const bool ok = facade.GetVMInfoList(vms, 0, "");
+        lastError = queries->GetLastError();
+        if (!ok) return false;
         EXPECT_EQ(vms.size(), FacadeClouds::kInstances);
         return true;
     }
+
+    // Owned by the facade.
+    COracleCloudParser* parser = nullptr;
+    COracleCloudBaseConnection* connection = nullptr;
+    COracleCloudBaseQueries* queries = nullptr;
+    COracleCloudBaseOperations* operations = nullptr;
 
     ScopedConfig config;
     VirtualClock clock;
@@ -127,21 +175,21 @@ const std::vector<FaultRow>& Rows() {
              t.silent.reset(new CountingListener(true));
              t.RouteTo(t.silent->Port());
          },
-         false, kFails, kFails, "HTTP request failed"},
+         false, kFails, kFails, "HTTP request failed", ""},
         {"HeadThenSilence",
          [](FaultTableE2E& t) {
              Reply r = Body(200, "[]");
              r.silenceAfterHead = true;
              t.FailListing(r);
          },
-         false, kFails, kFails, "HTTP request failed"},
+         false, kFails, kFails, "HTTP request failed", ""},
         {"TruncatedBody",
          [](FaultTableE2E& t) {
              Reply r = Body(200, "[" + std::string(4000, ' ') + "]");
              r.truncateAt = 1000;
              t.FailListing(r);
          },
-         false, kFails, kFails, "HTTP request failed"},
+         false, kFails, kFails, "HTTP request failed", "transfer closed with"},
         {"DrippingBodyEndedByTheDeadline",
          [](FaultTableE2E& t) {
              Reply r = Body(200, "[" + std::string(2000, ' ') + "]");
@@ -149,39 +197,41 @@ const std::vector<FaultRow>& Rows() {
              r.dripMs = 50;
              t.FailListing(r);
          },
-         false, kFails, kFails, "Transfer not finished within [2] seconds (nOracleCloudTransferTimeout)"},
+         false, kFails, kFails, "Transfer not finished within [2] seconds (nOracleCloudTransferTimeout)",
+         "Transfer not finished within [2] seconds (nOracleCloudTransferTimeout)"},
         {"TenMegabytesOfGarbage", [](FaultTableE2E& t) { t.FailListing(Body(200, Garbage(10 << 20))); }, false, kFails,
-         kFails, "Response body larger than [2] MB abandoned (nOracleCloudMaxResponseMB)"},
+         kFails, "Response body larger than [2] MB abandoned (nOracleCloudMaxResponseMB)",
+         "Response body larger than [2] MB abandoned (nOracleCloudMaxResponseMB)"},
         {"HtmlInsteadOfJson",
          [](FaultTableE2E& t) {
              t.FailListing(Body(200, "<html><body><h1>502 Bad Gateway</h1></body></html>", "text/html"));
          },
-         false, kFails, kFails, ""},
+         false, kFails, kFails, "", nullptr},
         {"TooManyRequestsBeyondTheRetries",
          [](FaultTableE2E& t) { t.FailListing(t.ServiceError(429, "TooManyRequests", "Too many requests"), 3); }, false,
-         kFails, kFails, "HTTP request failed"},
+         kFails, kFails, "HTTP request failed", nullptr},
         {"InternalErrorBeyondTheRetries",
          [](FaultTableE2E& t) { t.FailListing(t.ServiceError(500, "InternalServerError", "Internal error"), 3); },
-         false, kFails, kFails, "HTTP request failed"},
+         false, kFails, kFails, "HTTP request failed", nullptr},
         // OCI retries a 500; Classic requests are not retried.
         {"InternalErrorThenSuccess",
          [](FaultTableE2E& t) { t.FailListing(t.ServiceError(500, "InternalServerError", "Internal error")); }, false,
-         kSucceeds, kFails, ""},
+         kSucceeds, kFails, "", nullptr},
         {"PageTokenRepeatedForEver",
          [](FaultTableE2E& t) { t.FailListing(FakeOciCloud::Page(200, "[]", "same-page"), 1000000); }, false, kFails,
-         kNotApplicable, "page token"},
+         kNotApplicable, "page token", nullptr},
         // A Classic session that expires in the middle of the listing is
         // logged in again once; OCI takes a 401 as final.
         {"SessionExpiresOnce",
          [](FaultTableE2E& t) {
              t.FailListing(t.ServiceError(401, "NotAuthenticated", "Authorization token is invalid"));
          },
-         false, kFails, kSucceeds, ""},
+         false, kFails, kSucceeds, "", nullptr},
         {"SessionExpiresAgainAfterTheNewLogin",
          [](FaultTableE2E& t) {
              t.FailListing(t.ServiceError(401, "NotAuthenticated", "Authorization token is invalid"), 2);
          },
-         false, kFails, kFails, ""},
+         false, kFails, kFails, "", nullptr},
         // Twice: libcurl sends a request once more on a new connection when
         // a reused one closes before any answer.
         {"ConnectionClosedDuringAnUpload",
@@ -191,9 +241,9 @@ const std::vector<FaultRow>& Rows() {
              else
                  t.clouds.classic.CloseDuringRequest("POST /storage/volume/", 0, 2);
          },
-         true, kFails, kFails, "HTTP request failed"},
+         true, kFails, kFails, "HTTP request failed", ""},
         {"CertificateOfAnotherCa", [](FaultTableE2E& t) { t.Trust(ForeignCa()); }, false, kFails, kFails,
-         "HTTP request failed"},
+         "HTTP request failed", "SSL certificate problem"},
         {"CertificateForAnotherName",
          [](FaultTableE2E& t) {
              t.impostor.reset(new FakeServer(ForeignCa()));
@@ -201,7 +251,7 @@ const std::vector<FaultRow>& Rows() {
              t.Trust(ForeignCa());
              t.RouteTo(t.impostor->Port());
          },
-         false, kFails, kFails, "HTTP request failed"},
+         false, kFails, kFails, "HTTP request failed", "certificate subject name"},
     };
     return rows;
 }
@@ -211,8 +261,9 @@ TEST_P(FaultTableE2E, EndsInAClearAnswer) {
     Row().install(*this);
     ASSERT_FALSE(HasFatalFailure());
     LogCapture log(7);
-    COracleCloudWrapper facade(FacadeClouds::TypeOf(Gen()));
-    const bool ok = ConnectAndCall(facade);
+    std::unique_ptr<COracleCloudWrapper> facade = MakeFacade();
+    std::string lastError;
+    const bool ok = ConnectAndCall(*facade, lastError);
     if (expect == kSucceeds) {
         EXPECT_TRUE(ok) << log.Text();
         return;
@@ -222,6 +273,15 @@ TEST_P(FaultTableE2E, EndsInAClearAnswer) {
     for (const auto& line : log.Lines())
         errorLine = errorLine || (line.level == 0 && line.text.find(Row().logged) != std::string::npos);
     EXPECT_TRUE(errorLine) << "no Error line holding [" << Row().logged << "]:\n" << log.Text();
+    if (Row().reason) {
+        // One line: the failure and the host, no path, query or secret.
+        EXPECT_EQ(lastError.rfind("No answer from [https://", 0), 0u) << lastError;
+        const size_t host = lastError.find(".oraclecloud.com]: ");
+        ASSERT_NE(host, std::string::npos) << lastError;
+        EXPECT_NE(lastError.find(Row().reason, host), std::string::npos) << lastError;
+        EXPECT_EQ(lastError.find_first_of("\r\n?"), std::string::npos) << lastError;
+        EXPECT_EQ(lastError.find(secrets::kMark), std::string::npos) << lastError;
+    }
     if (impostor) {
         EXPECT_EQ(impostor->RequestCount(), 0u);
     }

@@ -393,6 +393,10 @@ TEST_F(OciConnectionE2E, DrippingAnswerEndsAtTheDeadlineWithoutRetry) {
     EXPECT_TRUE(clock.SleepsMs().empty());
     EXPECT_EQ(cloud.RequestCount(), 1u);
     EXPECT_TRUE(log.Contains("(nOracleCloudTransferTimeout)")) << log.Text();
+    // The connection says why, with the host and without the path.
+    EXPECT_EQ(Connection().GetLastError(), "No answer from [https://" + kIaasHost +
+                                               "]: Transfer not finished within [1] seconds "
+                                               "(nOracleCloudTransferTimeout)");
 }
 
 TEST_F(OciConnectionE2E, OutcomeOfEachKindOfRequest) {

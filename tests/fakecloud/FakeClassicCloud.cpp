@@ -1,6 +1,7 @@
 #include "fakecloud/FakeClassicCloud.h"
 
 #include <openssl/evp.h>
+#include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
@@ -13,6 +14,7 @@ namespace fakecloud {
 const char FakeClassicCloud::kComputeHost[] = "compute.uscom-central-1.oraclecloud.com";
 const char FakeClassicCloud::kPaasHost[] = "dbaas.oraclecloud.com";
 const char FakeClassicCloud::kExpiredTokenBody[] = "{\"message\": \"Authorization token is invalid\"}";
+const char FakeClassicCloud::kRouteCookie[] = "compute-route=zone-b";
 
 namespace {
 
@@ -130,7 +132,19 @@ Reply FakeClassicCloud::login(const RecordedRequest& request) {
     if (request.method != "POST" || request.path != "/authenticate/" || request.Header("Host") != kComputeHost)
         return refusal(404, "Not found");
     if (request.Header("Content-Type") != kComputeType) return refusal(415, "Unsupported media type");
-    if (request.body != ExpectedLoginBody()) return refusal(401, "Incorrect username or password");
+    rapidjson::Document body;
+    body.Parse(request.body.c_str(), request.body.size());
+    const auto member = [&body](const char* name) -> const rapidjson::Value* {
+        auto found = body.FindMember(name);
+        return found != body.MemberEnd() && found->value.IsString() ? &found->value : nullptr;
+    };
+    if (body.HasParseError() || !body.IsObject() || !member("user") || !member("password"))
+        return refusal(400, "Bad request");
+    const auto equals = [](const rapidjson::Value* v, const std::string& text) {
+        return std::string(v->GetString(), v->GetStringLength()) == text;
+    };
+    if (!equals(member("user"), ComputeUser()) || !equals(member("password"), m_account.password))
+        return refusal(401, "Incorrect username or password");
     std::lock_guard<std::mutex> lock(m_stateMutex);
     ++m_logins;
     m_latestToken = std::string("session-") + ocsdk_test::secrets::kMark + "-" + std::to_string(++m_tokenSerial);
@@ -139,7 +153,8 @@ Reply FakeClassicCloud::login(const RecordedRequest& request) {
     Reply reply;
     reply.status = 204;
     reply.contentType.clear();
-    reply.Header("Set-Cookie", "nimbula=" + m_latestToken + "; Path=/; Max-Age=1800");
+    reply.Header("Set-Cookie", std::string(kRouteCookie) + "; Path=/; Secure");
+    reply.Header("Set-Cookie", "nimbula=" + m_latestToken + "; Path=/; Max-Age=1800; Secure; HttpOnly");
     return reply;
 }
 

@@ -12,10 +12,13 @@ namespace fakecloud {
 
 // The Classic cloud's session and credential checks over FakeServer.
 //
-// Compute Classic: "POST /authenticate/" must carry the exact login body and
-// the Compute media type; it answers 204 with a session cookie. Every other
-// Compute request must carry that cookie (else 401 with the service's
-// invalid-token body) and a Compute Accept line.
+// Compute Classic: "POST /authenticate/" must carry the Compute media type
+// and a JSON object whose "user" and "password" members (in any order and
+// spacing, as the service reads them) are the account's; it answers 204 with
+// two cookies, each a Set-Cookie line with attributes, as the service may: a
+// route cookie first, then the session cookie. Every other Compute request
+// must carry the session cookie in its Cookie header (else 401 with the
+// service's invalid-token body) and a Compute Accept line.
 //
 // Platform services ("/paas/service/dbcs/api/v1.1/instances/<domain>...",
 // "/paas/api/v1.1/instancemgmt/<domain>/..."): every request must carry the
@@ -55,8 +58,12 @@ public:
     // "/Compute-<domain>/<user>" and "<domain>/<paasUser>".
     std::string ComputeUser() const;
     std::string PaasUser() const;
-    // The only login body accepted, byte for byte.
+    // The login body of the account as the library writes it, byte for
+    // byte; any JSON of the same members is accepted as well.
     std::string ExpectedLoginBody() const;
+    // The route cookie's name=value pair, sent with every login answer
+    // before the session cookie.
+    static const char kRouteCookie[];
 
     // "nimbula=<token>" of the latest live session; empty when there is none.
     // As on the service, every login opens a session of its own and earlier

@@ -6,6 +6,10 @@ namespace ocsdk_test {
 
 using OracleCloudSDKWrapper::COracleCloudParser;
 
+const char kScriptedTransportFailure[] =
+    "No answer from [https://scripted.example.com]: Failed to connect to scripted.example.com port 443: Connection "
+    "refused";
+
 namespace {
 
 std::string Key(HTTP_REQ_TYPE method, const std::string& path) {
@@ -104,6 +108,10 @@ std::string ExchangeScript::Header(const char* name) const {
     for (const std::string& line : m_lastHeaders)
         if (JTString::StartsWith(line, name, true)) return line;
     return std::string();
+}
+
+std::vector<std::string> ExchangeScript::Headers(const char* name) const {
+    return NQLibCurl::FindResponseHeaders(m_lastHeaders, name ? name : "");
 }
 
 ScriptedBaseConnection::ScriptedBaseConnection(COracleCloudParser* parser) : ScriptedExchange(parser) {}

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "internal/TransportFailure.h"
 #include "transport/OracleCloudBaseConnection.h"
 
 namespace ocsdk_test {
@@ -76,6 +77,8 @@ public:
     int64_t LastStatus() const { return m_lastStatus; }
     // First header line of the last answer that starts with the name, any letter case.
     std::string Header(const char* name) const;
+    // Every header line of the last answer named name (before its colon, any letter case).
+    std::vector<std::string> Headers(const char* name) const;
 
 private:
     std::map<std::string, std::deque<ScriptedReply>> m_keyed;
@@ -86,6 +89,9 @@ private:
     int64_t m_lastStatus = 0;
     std::vector<std::string> m_lastHeaders;
 };
+
+// The reason a scripted reply of status 0 leaves, as the HTTP client's line.
+extern const char kScriptedTransportFailure[];
 
 template <class Connection>
 class ScriptedExchange : public Connection {
@@ -124,6 +130,11 @@ public:
                                       directoryListing,   logErrors};
         const ScriptedReply reply = m_script.Answer(request);
         response.clear();
+        // As the real exchange keeps it; a status of 0 stands for no answer.
+        const bool unanswered = reply.failureBeforeSend.empty() && reply.status == 0;
+        OracleCloudSDKWrapper::internal::SetThreadTransportFailure(unanswered ? kScriptedTransportFailure
+                                                                              : std::string());
+        if (unanswered) this->SetLastError(kScriptedTransportFailure);
         bool ok = false;
         if (!reply.failureBeforeSend.empty()) {
             this->recordOutcome(OracleCloudSDKWrapper::REQUEST_OUTCOME_NOT_SENT);
@@ -140,6 +151,7 @@ public:
     }
     int64_t getLastHTTPErrorCode() const override { return m_script.LastStatus(); }
     std::string getHttpResponseHeader(const char* name = nullptr) const override { return m_script.Header(name); }
+    std::vector<std::string> getHttpResponseHeaders(const char* name) const override { return m_script.Headers(name); }
 
 protected:
     // After each exchange: lets a test finish what the real exchange does

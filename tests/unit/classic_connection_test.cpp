@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "parsing/OracleCloudParser.h"
 #include "support/ScriptedConnection.h"
 #include "support/TestSupport.h"
+#include "internal/TransportFailure.h"
+#include "legacy/OracleCloudConnection.h"
 #include "transport/OracleCloudClassicConnection.h"
 
 using namespace OracleCloudSDKWrapper;
@@ -19,6 +22,14 @@ namespace {
 
 const std::string kExpired = R"({"message": "Authorization token is invalid"})";
 const std::string kServer = "https://compute.uscom-central-1.oraclecloud.com";
+// A login the service accepts: 204 with a session cookie.
+const std::string kLoginCookie = "Set-Cookie: nimbula=session-token-1; Path=/; Max-Age=1800\r\n";
+
+ScriptedReply LoginAccepted(std::string headers = kLoginCookie) {
+    ScriptedReply reply = ScriptedReply::Status(204);
+    reply.headers = std::move(headers);
+    return reply;
+}
 
 // Gives tests the connection's state.
 class OpenClassicConnection : public COracleCloudClassicConnection {
@@ -32,23 +43,22 @@ public:
     using COracleCloudClassicConnection::strSessionCookie;
 };
 
-// The connection's own request logic over scripted exchanges; a successful
-// exchange completes a pending login, as the real one does.
+// The connection's own request logic over scripted exchanges.
 class ScriptedClassicConnection : public ScriptedExchange<OpenClassicConnection> {
 public:
-    // Unscripted exchanges succeed with an empty object.
+    // Unscripted logins are accepted with a session cookie, every other
+    // unscripted exchange succeeds with an empty object.
     explicit ScriptedClassicConnection(COracleCloudParser* parser) : ScriptedExchange(parser) {
-        SetFallback([](const RecordedRequest&) { return ScriptedReply::Ok("{}"); });
+        SetFallback([](const RecordedRequest& r) {
+            return r.path == "authenticate/" ? LoginAccepted() : ScriptedReply::Ok("{}");
+        });
     }
 
     // Whether a login was pending at each exchange.
     std::vector<bool> loginPending;
 
 protected:
-    void Exchanged(const RecordedRequest&, bool ok) override {
-        loginPending.push_back(bLoginPending);
-        if (ok) bLoginPending = false;
-    }
+    void Exchanged(const RecordedRequest&, bool) override { loginPending.push_back(bLoginPending); }
 };
 
 class ClassicConnectionTest : public ::testing::Test {
@@ -118,6 +128,52 @@ TEST_F(ClassicConnectionTest, RefusedLoginKeepsTheServiceMessage) {
     EXPECT_TRUE(conn.bLoginPending);
 }
 
+// The session cookie is kept as clients keep it: the name=value pair of
+// every Set-Cookie line of the login answer, without attributes; a login
+// answered without one fails, and stays pending.
+TEST_F(ClassicConnectionTest, SessionCookieOfTheLoginAnswer) {
+    struct Case {
+        const char* name;
+        std::string headers;
+        const char* cookie;  // nullptr: the login fails
+    } cases[] = {
+        {"one line", "Set-Cookie: nimbula=t1\r\n", "nimbula=t1"},
+        {"with attributes", "Set-Cookie: nimbula=t1; Path=/; Max-Age=1800; Secure; HttpOnly\r\n", "nimbula=t1"},
+        {"two lines, the session's second",
+         "Set-Cookie: lb-route=r7; Path=/; Secure\r\nX-Other: 1\r\nSet-Cookie: nimbula=t1; Path=/\r\n",
+         "lb-route=r7; nimbula=t1"},
+        {"two lines, the session's first", "Set-Cookie: nimbula=t1; Path=/\r\nSet-Cookie: lb-route=r7\r\n",
+         "nimbula=t1; lb-route=r7"},
+        {"a later pair of the same name wins", "Set-Cookie: nimbula=old\r\nset-cookie: nimbula=t2; Path=/\r\n",
+         "nimbula=t2"},
+        {"blanks and letter case", "SET-COOKIE:  nimbula = t1 ;path=/\r\n", "nimbula=t1"},
+        {"blank before the colon, line end only", "Set-Cookie : nimbula=t1\n", "nimbula=t1"},
+        {"lines without a pair are skipped", "Set-Cookie: ; Path=/\r\nSet-Cookie: =x\r\nSet-Cookie: nimbula=t1\r\n",
+         "nimbula=t1"},
+        {"no Set-Cookie line", "", nullptr},
+        {"only another header", "Set-Cookie2: nimbula=t1\r\nX-Set-Cookie: a=b\r\n", nullptr},
+        {"no pair", "Set-Cookie: ; Path=/\r\n", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedClassicConnection conn(&parser);
+        conn.Then(LoginAccepted(c.headers));
+        conn.SetLastError("previous");
+        LogCapture log(7);
+        EXPECT_EQ(conn.connect(kServer, "dom/jane", "pw", ORACLE_SERVICE_COMPUTE_CLASSIC), c.cookie != nullptr);
+        EXPECT_EQ(conn.strSessionCookie, c.cookie ? c.cookie : "");
+        EXPECT_EQ(conn.bLoginPending, c.cookie == nullptr);
+        const std::string refusal =
+            "Login to [" + kServer +
+            "] was answered without a session cookie; the requests that follow would be refused";
+        EXPECT_EQ(conn.GetLastError(), c.cookie ? "previous" : refusal);
+        EXPECT_EQ(log.ContainsAt(0, refusal), c.cookie == nullptr) << log.Text();
+        for (const char* secret : {"t1", "t2", "r7"}) {
+            EXPECT_FALSE(log.Contains(secret)) << log.Text();
+        }
+    }
+}
+
 TEST_F(ClassicConnectionTest, UnsupportedServiceType) {
     ScriptedClassicConnection conn(&parser);
     LogCapture log;
@@ -132,7 +188,7 @@ TEST_F(ClassicConnectionTest, UnsupportedServiceType) {
 
 TEST_F(ClassicConnectionTest, ReloginOnExpiredSession) {
     const ScriptedReply ok = ScriptedReply::Ok(R"({"result": []})");
-    const ScriptedReply loginOk = ScriptedReply::Status(204);
+    const ScriptedReply loginOk = LoginAccepted();
     const ScriptedReply expired = ScriptedReply::Status(401, kExpired);
     struct Case {
         const char* name;
@@ -178,6 +234,12 @@ TEST_F(ClassicConnectionTest, ReloginOnExpiredSession) {
          true,
          {"instance/"},
          nullptr},
+        {"new login answered without a cookie",
+         ORACLE_SERVICE_COMPUTE_CLASSIC,
+         {expired, LoginAccepted("")},
+         false,
+         {"instance/", "authenticate/"},
+         "Reconnect to server has failed!"},
         {"platform service", ORACLE_SERVICE_DATABASE_PAAS, {expired}, false, {"instance/"}, nullptr},
         {"other platform service", ORACLE_SERVICE_PAAS_OTHER_2, {expired}, false, {"instance/"}, nullptr},
     };
@@ -286,6 +348,87 @@ TEST_F(ClassicConnectionTest, ServerUserInfoNeverReachesTheLog) {
     EXPECT_TRUE(log.Contains("Error: API failed. operation [0]. URL[https://***@127.0.0.1:9/paas/")) << log.Text();
     EXPECT_FALSE(log.Contains("Url-5ecret")) << log.Text();
     EXPECT_FALSE(log.Contains("jdoe")) << log.Text();
+}
+
+// "OracleCloudLogAllCurlError", read at every connect, makes both Classic
+// connections log as Errors the failures that their callers asked to keep
+// quiet (the existence probes that expect a 404).
+TEST_F(ClassicConnectionTest, LogAllCurlErrorsIsReadAtEveryConnect) {
+    CountingListener server;
+    const std::string path = "paas/service/dbcs/api/v1.1/instances/dom";
+    // Connects with the setting as given, then sends a quiet GET that fails.
+    const std::function<void(const std::string&)> stacks[] = {
+        [&](const std::string& setting) {
+            config.Set("Hostbay", "OracleCloudLogAllCurlError", setting);
+            COracleCloudClassicConnection conn(&parser);
+            ASSERT_TRUE(conn.connect(server.Url(), "dom/jane", "pw", ORACLE_SERVICE_DATABASE_PAAS));
+            // The setting counts as read at connect, not at the request.
+            config.Set("Hostbay", "OracleCloudLogAllCurlError", setting == "0" ? "1" : "0");
+            std::string response;
+            EXPECT_FALSE(conn.get(path, response, false, false));
+        },
+        [&](const std::string& setting) {
+            config.Set("Hostbay", "OracleCloudLogAllCurlError", setting);
+            COracleCloudConnection conn;
+            std::string response;
+            ASSERT_TRUE(conn.connect(server.Url(), "dom/jane", "pw", response, ORACLE_SERVICE_DATABASE_PAAS));
+            config.Set("Hostbay", "OracleCloudLogAllCurlError", setting == "0" ? "1" : "0");
+            EXPECT_FALSE(conn.get(path, response, false, false));
+        },
+    };
+    const char* const names[] = {"current", "legacy"};
+    for (int stack = 0; stack < 2; ++stack) {
+        for (const char* setting : {"0", "1", "7"}) {
+            SCOPED_TRACE(std::string(names[stack]) + " connection, setting " + setting);
+            LogCapture log;
+            stacks[stack](setting);
+            const bool all = std::string(setting) != "0";
+            EXPECT_EQ(log.ContainsAt(0, "Error: API failed. operation [0]. URL[" + server.Url() + "/" + path + "]"),
+                      all)
+                << log.Text();
+            EXPECT_EQ(log.ContainsAt(0, "HTTP request failed. method [GET]"), all) << log.Text();
+            // Quiet, the failure is still at a debug level.
+            EXPECT_TRUE(log.Contains("HTTP request failed. method [GET]")) << log.Text();
+        }
+    }
+}
+
+// A request that nothing answers leaves one line naming the failure and the
+// host as the connection's last error, and as this thread's transport failure
+// for the component that sent it; neither the server's user-info nor the
+// path or query is in it. The legacy connection, which keeps no last error,
+// leaves the thread's.
+TEST_F(ClassicConnectionTest, UnansweredRequestSaysWhy) {
+    CountingListener server;
+    const std::string host = "https://127.0.0.1:" + std::to_string(server.Port());
+    const std::string server2 = "https://jdoe:Url-5ecret@127.0.0.1:" + std::to_string(server.Port());
+    const std::string path = "paas/service/dbcs/api/v1.1/instances/dom?filter=q-5ecret";
+    for (bool legacy : {false, true}) {
+        SCOPED_TRACE(legacy ? "legacy" : "current");
+        std::string response;
+        COracleCloudClassicConnection current(&parser);
+        COracleCloudConnection old;
+        current.SetLastError("an earlier failure");
+        if (legacy) {
+            ASSERT_TRUE(old.connect(server2, "dom/jane", "pw", response, ORACLE_SERVICE_DATABASE_PAAS));
+            EXPECT_FALSE(old.get(path, response));
+        } else {
+            ASSERT_TRUE(current.connect(server2, "dom/jane", "pw", ORACLE_SERVICE_DATABASE_PAAS));
+            EXPECT_FALSE(current.get(path, response));
+        }
+        const std::string line = internal::ThreadTransportFailure();
+        EXPECT_EQ(line.rfind("No answer from [" + host + "]: ", 0), 0u) << line;
+        EXPECT_GT(line.size(), host.size() + 20) << line;
+        EXPECT_EQ(line.find("5ecret"), std::string::npos) << line;
+        EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
+        EXPECT_EQ(current.GetLastError(), legacy ? "an earlier failure" : line);
+        // A request that is refused before it goes out is no transport failure.
+        if (legacy)
+            EXPECT_FALSE(old.get("a b", response));
+        else
+            EXPECT_FALSE(current.get("a b", response));
+        EXPECT_EQ(internal::ThreadTransportFailure(), "");
+    }
 }
 
 // Refused requests say so in their outcome and never report the status of an

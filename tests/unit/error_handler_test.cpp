@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "interfaces/OracleCloudErrorHandler.h"
+#include "internal/TransportFailure.h"
 #include "parsing/OracleCloudParser.h"
 #include "support/TestSupport.h"
 
@@ -51,5 +53,40 @@ TEST(ErrorHandlerTest, WithoutAParserABodyReadsAsNotJson) {
     holder.SetLastErrorFromResponse("");
     EXPECT_EQ(holder.GetLastError(), "previous");
     holder.SetLastErrorFromResponse(R"({"message": "m"})");
+    EXPECT_EQ(holder.GetLastError(), "");
+}
+
+// A failed request whose empty body says nothing: when nothing answered, the
+// reason the connection's exchange left for this thread becomes the last
+// error; after an answer without a body the text stays. Bodies read as ever.
+TEST(ErrorHandlerTest, EmptyBodyOfAnUnansweredRequestTakesItsReason) {
+    const std::string reason = "No answer from [https://compute.example.com]: Connection refused";
+    struct Case {
+        const char* name;
+        std::string threadFailure;
+        std::string body;
+        std::string want;
+    } cases[] = {
+        {"no answer, empty body", reason, "", reason},
+        {"answered, empty body", "", "", "previous"},
+        {"an error body is read as ever", reason, R"({"message": "Volume not found"})", R"("Volume not found")"},
+    };
+    COracleCloudParser parser;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        internal::SetThreadTransportFailure(c.threadFailure);
+        COracleCloudErrorHandler holder(&parser);
+        holder.SetLastError("previous");
+        holder.SetLastErrorFromResponse(c.body);
+        EXPECT_EQ(holder.GetLastError(), c.want);
+        holder.SetLastError("previous");
+        holder.SetLastErrorFromTransportFailure();
+        EXPECT_EQ(holder.GetLastError(), c.threadFailure.empty() ? "previous" : reason);
+    }
+    // Another thread's failure is not this one's.
+    internal::SetThreadTransportFailure(std::string());
+    std::thread([&] { internal::SetThreadTransportFailure(reason); }).join();
+    COracleCloudErrorHandler holder(&parser);
+    holder.SetLastErrorFromResponse("");
     EXPECT_EQ(holder.GetLastError(), "");
 }

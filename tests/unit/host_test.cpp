@@ -87,6 +87,37 @@ TEST(NQLibCurlTest, ResponseHeaderLookup) {
     EXPECT_EQ(NQLibCurl::FindResponseHeader(lines, std::string("a\0", 2)), std::string("A\0-\r\n", 5));
 }
 
+// What a transport failure names of its URL: scheme, host and port only.
+TEST(NQLibCurlTest, UrlOriginKeepsNoUserInfoPathOrQuery) {
+    const struct {
+        const char* url;
+        const char* origin;
+    } cases[] = {
+        {"https://iaas.us-phoenix-1.oraclecloud.com/20160918/instances?compartmentId=c&page=p",
+         "https://iaas.us-phoenix-1.oraclecloud.com"},
+        {"https://jdoe:pw@127.0.0.1:8443/paas/x", "https://127.0.0.1:8443"},
+        {"https://h.example.com?q=a@b", "https://h.example.com"},
+        {"https://h.example.com#f", "https://h.example.com"},
+        {"HTTPS://u@h.example.com", "HTTPS://h.example.com"},
+        {"h.example.com/a", "h.example.com"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NQLibCurl::UrlOrigin(c.url), c.origin) << c.url;
+}
+
+// A header that comes more than once, as Set-Cookie does, is read whole:
+// every line of that name, in order, and no line of a longer name.
+TEST(NQLibCurlTest, EveryLineOfARepeatedHeader) {
+    std::vector<std::string> lines;
+    for (const char* line : {"HTTP/1.1 204 No Content\r\n", "Set-Cookie: lb=r7; Path=/\r\n", "Set-Cookie2: x=1\r\n",
+                             "X-Set-Cookie: y=2\r\n", "set-cookie: nimbula=t1\r\n", "Set-Cookie : z=3\r\n", "\r\n"})
+        NQLibCurl::AddResponseHeaderLine(lines, line);
+    EXPECT_EQ(NQLibCurl::FindResponseHeaders(lines, "Set-Cookie"),
+              (std::vector<std::string>{"Set-Cookie: lb=r7; Path=/\r\n", "set-cookie: nimbula=t1\r\n",
+                                        "Set-Cookie : z=3\r\n"}));
+    EXPECT_TRUE(NQLibCurl::FindResponseHeaders(lines, "Cookie").empty());
+    EXPECT_TRUE(NQLibCurl::FindResponseHeaders(lines, "").empty());
+}
+
 TEST(JTPathTest, AppendJoinsWithOneSlash) {
     EXPECT_EQ(JTPath::Append("/opt/base", "certificates"), "/opt/base/certificates");
     EXPECT_EQ(JTPath::Append("/opt/base/", "certificates"), "/opt/base/certificates");
@@ -149,6 +180,45 @@ TEST(NQPlatformInfoTest, ReadsIniFileAndOverrides) {
         EXPECT_EQ(info.getNumber("Hostbay", "nBig", &v), 0);
         EXPECT_EQ(v, 1u);
     }
+}
+
+// A file that is named but cannot be read is reported at every look, so that
+// a typo does not send the requests to the public hosts in silence.
+TEST(NQPlatformInfoTest, UnreadableNamedFileIsAnErrorEveryTime) {
+    TempDir dir;
+    const std::string readable = dir.Write("ok.ini", "[Hostbay]\nnOCIPageLimit=100\n");
+    struct Case {
+        std::string path;
+        const char* reason;  // nullptr: read without a line
+    } cases[] = {
+        {dir.File("missing.ini"), "(No such file or directory)"},
+        {dir.Path(), "(read error, or not a file)"},
+        {readable, nullptr},
+        {"", nullptr},
+    };
+    ScopedConfig cfg;
+    for (const auto& c : cases) {
+        SCOPED_TRACE("[" + c.path + "]");
+        setenv("OCSDK_CONFIG", c.path.c_str(), 1);
+        LogCapture log;
+        for (int look = 1; look <= 2; ++look) {
+            NQPlatformInfo info;
+            uint32_t v = 7;
+            EXPECT_EQ(info.getNumber("Hostbay", "nOCIPageLimit", &v) != 0, c.path == readable);
+            EXPECT_EQ(v, c.path == readable ? 100u : 7u);
+        }
+        if (!c.reason) {
+            EXPECT_TRUE(log.Lines().empty()) << log.Text();
+            continue;
+        }
+        ASSERT_EQ(log.Lines().size(), 2u) << log.Text();
+        for (const auto& line : log.Lines()) {
+            EXPECT_EQ(line.level, 0);
+            EXPECT_EQ(line.text, "Cannot read the configuration file [" + c.path + "] named by OCSDK_CONFIG " +
+                                     c.reason + "; its settings keep their built-in defaults");
+        }
+    }
+    unsetenv("OCSDK_CONFIG");
 }
 
 // Configuration numbers are unsigned decimal; anything else is reported and

@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "host/JTString.h"
+#include "host/internal/KeyImports.h"
 #include "support/ScriptedConnection.h"
 #include "support/TestKeys.h"
 #include "support/TestSupport.h"
@@ -555,11 +557,13 @@ TEST_F(OciConnectionSigning, BareKeyNameIsReadFromTheBaseDirectory) {
 
 // The key file is read for every request and its key imported again only when
 // the file's bytes or the pass phrase changed: each step is signed with what
-// the file and the pass phrase hold at that moment.
+// the file and the pass phrase hold at that moment, and imports the key only
+// as often as said, however many requests it makes.
 TEST_F(OciConnectionSigning, KeyFileAndPassPhraseChangesTakeEffectWithTheNextRequest) {
     const TestKey& a = SharedTestKey(0);
     const TestKey& b = SharedTestKey(1);
     ASSERT_EQ(b.passPhrase, kPassPhrase);
+    ASSERT_EQ(a.passPhrase, kPassPhrase);
     // Whether the request signed last verifies with the key.
     auto signedBy = [](const ProbeConnection& conn, const TestKey& key) {
         const std::string& line = conn.Authorization();
@@ -575,11 +579,18 @@ TEST_F(OciConnectionSigning, KeyFileAndPassPhraseChangesTakeEffectWithTheNextReq
                               "\nhost: iaas.us-phoenix-1.oraclecloud.com",
                           raw);
     };
+    // The two encrypted keys as files of one length: text after the end
+    // line is no part of a PEM block.
+    std::string sameLengthA = a.pkcs8Pem, sameLengthB = b.pkcs8Pem;
+    const size_t longest = std::max(sameLengthA.size(), sameLengthB.size());
+    sameLengthA.resize(longest, '\n');
+    sameLengthB.resize(longest, '\n');
+    ASSERT_NE(sameLengthA, sameLengthB);
 
     TempDir dir;
     const std::string file = dir.File("key.pem");
     const std::string previous = "previous error";
-    enum FileStep { WriteA, WriteB, Remove, WritePkcs8B, WriteTraditionalB, Keep };
+    enum FileStep { WriteA, WriteB, Remove, WritePkcs8B, WriteTraditionalB, WriteSameLengthA, WriteSameLengthB, Keep };
     const struct {
         const char* name;
         FileStep fileStep;
@@ -587,18 +598,24 @@ TEST_F(OciConnectionSigning, KeyFileAndPassPhraseChangesTakeEffectWithTheNextReq
         const TestKey* signer;   // null: the request fails
         bool passPhraseError;
         const char* logged;
+        int requests;  // each signed alike
+        int imports;   // of the key, over the step's requests
     } steps[] = {
-        {"first key", WriteA, "", &a, false, nullptr},
-        {"same file again", Keep, nullptr, &a, false, nullptr},
-        {"changed file", WriteB, nullptr, &b, false, nullptr},
-        {"removed file", Remove, nullptr, nullptr, false, "Failed to read private key file. Error["},
-        {"first key back", WriteA, nullptr, &a, false, nullptr},
-        {"re-encrypted, no pass phrase", WritePkcs8B, nullptr, nullptr, true, "Failed to sign the digest."},
-        {"right pass phrase", Keep, kPassPhrase, &b, false, nullptr},
-        {"wrong pass phrase for the same file", Keep, "wrong", nullptr, true, "Failed to sign the digest."},
-        {"right pass phrase again", Keep, kPassPhrase, &b, false, nullptr},
-        {"same key encrypted another way", WriteTraditionalB, nullptr, &b, false, nullptr},
-        {"decrypted again, pass phrase ignored", WriteB, nullptr, &b, false, nullptr},
+        {"first key", WriteA, "", &a, false, nullptr, 1, 1},
+        {"same file again, many requests", Keep, nullptr, &a, false, nullptr, 5, 0},
+        {"same bytes written again", WriteA, nullptr, &a, false, nullptr, 3, 0},
+        {"changed file", WriteB, nullptr, &b, false, nullptr, 3, 1},
+        {"removed file", Remove, nullptr, nullptr, false, "Failed to read private key file. Error[", 1, 0},
+        {"first key back", WriteA, nullptr, &a, false, nullptr, 1, 1},
+        {"re-encrypted, no pass phrase", WritePkcs8B, nullptr, nullptr, true, "Failed to sign the digest.", 1, 1},
+        {"right pass phrase", Keep, kPassPhrase, &b, false, nullptr, 3, 1},
+        {"wrong pass phrase for the same file", Keep, "wrong", nullptr, true, "Failed to sign the digest.", 1, 1},
+        {"right pass phrase again", Keep, kPassPhrase, &b, false, nullptr, 1, 1},
+        {"same key encrypted another way", WriteTraditionalB, nullptr, &b, false, nullptr, 1, 1},
+        {"decrypted again, pass phrase ignored", WriteB, nullptr, &b, false, nullptr, 1, 1},
+        {"encrypted key", WriteSameLengthA, nullptr, &a, false, nullptr, 2, 1},
+        {"other key, same length and pass phrase", WriteSameLengthB, nullptr, &b, false, nullptr, 2, 1},
+        {"first key back, same length", WriteSameLengthA, nullptr, &a, false, nullptr, 2, 1},
     };
     ProbeConnection conn;
     for (const auto& step : steps) {
@@ -616,6 +633,12 @@ TEST_F(OciConnectionSigning, KeyFileAndPassPhraseChangesTakeEffectWithTheNextReq
         case WriteTraditionalB:
             dir.Write("key.pem", b.traditionalPem);
             break;
+        case WriteSameLengthA:
+            dir.Write("key.pem", sameLengthA);
+            break;
+        case WriteSameLengthB:
+            dir.Write("key.pem", sameLengthB);
+            break;
         case Remove:
             std::filesystem::remove(file);
             break;
@@ -623,17 +646,22 @@ TEST_F(OciConnectionSigning, KeyFileAndPassPhraseChangesTakeEffectWithTheNextReq
             break;
         }
         if (step.passPhrase) Connect(conn, file, step.passPhrase);
-        conn.SetLastError(previous);
-        LogCapture log;
-        ASSERT_EQ(conn.getAuthorizationToken("get", "/20160918/instances", ""), step.signer != nullptr) << log.Text();
-        if (step.signer) {
-            EXPECT_TRUE(signedBy(conn, *step.signer));
+        const uint64_t importsBefore = ocsdk::crypto::KeyImportsOnThisThread();
+        for (int request = 0; request < step.requests; ++request) {
+            conn.SetLastError(previous);
+            LogCapture log;
+            ASSERT_EQ(conn.getAuthorizationToken("get", "/20160918/instances", ""), step.signer != nullptr)
+                << log.Text();
+            if (step.signer) {
+                EXPECT_TRUE(signedBy(conn, *step.signer));
+            }
+            EXPECT_EQ(conn.GetLastError(), step.passPhraseError ? kPassPhraseError : previous);
+            if (step.logged) {
+                EXPECT_TRUE(log.Contains(step.logged)) << log.Text();
+            }
+            EXPECT_FALSE(log.Contains(kPassPhrase)) << log.Text();
         }
-        EXPECT_EQ(conn.GetLastError(), step.passPhraseError ? kPassPhraseError : previous);
-        if (step.logged) {
-            EXPECT_TRUE(log.Contains(step.logged)) << log.Text();
-        }
-        EXPECT_FALSE(log.Contains(kPassPhrase)) << log.Text();
+        EXPECT_EQ(ocsdk::crypto::KeyImportsOnThisThread() - importsBefore, static_cast<uint64_t>(step.imports));
     }
 }
 

@@ -213,3 +213,29 @@ TEST(OciListingFromDocument, DerivedParsersKeepTheirConversions) {
     ASSERT_TRUE(base.ParseList(R"([{"scanIpIds": ["a"]}])", systems));
     EXPECT_EQ(systems.at(0).vecScanIpIds, std::vector<std::string>{"<a>"});
 }
+
+// Objects around the size up to which the document keeps its members in
+// place: every member is read, the first and the last, and of a key given
+// twice the later one, on either side of that size.
+TEST(OciListingFromDocument, ObjectsAroundThirtyTwoMembersReadEveryMember) {
+    for (size_t members : {31u, 32u, 33u, 64u}) {
+        SCOPED_TRACE(std::to_string(members) + " members");
+        // "id" first, "displayName" last, "shape" twice (the second counts),
+        // fillers between.
+        std::string text = R"([{"id": "ocid1.instance.first", "shape": "VM.Standard1.1")";
+        for (size_t i = 3; i < members - 1; ++i) text += ", \"m" + std::to_string(i) + "\": " + std::to_string(i);
+        text += R"(, "shape": "VM.Standard2.1", "displayName": "last-member"}])";
+        json_spirit::mValue parsed;
+        ASSERT_TRUE(json_spirit::read(text, parsed));
+        ASSERT_EQ(parsed.get_array().at(0).get_obj().size(), members - 1);  // "shape" is one key
+
+        COracleCloudInfrastructureParser parser;
+        std::vector<SVMInfoLib> vms;
+        ASSERT_TRUE(parser.ParseList(text, vms));
+        ASSERT_EQ(vms.size(), 1u);
+        EXPECT_EQ(vms[0].strId, "ocid1.instance.first");
+        EXPECT_EQ(vms[0].strName, "last-member");
+        EXPECT_EQ(vms[0].strShape, "VM.Standard2.1");
+        ExpectSameListing<SVMInfoLib>(text);
+    }
+}

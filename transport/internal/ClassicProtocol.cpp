@@ -1,5 +1,7 @@
 #include "transport/internal/ClassicProtocol.h"
 
+#include <utility>
+
 #include "json/json_spirit.h"
 
 namespace OracleCloudSDKWrapper {
@@ -10,8 +12,6 @@ const char kLoginPath[] = "authenticate/";
 
 namespace {
 
-const char kSetCookie[] = "Set-Cookie:";
-const size_t kSetCookieLength = sizeof(kSetCookie) - 1;
 // The fixed body of the service's answer to an expired session.
 const char kExpiredTokenBody[] = "{\"message\": \"Authorization token is invalid\"}";
 
@@ -67,15 +67,47 @@ std::string LoginBody(const std::string& user, const std::string& password) {
            ", \"user\": " + json_spirit::write(json_spirit::mValue(user)) + "}";
 }
 
-void CaptureCookie(Session& s) {
-    std::string cookie = s.client.GetHttpResponseHeader(kSetCookie);
-    if (cookie.size() > kSetCookieLength) {
-        NqcCleanse(s.cookie);
-        s.cookie = cookie.substr(kSetCookieLength);
-        while (!s.cookie.empty() && (s.cookie.back() == '\r' || s.cookie.back() == '\n')) s.cookie.pop_back();
+std::string SessionCookie(const std::vector<std::string>& setCookieLines) {
+    // Name and value of each pair, in the order first seen.
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const std::string& line : setCookieLines) {
+        // The lines are those of the header's name: the value follows the first colon.
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        const size_t end = line.find_first_of(";\r\n", colon + 1);
+        std::string pair = line.substr(colon + 1, end == std::string::npos ? std::string::npos : end - colon - 1);
+        const size_t eq = pair.find('=');
+        std::string name = pair.substr(0, eq == std::string::npos ? 0 : eq);
+        JTString::Trim(name, " \t");
+        // A line without "=" or without a name sets no cookie.
+        if (name.empty()) {
+            NqcCleanse(pair);
+            continue;
+        }
+        std::string text = pair.substr(eq + 1);
+        NqcCleanse(pair);
+        JTString::Trim(text, " \t");
+        auto same = pairs.begin();
+        while (same != pairs.end() && same->first != name) ++same;
+        if (same == pairs.end()) {
+            pairs.emplace_back(std::move(name), std::move(text));
+        } else {
+            NqcCleanse(same->second);
+            same->second = std::move(text);
+        }
     }
-    NqcCleanse(cookie);
-    s.loginPending = false;
+    size_t length = 0;
+    for (const auto& p : pairs) length += p.first.size() + p.second.size() + 3;
+    std::string cookie;
+    cookie.reserve(length);
+    for (auto& p : pairs) {
+        if (!cookie.empty()) cookie += "; ";
+        cookie += p.first;
+        cookie += '=';
+        cookie += p.second;
+        NqcCleanse(p.second);
+    }
+    return cookie;
 }
 
 bool ReloginRunning(const void* connection) { return connection && tRelogin == connection; }

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/Export.h"
 #include "host/JTString.h"
@@ -82,10 +83,32 @@ void LogClassicResponse(const Session& s, const char* func, const std::string& u
 // {"password": "<password>", "user": "<user>"}, members in this order.
 std::string LoginBody(const std::string& user, const std::string& password);
 
-// After a successful exchange of a pending login: the text after
-// "Set-Cookie:" of its answer, without trailing CR and LF, becomes the
-// cookie when there is one; the login is done either way.
-void CaptureCookie(Session& s);
+// The session cookie of a login answer's Set-Cookie lines, as clients keep
+// it: the name=value pair of each line without its attributes ("Path",
+// "Max-Age", ...), a later pair replacing an earlier one of the same name,
+// joined with "; ". Empty when no line holds a pair.
+OCSDK_EXPORT std::string SessionCookie(const std::vector<std::string>& setCookieLines);
+
+// After a login that the service accepted: its cookie becomes the
+// session's, and the login is done. Without one the login is refused, with
+// an Error line and the last error, and stays pending.
+template <class Conn>
+bool TakeSessionCookie(Conn& conn, Session& s, const char* func) {
+    std::vector<std::string> lines = conn.getHttpResponseHeaders("Set-Cookie");
+    std::string cookie = SessionCookie(lines);
+    for (std::string& line : lines) NqcCleanse(line);
+    if (cookie.empty()) {
+        s.loginPending = true;
+        return Refusals{s.log, func, s.lastError}.Refuse(
+            "Login to [" + NQLibCurl::UrlForLog(s.server) +
+            "] was answered without a session cookie; the requests that follow would be refused");
+    }
+    NqcCleanse(s.cookie);
+    s.cookie = cookie;
+    NqcCleanse(cookie);
+    s.loginPending = false;
+    return true;
+}
 
 // Whether the re-login of connection is under way on this thread. Kept
 // here, not in the connection, for the legacy connection has no member for
@@ -141,7 +164,10 @@ bool Connect(Conn& conn, Session& s, const char* func, const std::string& server
     std::string body = LoginBody(s.user, s.password);
     const bool ok = conn.post(kLoginPath, body, loginResponse);
     NqcCleanse(body);
-    return ok;
+    if (ok) return TakeSessionCookie(conn, s, func);
+    // The service's reason, also that of a re-login.
+    if (s.lastError) s.lastError->SetLastErrorFromResponse(loginResponse);
+    return false;
 }
 
 // setCommonCurlHeaders: Accept, User-Agent and, unless a login is pending,
@@ -165,7 +191,7 @@ bool SetHeaders(Conn& conn, Session& s, const char* func, bool directoryListing)
     // refuses one holding a line break or NUL, and the request is then
     // refused rather than sent without its identity.
     if (s.serviceType == ORACLE_SERVICE_COMPUTE_CLASSIC)
-        return connection::AppendHeader(s.client, s.log, func, HTTP_HDR_LINE, "Cookie:" + s.cookie,
+        return connection::AppendHeader(s.client, s.log, func, HTTP_HDR_LINE, "Cookie: " + s.cookie,
                                         "Failed to set CURL Cookie header");
     if (!conn.addLoginCurlHeaders()) {
         s.log.Error(func, "Failed to set CURL credentials: user or password holds CR, LF or NUL");
@@ -196,8 +222,7 @@ bool Exchange(Conn& conn, Session& s, const char* func, HTTP_REQ_TYPE type, cons
     }
     if (s.logAllCurlErrors) logErrors = true;
 
-    const bool ok = connection::Exchange(s.client, s.outcome, type, url, body, logErrors);
-    if (ok && s.loginPending) CaptureCookie(s);
+    const bool ok = connection::Exchange(s.client, s.outcome, s.lastError, type, url, body, logErrors);
     // The login body holds the password.
     if (!ok && logErrors)
         connection::LogApiFailure(s.log, func, type, url,

@@ -2,6 +2,7 @@
 
 #include "host/NQPlatformInfo.h"
 #include "host/internal/Settings.h"
+#include "internal/TransportFailure.h"
 
 namespace OracleCloudSDKWrapper {
 namespace internal {
@@ -14,6 +15,7 @@ void RecordOutcome(SRequestOutcome& outcome, ERequestOutcome value, int64_t http
 
 bool BeginRequest(NQLibCurl& client, SRequestOutcome* outcome, const OtDebug& log, const char* func, bool connected) {
     client.NQLibCurlForgetLastResponse();
+    SetThreadTransportFailure(std::string());
     if (outcome) RecordOutcome(*outcome, REQUEST_OUTCOME_NOT_SENT);
     if (connected) return true;
     log.Debug(func, "Error:Connect module has to be called before making any queries.");
@@ -33,10 +35,14 @@ bool AppendHeader(NQLibCurl& client, const OtDebug& log, const char* func, _http
     return false;
 }
 
-bool Exchange(NQLibCurl& client, SRequestOutcome* outcome, HTTP_REQ_TYPE type, const std::string& url,
-              const std::string& body, bool clientLogsErrors) {
+bool Exchange(NQLibCurl& client, SRequestOutcome* outcome, COracleCloudErrorHandler* lastError, HTTP_REQ_TYPE type,
+              const std::string& url, const std::string& body, bool clientLogsErrors) {
     const bool ok =
         client.NQLibCurlSendHttpReqLog(type, url, body.data(), body.size(), false, clientLogsErrors, nullptr);
+    // A failure says why, also where no error body can.
+    const std::string& failure = client.GetLastTransportFailure();
+    SetThreadTransportFailure(failure);
+    if (!failure.empty() && lastError) lastError->SetLastError(failure);
     if (!outcome) return ok;
     const int64_t status = client.GetHttpErrorCode();
     if (status != 0)
@@ -79,6 +85,10 @@ void AppendQueryArgument(std::string& query, const std::string& argument) {
 
 std::string ResponseHeader(const NQLibCurl& client, const char* name) {
     return name ? client.GetHttpResponseHeader(name) : std::string();
+}
+
+std::vector<std::string> ResponseHeaders(const NQLibCurl& client, const char* name) {
+    return name ? client.GetHttpResponseHeaders(name) : std::vector<std::string>();
 }
 
 std::string TextForLog(const std::string& text) { return ocsdk::log::MentionsPassword(text) ? std::string() : text; }

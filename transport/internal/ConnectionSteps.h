@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "host/NQLibCurl.h"
 #include "host/OtDebug.h"
@@ -20,9 +21,10 @@ namespace connection {
 
 void RecordOutcome(SRequestOutcome& outcome, ERequestOutcome value, int64_t httpStatus = 0);
 
-// Forgets the client's last answer and marks the request as not sent until
-// the exchange says otherwise (outcome may be null); false, with the Debug
-// line under func, before connect.
+// Forgets the client's last answer and this thread's last transport
+// failure, and marks the request as not sent until the exchange says
+// otherwise (outcome may be null); false, with the Debug line under func,
+// before connect.
 bool BeginRequest(NQLibCurl& client, SRequestOutcome* outcome, const OtDebug& log, const char* func, bool connected);
 // Refuses a path or URL that would not reach the service as given (see
 // NQLibCurl::UrlRefusal).
@@ -32,8 +34,11 @@ bool CheckRequestPath(const Refusals& refusals, const std::string& path);
 bool AppendHeader(NQLibCurl& client, const OtDebug& log, const char* func, _http_hdr_type_ kind,
                   const std::string& text, const char* errorText);
 // One exchange through the client; records its outcome when one is kept.
-bool Exchange(NQLibCurl& client, SRequestOutcome* outcome, HTTP_REQ_TYPE type, const std::string& url,
-              const std::string& body, bool clientLogsErrors);
+// When nothing answered, the client's line naming the failure and the host
+// becomes this thread's transport failure and the last error of lastError
+// (may be null).
+bool Exchange(NQLibCurl& client, SRequestOutcome* outcome, COracleCloudErrorHandler* lastError, HTTP_REQ_TYPE type,
+              const std::string& url, const std::string& body, bool clientLogsErrors);
 // The body the client holds for the last answer, or empty; handed over,
 // not copied.
 void ReadResponse(NQLibCurl& client, std::string& response);
@@ -51,6 +56,9 @@ void AppendQueryArgument(std::string& query, const std::string& argument);
 // The client's header line of the last answer for name; empty for a null
 // name or when no such header came.
 std::string ResponseHeader(const NQLibCurl& client, const char* name);
+// Every header line of the last answer named name, in order; none for a
+// null name.
+std::vector<std::string> ResponseHeaders(const NQLibCurl& client, const char* name);
 // A request or response text that mentions a password in any letter case
 // is shown as "".
 std::string TextForLog(const std::string& text);
