@@ -580,6 +580,15 @@ TEST_F(OciQueriesE2E, VolumesBackupsAndAttachments) {
     EXPECT_EQ(attachment.strVolumeName, volume.id);
     EXPECT_EQ(attachment.strPort, "3260");
     EXPECT_FALSE(notAttached);
+    // The service reads an empty volumeId as no filter: it would answer
+    // every attachment of the instance. Refused before the instance is read.
+    const size_t sent = cloud.RequestCount();
+    SStorageAttachmentInfoLib none;
+    EXPECT_FALSE(queries->GetStorageAttachmentForDiskAndInstance("", vm.id, none, notAttached, ""));
+    EXPECT_EQ(cloud.RequestCount(), sent);
+    EXPECT_EQ(none.strId, "");
+    EXPECT_FALSE(notAttached);
+    EXPECT_EQ(queries->GetLastError(), "Refusing an empty volumeId: the listing would not be narrowed by it");
     ASSERT_TRUE(queries->GetBootVolumeAttachmentForInstance(vm.id, vm.availabilityDomain, c, attachment, ""));
     EXPECT_EQ(attachment.strVolumeName, boot.id);
     EXPECT_EQ(attachment.strState, "ATTACHED");
@@ -629,10 +638,12 @@ TEST_F(OciQueriesE2E, DatabaseCatalogue) {
     ASSERT_TRUE(queries->GetDatabaseList(databases, c, home.id));
     ASSERT_EQ(Ids(databases), std::vector<std::string>{database.id});
     EXPECT_EQ(databases[0].strDbName, database.dbName);
-    // The live service wants a home (or a system) for a database listing.
+    // An empty home would not narrow the listing: refused unsent.
     databases.clear();
+    const size_t sent = cloud.RequestCount();
     EXPECT_FALSE(queries->GetDatabaseList(databases, c, ""));
-    EXPECT_EQ(queries->GetLastError(), "\"Either dbHomeId or systemId is required\"");
+    EXPECT_EQ(queries->GetLastError(), "Refusing an empty dbHomeId: the listing would not be narrowed by it");
+    EXPECT_EQ(cloud.RequestCount(), sent);
 
     SOCIDatabaseInfoLib one;
     ASSERT_TRUE(queries->GetDatabaseInfo(one, database.id));
