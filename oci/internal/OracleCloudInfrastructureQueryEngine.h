@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <iterator>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "host/JTString.h"
@@ -69,6 +70,9 @@ bool COracleCloudInfrastructureQueries::_ReadAllPages(const char* func, const st
     bool result = true;
     std::string token;
     size_t pages = 0;
+    // Every token sent in this listing: one sent before would fetch a page
+    // already read, and then the pages after it, for ever.
+    std::unordered_set<std::string> sent;
     // Emptied for every page but kept across pages, so that its buffer is reused.
     std::string response;
     do {
@@ -91,9 +95,8 @@ bool COracleCloudInfrastructureQueries::_ReadAllPages(const char* func, const st
         }
         oDebug.DebugLvl(func, 2, "partial list size: [%d]", static_cast<int>(list.size() - before));
         std::string next = _GetNextPageTokenFromHeader(pConnection->getHttpResponseHeader("opc-next-page"));
-        // The same token again would fetch the same page again, for ever.
-        if (!next.empty() && next == token)
-            return refusals.Refuse("The service sent the same page token twice in a row: stopping the listing");
+        if (!next.empty() && !sent.insert(next).second)
+            return refusals.Refuse("The service sent a page token of this listing again: stopping the listing");
         if (!next.empty() && ++pages >= internal::kMaxListingPages)
             return refusals.Refuse(JTString::Format("Stopping a listing after %zu pages", internal::kMaxListingPages));
         token.swap(next);

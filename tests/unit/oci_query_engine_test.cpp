@@ -145,7 +145,7 @@ TEST_F(OciQueriesTest, FailedThirdPageKeepsEarlierPagesAndSetsLastErrorByBody) {
 }
 
 TEST_F(OciQueriesTest, RepeatedPageTokenStopsAndFailsTheListing) {
-    const std::string repeated = "The service sent the same page token twice in a row: stopping the listing";
+    const std::string repeated = "The service sent a page token of this listing again: stopping the listing";
     struct Case {
         const char* name;
         bool search;
@@ -155,7 +155,8 @@ TEST_F(OciQueriesTest, RepeatedPageTokenStopsAndFailsTheListing) {
     const std::vector<Case> cases = {
         {"second page repeats the first token", false, {"t1", "t1", ""}, false},
         {"third page repeats the second token", false, {"t1", "t2", "t2", ""}, false},
-        {"an earlier token again, not in a row", false, {"t1", "t2", "t1", ""}, true},
+        {"an earlier token again, not in a row", false, {"t1", "t2", "t1", ""}, false},
+        {"search whose third page names the first token", true, {"t1", "t2", "t1", ""}, false},
         {"search whose second page repeats its token", true, {"t1", "t1", ""}, false},
     };
     for (const Case& c : cases) {
@@ -180,6 +181,27 @@ TEST_F(OciQueriesTest, RepeatedPageTokenStopsAndFailsTheListing) {
         EXPECT_EQ(c.result ? "" : repeated, q.GetLastError());
         EXPECT_EQ(!c.result, log.Contains(repeated)) << log.Text();
     }
+}
+
+// A service that pages round a cycle of tokens for ever costs one page more
+// than the cycle, not the page bound; each listing starts its own record.
+TEST_F(OciQueriesTest, PageTokenCycleStopsAfterOnePageMoreThanItsLength) {
+    size_t sent = 0;
+    conn.SetFallback([&sent](const RecordedRequest&) {
+        const std::string token = "t" + std::to_string(sent++ % 3);
+        return ScriptedReply::Ok(Regions({token.c_str()}), "opc-next-page: " + token + "\r\n");
+    });
+    LogCapture log;
+    for (int listing = 0; listing < 2; ++listing) {
+        sent = 0;
+        std::vector<SRegionInfoLib> regions;
+        EXPECT_FALSE(queries->GetRegionInfoList(regions, 0));
+        EXPECT_EQ(4u, sent);
+        EXPECT_EQ((std::vector<std::string>{"t0", "t1", "t2", "t0"}), Names(regions));
+        EXPECT_EQ("The service sent a page token of this listing again: stopping the listing", queries->GetLastError());
+    }
+    EXPECT_EQ(8u, conn.Requests().size());
+    EXPECT_EQ("/20160918/regions?page=t2", conn.Requests().back().path);
 }
 
 TEST_F(OciQueriesTest, ListingStopsAndFailsAfterAHundredThousandPages) {
