@@ -290,7 +290,9 @@ bool COracleCloudInfrastructureQueries::GetStorageAttachmentForDiskAndInstance(c
                                                                                bool& notAttached,
                                                                                const std::string& region) {
     const internal::Refusals refusals{oDebug, __PRETTY_FUNCTION__, this};
-    if (!internal::CheckOciFilters(refusals, {{"volumeId", volume}})) return false;
+    if (!internal::CheckOciFilters(refusals, {{"volumeId", volume}}) ||
+        !internal::CheckRegion(*pConnection, region, refusals))
+        return false;
     SVMInfoLib vm;
     if (!GetVMInfo("", instance, vm, 0, "")) {
         oDebug.Error(__PRETTY_FUNCTION__, "Could not get instance information");
@@ -338,14 +340,17 @@ bool COracleCloudInfrastructureQueries::GetNamespaceForTenant(std::string& ns) {
 bool COracleCloudInfrastructureQueries::GetBucketListForCompartment(std::vector<SStorageBucketInfoLib>& list,
                                                                     const std::string& compartment, UINT64,
                                                                     const std::string& region) {
-    if (!internal::CheckOciFilters({oDebug, __PRETTY_FUNCTION__, this}, {{"compartmentId", compartment}})) return false;
+    const internal::Refusals refusals{oDebug, __PRETTY_FUNCTION__, this};
+    if (!internal::CheckOciFilters(refusals, {{"compartmentId", compartment}}) ||
+        !internal::CheckRegion(*pConnection, region, refusals))
+        return false;
     std::string ns;
     if (!GetNamespaceForTenant(ns)) {
         oDebug.Debug(__PRETTY_FUNCTION__, "Failed to get tenant namespace");
         return false;
     }
     std::string path;
-    return internal::OciResourcePath({oDebug, __PRETTY_FUNCTION__, this}, internal::kOciNamespacePrefix, ns, path,
+    return internal::OciResourcePath(refusals, internal::kOciNamespacePrefix, ns, path,
                                      internal::OciInCompartment(internal::kOciBucketPrefix, compartment)) &&
            _GetPaginatedList(path, ORACLE_SERVICE_OBJECT_STORAGE, region, list);
 }

@@ -29,6 +29,11 @@ namespace internal {
 // would answer from another region.
 bool SetRegionOrRefuse(COracleCloudBaseConnection& connection, const std::string& region, const Refusals& refusals);
 
+// Whether the connection takes region, the connection's region left as it
+// was (unless it had none): for a call that sends a request in the current
+// region before the first one in its own.
+bool CheckRegion(COracleCloudBaseConnection& connection, const std::string& region, const Refusals& refusals);
+
 // Sets a call's region on the connection and sets the previous one again
 // when the scope ends. An empty region, or the current one, changes nothing;
 // when the connection had no region, the new one stays after the call.

@@ -211,11 +211,24 @@ TEST_F(OciQueriesE2E, RegionTheConnectionRefusesSendsNothingAndFails) {
         {"search", [&](const std::string& r) { return queries->GetNetworkList(networks, compartment, "", r); }},
         {"exists",
          [&](const std::string& r) { return queries->CheckIfDiskExists(OciId("volume", "v", "phx"), exists, r); }},
+        // Each reads something in the current region before its listing.
+        {"attachment",
+         [&](const std::string& r) {
+             SStorageAttachmentInfoLib a;
+             bool notAttached = false;
+             return queries->GetStorageAttachmentForDiskAndInstance(
+                 OciId("volume", "v", "phx"), OciId("instance", "home", "phx"), a, notAttached, r);
+         }},
+        {"buckets",
+         [&](const std::string& r) {
+             std::vector<SStorageBucketInfoLib> buckets;
+             return queries->GetBucketListForCompartment(buckets, compartment, 0, r);
+         }},
     };
     for (const auto& c : cases) {
         for (const std::string region : {"evil.example.com", "uk-london-1/../x", "uk london 1"}) {
             SCOPED_TRACE(std::string(c.name) + " " + region);
-            queries->SetLastError("");
+            queries->SetLastError("an earlier failure");
             EXPECT_FALSE(c.call(region));
             EXPECT_EQ(cloud.RequestCount(), 0u);
             EXPECT_EQ(conn->getRegion(), kHome);

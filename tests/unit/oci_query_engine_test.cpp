@@ -351,13 +351,18 @@ public:
     }
 };
 
+// Every query that takes a region: a region the connection refuses fails
+// the call before anything is sent, also where the call reads something in
+// the current region first, and the last error names the refusal in place
+// of an earlier one.
 TEST_F(OciQueriesTest, RegionTheConnectionRefusesFailsTheCallWithNothingSent) {
     using Call = std::function<bool(COracleCloudInfrastructureQueries&, const std::string&)>;
+    const std::string i = "ocid1.instance.oc1.phx.i", v = "ocid1.volume.oc1.phx.v";
     const std::vector<std::pair<const char*, Call>> calls = {
         {"single",
-         [](auto& q, auto& region) {
+         [&](auto& q, auto& region) {
              SVMInfoLib vm;
-             return q.GetVMInfo("", "ocid1.i", vm, 0, region);
+             return q.GetVMInfo("", i, vm, 0, region);
          }},
         {"paged",
          [](auto& q, auto& region) {
@@ -370,23 +375,114 @@ TEST_F(OciQueriesTest, RegionTheConnectionRefusesFailsTheCallWithNothingSent) {
              return q.GetNetworkList(vcns, kCompartment, "", region);
          }},
         {"exists",
-         [](auto& q, auto& region) {
+         [&](auto& q, auto& region) {
              bool e = true;
-             return q.CheckIfDiskExists("ocid1.v", e, region);
+             return q.CheckIfDiskExists(v, e, region);
+         }},
+        {"compartment",
+         [](auto& q, auto& region) {
+             SContainerInfoLib c;
+             return q.GetContainerInfo("", kCompartment, c, 0, region);
+         }},
+        {"compartments",
+         [](auto& q, auto& region) {
+             std::vector<SContainerInfoLib> l;
+             return q.GetContainerInfoList(l, "", 0, region);
+         }},
+        {"host",
+         [](auto& q, auto& region) {
+             SHostInfoLib h;
+             return q.GetHostInfo("", kCompartment, h, 0, region);
+         }},
+        {"hosts",
+         [](auto& q, auto& region) {
+             std::vector<SHostInfoLib> l;
+             return q.GetHostInfoList(l, "", 0, region);
+         }},
+        {"instances",
+         [](auto& q, auto& region) {
+             std::vector<SVMInfoLib> l;
+             return q.GetVMInfoList(l, 0, region);
+         }},
+        {"instances of a compartment",
+         [](auto& q, auto& region) {
+             std::vector<SVMInfoLib> l;
+             return q.GetVMInfoListForHost(l, kCompartment, "", 0, region);
+         }},
+        {"credentials",
+         [&](auto& q, auto& region) {
+             std::string u, p;
+             return q.GetWindowsInstanceInitialCredentials(i, u, p, region);
+         }},
+        {"templates",
+         [](auto& q, auto& region) {
+             std::vector<SVMInfoLib> l;
+             return q.GetTemplateInfoListFilterByName(l, "n", kCompartment, 0, 0, region);
+         }},
+        {"template",
+         [](auto& q, auto& region) {
+             SVMInfoLib t;
+             return q.GetTemplateInfo("ocid1.image.oc1.phx.m", t, region);
+         }},
+        {"shapes",
+         [](auto& q, auto& region) {
+             std::vector<SInstanceShapeInfoLib> l;
+             return q.GetInstanceShapeList(l, kCompartment, region);
+         }},
+        {"VNIC attachments",
+         [&](auto& q, auto& region) {
+             std::vector<SVnicAttachmentInfoLib> l;
+             return q.GetVnicAttachmentsInfoList(kCompartment, i, l, region);
+         }},
+        {"VNIC",
+         [](auto& q, auto& region) {
+             SVNicInfoLib n;
+             return q.GetVNicInfolib("ocid1.vnic.oc1.phx.n", n, region);
+         }},
+        {"disk",
+         [&](auto& q, auto& region) {
+             SDiskInfoLib d;
+             return q.GetDiskInfo(v, d, 0, region);
+         }},
+        {"volume attachments",
+         [&](auto& q, auto& region) {
+             std::vector<SStorageAttachmentInfoLib> l;
+             return q.GetStorageAttachmentInfo(kCompartment, i, l, 0, region);
+         }},
+        {"boot volume attachment",
+         [&](auto& q, auto& region) {
+             SStorageAttachmentInfoLib a;
+             return q.GetBootVolumeAttachmentForInstance(i, "AD-1", kCompartment, a, region);
+         }},
+        // The instance is read in the current region before the listing.
+        {"attachment of a volume to an instance",
+         [&](auto& q, auto& region) {
+             SStorageAttachmentInfoLib a;
+             bool notAttached = false;
+             return q.GetStorageAttachmentForDiskAndInstance(v, i, a, notAttached, region);
+         }},
+        // The namespace is read in the current region before the listing.
+        {"buckets",
+         [](auto& q, auto& region) {
+             std::vector<SStorageBucketInfoLib> l;
+             return q.GetBucketListForCompartment(l, kCompartment, 0, region);
          }},
     };
     for (const auto& call : calls) {
-        SCOPED_TRACE(call.first);
-        RegionCheckingConnection connection(&parser);
-        COracleCloudInfrastructureQueries q(&connection, &parser);
-        connection.SetFallback([](const RecordedRequest&) { return ScriptedReply::Ok("[]"); });
-        LogCapture log;
-        EXPECT_FALSE(call.second(q, "evil.example.com"));
-        EXPECT_TRUE(connection.Requests().empty());
-        EXPECT_EQ(kHome, connection.getRegion());
-        EXPECT_EQ("Refusing region [evil.example.com]: the connection does not take it", q.GetLastError());
-        EXPECT_TRUE(log.Contains("Refusing region [evil.example.com]")) << log.Text();
-        EXPECT_FALSE(log.Contains("Region set to"));
+        for (const std::string region : {"evil.example.com", "uk-london-1.x", "."}) {
+            SCOPED_TRACE(std::string(call.first) + " " + region);
+            RegionCheckingConnection connection(&parser);
+            COracleCloudInfrastructureQueries q(&connection, &parser);
+            connection.SetFallback([](const RecordedRequest&) { return ScriptedReply::Ok("[]"); });
+            q.SetLastError("an earlier failure");
+            LogCapture log;
+            EXPECT_FALSE(call.second(q, region));
+            EXPECT_TRUE(connection.Requests().empty()) << ::testing::PrintToString(connection.Described());
+            EXPECT_EQ(kHome, connection.getRegion());
+            EXPECT_EQ("Refusing region [" + region + "]: the connection does not take it", q.GetLastError());
+            EXPECT_TRUE(log.Contains("Refusing region [" + region + "]")) << log.Text();
+            EXPECT_FALSE(log.Contains("Region set to"));
+        }
     }
 }
 
