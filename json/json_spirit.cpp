@@ -165,6 +165,10 @@ public:
     bool EndObject() { return Close(); }
     bool StartArray() { return Open(mArray(), false); }
     bool EndArray() { return Close(); }
+    void Reset() {
+        m_stack.clear();
+        m_root = mValue();
+    }
 
 private:
     struct Frame {

@@ -54,6 +54,13 @@ bool COracleCloudInfrastructureQueries::_FillAdditionalVMDetails(SVMInfoLib& vm,
         }
     }
 
+    // The listings below are narrowed to the instance by its id as the reply
+    // gave it; without one they would list every instance's.
+    const internal::Refusals refusals{oDebug, __PRETTY_FUNCTION__, this};
+    if ((mask & (VM_PROP_VM_NW_LIST | VM_PROP_VM_DISK_LIST)) &&
+        !internal::CheckOciFilters(refusals, {{"instanceId", vm.strId}}))
+        return false;
+
     if (mask & VM_PROP_VM_NW_LIST) {
         // strUserAccount holds the instance's compartment.
         std::vector<SVnicAttachmentInfoLib> attachments;
@@ -156,7 +163,8 @@ bool COracleCloudInfrastructureQueries::GetVMInfoList(std::vector<SVMInfoLib>& l
 // The filter runs over the whole list, entries the caller had included.
 bool COracleCloudInfrastructureQueries::GetVMInfoListForHost(std::vector<SVMInfoLib>& list, const std::string& hostId,
                                                              const std::string&, UINT64, const std::string& region) {
-    if (!_GetPaginatedList(internal::OciInCompartment(internal::kOciInstances.path, hostId), ORACLE_SERVICE_IAAS,
+    if (!internal::CheckOciFilters({oDebug, __PRETTY_FUNCTION__, this}, {{"compartmentId", hostId}}) ||
+        !_GetPaginatedList(internal::OciInCompartment(internal::kOciInstances.path, hostId), ORACLE_SERVICE_IAAS,
                            region, list))
         return false;
     _FilterDeletedItems(list, "TERMINATED");
@@ -195,6 +203,7 @@ bool COracleCloudInfrastructureQueries::WaitForBoot(SVMInfoLib& vm, int, bool, c
 bool COracleCloudInfrastructureQueries::_GetImageList(std::vector<SImageInfoLib>& list, UINT64,
                                                       const std::string& compartment, const std::string& displayName,
                                                       const std::string& region) {
+    if (!internal::CheckOciFilters({oDebug, __PRETTY_FUNCTION__, this}, {{"compartmentId", compartment}})) return false;
     std::string url = internal::OciInCompartment(internal::kOciImages.path, compartment);
     if (!displayName.empty()) url += "&displayName=" + internal::QueryValue(displayName);
     return _GetPaginatedList(url, ORACLE_SERVICE_IAAS, region, list);
@@ -248,6 +257,7 @@ bool COracleCloudInfrastructureQueries::GetInstanceShapeListForImage(std::vector
                                                                      const std::string& image,
                                                                      const std::string& availabilityDomain,
                                                                      const std::string& region) {
+    if (!internal::CheckOciFilters({oDebug, __PRETTY_FUNCTION__, this}, {{"compartmentId", compartment}})) return false;
     std::string url = internal::OciInCompartment(internal::kOciShapes.path, compartment);
     if (!image.empty()) url += "&imageId=" + internal::QueryValue(image);
     if (!availabilityDomain.empty()) url += "&availabilityDomain=" + internal::QueryValue(availabilityDomain);

@@ -14,10 +14,13 @@ namespace OracleCloudSDKWrapper {
 namespace {
 
 // A database collection narrowed to a compartment and one parent resource.
-std::string DbChildListPath(const internal::OciCollection& collection, const std::string& compartment,
-                            const char* parentKey, const std::string& parent) {
-    return internal::OciInCompartment(collection.path, compartment) + "&" + parentKey + "=" +
-           internal::QueryValue(parent);
+bool DbChildListPath(const internal::Refusals& refusals, const internal::OciCollection& collection,
+                     const std::string& compartment, const char* parentKey, const std::string& parent,
+                     std::string& path) {
+    if (!internal::CheckOciFilters(refusals, {{"compartmentId", compartment}, {parentKey, parent}})) return false;
+    path =
+        internal::OciInCompartment(collection.path, compartment) + "&" + parentKey + "=" + internal::QueryValue(parent);
+    return true;
 }
 
 }  // namespace
@@ -69,7 +72,8 @@ bool COracleCloudInfrastructureQueries::GetSubscribedRegionInfoList(std::vector<
 bool COracleCloudInfrastructureQueries::GetAvailabilityDomainList(std::vector<SAvailabilityDomainInfoLib>& list, UINT64,
                                                                   const std::string& compartment,
                                                                   const std::string& region) {
-    return _GetPaginatedList(internal::OciInCompartment(internal::kOciAvailabilityDomains.path, compartment),
+    return internal::CheckOciFilters({oDebug, __PRETTY_FUNCTION__, this}, {{"compartmentId", compartment}}) &&
+           _GetPaginatedList(internal::OciInCompartment(internal::kOciAvailabilityDomains.path, compartment),
                              ORACLE_SERVICE_IDENTITY, region, list);
 }
 
@@ -89,7 +93,8 @@ bool COracleCloudInfrastructureQueries::GetContainerInfoList(std::vector<SContai
                                                              const std::string& parent, UINT64 mask,
                                                              const std::string& region) {
     const std::string listed = parent.empty() ? pConnection->getIdentityDomain() : parent;
-    if (!_GetPaginatedList(internal::OciInCompartment(internal::kOciCompartments.path, listed), ORACLE_SERVICE_IDENTITY,
+    if (!internal::CheckOciFilters({oDebug, __PRETTY_FUNCTION__, this}, {{"compartmentId", listed}}) ||
+        !_GetPaginatedList(internal::OciInCompartment(internal::kOciCompartments.path, listed), ORACLE_SERVICE_IDENTITY,
                            region, list))
         return false;
     SContainerInfoLib root;
@@ -155,6 +160,7 @@ bool COracleCloudInfrastructureQueries::GetVnicAttachmentsInfoList(const std::st
                                                                    const std::string& instance,
                                                                    std::vector<SVnicAttachmentInfoLib>& list,
                                                                    const std::string& region) {
+    if (!internal::CheckOciFilters({oDebug, __PRETTY_FUNCTION__, this}, {{"compartmentId", compartment}})) return false;
     std::string url = internal::OciInCompartment(internal::kOciVnicAttachments.path, compartment);
     if (!instance.empty()) url += "&instanceId=" + internal::QueryValue(instance);
     return _GetPaginatedList(url, ORACLE_SERVICE_IAAS, region, list);
@@ -244,6 +250,7 @@ bool COracleCloudInfrastructureQueries::GetStorageAttachmentInfo(const std::stri
                                                                  const std::string& instance,
                                                                  std::vector<SStorageAttachmentInfoLib>& list, UINT64,
                                                                  const std::string& region) {
+    if (!internal::CheckOciFilters({oDebug, __PRETTY_FUNCTION__, this}, {{"compartmentId", compartment}})) return false;
     std::string url = internal::OciInCompartment(internal::kOciVolumeAttachments.path, compartment);
     if (!instance.empty()) url += "&instanceId=" + internal::QueryValue(instance);
     return _GetPaginatedList(url, ORACLE_SERVICE_IAAS, region, list);
@@ -254,6 +261,11 @@ bool COracleCloudInfrastructureQueries::GetBootVolumeAttachmentForInstance(const
                                                                            const std::string& compartment,
                                                                            SStorageAttachmentInfoLib& attachment,
                                                                            const std::string& region) {
+    // The first attachment listed is taken for the instance's: each filter must apply.
+    if (!internal::CheckOciFilters(
+            {oDebug, __PRETTY_FUNCTION__, this},
+            {{"availabilityDomain", availabilityDomain}, {"compartmentId", compartment}, {"instanceId", instance}}))
+        return false;
     const std::string url = std::string(internal::kOciBootVolumeAttachments.prefix) +
                             "?availabilityDomain=" + internal::QueryValue(availabilityDomain) +
                             "&compartmentId=" + internal::QueryValue(compartment) +
@@ -269,17 +281,24 @@ bool COracleCloudInfrastructureQueries::GetBootVolumeAttachmentForInstance(const
 }
 
 // The instance is read in the connection's current region whatever the
-// region argument says; only the attachment listing uses it.
+// region argument says; only the attachment listing uses it. Unfiltered, the
+// listing would name another volume's attachment, which the caller may
+// then detach.
 bool COracleCloudInfrastructureQueries::GetStorageAttachmentForDiskAndInstance(const std::string& volume,
                                                                                const std::string& instance,
                                                                                SStorageAttachmentInfoLib& attachment,
                                                                                bool& notAttached,
                                                                                const std::string& region) {
+    const internal::Refusals refusals{oDebug, __PRETTY_FUNCTION__, this};
+    if (!internal::CheckOciFilters(refusals, {{"volumeId", volume}}) ||
+        !internal::CheckRegion(*pConnection, region, refusals))
+        return false;
     SVMInfoLib vm;
     if (!GetVMInfo("", instance, vm, 0, "")) {
         oDebug.Error(__PRETTY_FUNCTION__, "Could not get instance information");
         return false;
     }
+    if (!internal::CheckOciFilters(refusals, {{"compartmentId", vm.strUserAccount}})) return false;
     const std::string url = internal::OciInCompartment(internal::kOciVolumeAttachments.prefix, vm.strUserAccount) +
                             "&volumeId=" + internal::QueryValue(volume) +
                             "&instanceId=" + internal::QueryValue(instance);
@@ -321,47 +340,60 @@ bool COracleCloudInfrastructureQueries::GetNamespaceForTenant(std::string& ns) {
 bool COracleCloudInfrastructureQueries::GetBucketListForCompartment(std::vector<SStorageBucketInfoLib>& list,
                                                                     const std::string& compartment, UINT64,
                                                                     const std::string& region) {
+    const internal::Refusals refusals{oDebug, __PRETTY_FUNCTION__, this};
+    if (!internal::CheckOciFilters(refusals, {{"compartmentId", compartment}}) ||
+        !internal::CheckRegion(*pConnection, region, refusals))
+        return false;
     std::string ns;
     if (!GetNamespaceForTenant(ns)) {
         oDebug.Debug(__PRETTY_FUNCTION__, "Failed to get tenant namespace");
         return false;
     }
     std::string path;
-    return internal::OciResourcePath({oDebug, __PRETTY_FUNCTION__, this}, internal::kOciNamespacePrefix, ns, path,
+    return internal::OciResourcePath(refusals, internal::kOciNamespacePrefix, ns, path,
                                      internal::OciInCompartment(internal::kOciBucketPrefix, compartment)) &&
            _GetPaginatedList(path, ORACLE_SERVICE_OBJECT_STORAGE, region, list);
 }
 
-// Database. The filter arguments are sent also when empty.
+// Database.
 
 bool COracleCloudInfrastructureQueries::GetDbSystemList(std::vector<SOCIDbSystemInfoLib>& list,
                                                         const std::string& compartment) {
-    return _GetPaginatedList(internal::OciInCompartment(internal::kOciDbSystems.path, compartment),
+    return internal::CheckOciFilters({oDebug, __PRETTY_FUNCTION__, this}, {{"compartmentId", compartment}}) &&
+           _GetPaginatedList(internal::OciInCompartment(internal::kOciDbSystems.path, compartment),
                              ORACLE_SERVICE_DATABASE, "", list);
 }
 
 bool COracleCloudInfrastructureQueries::GetDatabaseList(std::vector<SOCIDatabaseInfoLib>& list,
                                                         const std::string& compartment, const std::string& dbHome) {
-    return _GetPaginatedList(DbChildListPath(internal::kOciDatabases, compartment, "dbHomeId", dbHome),
-                             ORACLE_SERVICE_DATABASE, "", list);
+    std::string path;
+    return DbChildListPath({oDebug, __PRETTY_FUNCTION__, this}, internal::kOciDatabases, compartment, "dbHomeId",
+                           dbHome, path) &&
+           _GetPaginatedList(path, ORACLE_SERVICE_DATABASE, "", list);
 }
 
 bool COracleCloudInfrastructureQueries::GetDbBackupList(std::vector<SOCIDbBackupInfoLib>& list,
                                                         const std::string& compartment, const std::string& database) {
-    return _GetPaginatedList(DbChildListPath(internal::kOciDbBackups, compartment, "databaseId", database),
-                             ORACLE_SERVICE_DATABASE, "", list);
+    std::string path;
+    return DbChildListPath({oDebug, __PRETTY_FUNCTION__, this}, internal::kOciDbBackups, compartment, "databaseId",
+                           database, path) &&
+           _GetPaginatedList(path, ORACLE_SERVICE_DATABASE, "", list);
 }
 
 bool COracleCloudInfrastructureQueries::GetDbHomeList(std::vector<SOCIDbHomeInfoLib>& list,
                                                       const std::string& compartment, const std::string& dbSystem) {
-    return _GetPaginatedList(DbChildListPath(internal::kOciDbHomes, compartment, "dbSystemId", dbSystem),
-                             ORACLE_SERVICE_DATABASE, "", list);
+    std::string path;
+    return DbChildListPath({oDebug, __PRETTY_FUNCTION__, this}, internal::kOciDbHomes, compartment, "dbSystemId",
+                           dbSystem, path) &&
+           _GetPaginatedList(path, ORACLE_SERVICE_DATABASE, "", list);
 }
 
 bool COracleCloudInfrastructureQueries::GetDbNodeList(std::vector<SOCIDbNodeInfoLib>& list,
                                                       const std::string& compartment, const std::string& dbSystem) {
-    return _GetPaginatedList(DbChildListPath(internal::kOciDbNodes, compartment, "dbSystemId", dbSystem),
-                             ORACLE_SERVICE_DATABASE, "", list);
+    std::string path;
+    return DbChildListPath({oDebug, __PRETTY_FUNCTION__, this}, internal::kOciDbNodes, compartment, "dbSystemId",
+                           dbSystem, path) &&
+           _GetPaginatedList(path, ORACLE_SERVICE_DATABASE, "", list);
 }
 
 bool COracleCloudInfrastructureQueries::GetDatabaseInfo(SOCIDatabaseInfoLib& database, const std::string& id) {

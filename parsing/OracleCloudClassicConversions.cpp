@@ -5,6 +5,7 @@
 
 #include "host/JTString.h"
 #include "internal/Clamp.h"
+#include "internal/Units.h"
 #include "parsing/OracleCloudParser.h"
 
 using json_spirit::mArray;
@@ -15,28 +16,38 @@ namespace OracleCloudSDKWrapper {
 
 namespace {
 
-// A "size" text that is not a plain unsigned decimal number.
+// A "size" text that is not a decimal number.
 class SizeTextError : public std::invalid_argument {
 public:
     SizeTextError() : std::invalid_argument("size text is not an unsigned decimal number") {}
 };
 
-// Decimal digits only; a run too long for 64 bits gives the largest value.
-uint64_t ParseSizeText(const std::string& text) {
+// Decimal digits, a "-" in front for a negative size; a run too long for 64
+// bits gives the largest value.
+internal::SizeFit ParseSizeText(const std::string& text, uint64_t& value) {
     const uint64_t kMax = std::numeric_limits<uint64_t>::max();
-    uint64_t value = 0;
-    for (char c : text) {
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative && text.size() == 1) throw SizeTextError();
+    bool clamped = false;
+    value = 0;
+    for (size_t i = negative ? 1 : 0; i < text.size(); ++i) {
+        const char c = text[i];
         if (c < '0' || c > '9') throw SizeTextError();
         unsigned digit = static_cast<unsigned>(c - '0');
-        value = value > (kMax - digit) / 10 ? kMax : value * 10 + digit;
+        clamped = clamped || value > (kMax - digit) / 10;
+        value = clamped ? kMax : value * 10 + digit;
     }
-    return value;
+    if (negative) return internal::SizeFit::kNegative;
+    return clamped ? internal::SizeFit::kTooLarge : internal::SizeFit::kFits;
 }
 
-// An empty size text leaves the member as it was.
-void ReadSize(const mObject& obj, const char* key, uint64_t& member) {
-    std::string text = NqJson::GetStringValue(obj, key);
-    if (!text.empty()) member = ParseSizeText(text);
+// An empty size text leaves the member as it was, and so does a negative one.
+void ReadSize(const OtDebug& log, const mObject& obj, const char* key, uint64_t& member) {
+    const std::string text = NqJson::GetStringValue(obj, key);
+    if (text.empty()) return;
+    uint64_t bytes = 0;
+    const internal::SizeFit fit = ParseSizeText(text, bytes);
+    internal::StoreSize(log, __PRETTY_FUNCTION__, key, fit, bytes, member);
 }
 
 // The segment before the last one of a path; "" with fewer than two "/".
@@ -169,7 +180,7 @@ bool COracleCloudParser::Convert(const mObject& obj, SDiskInfoLib& rec) {
     std::vector<std::string> properties;
     ConvertNestedListString(obj, "properties", properties);
     if (!properties.empty()) rec.strStorageProperty = properties.front();
-    ReadSize(obj, "size", rec.ullSizeInBytes);
+    ReadSize(oEvent, obj, "size", rec.ullSizeInBytes);
     rec.strDescription = GetStringValue(obj, "description");
     return true;
 }
@@ -179,7 +190,7 @@ bool COracleCloudParser::Convert(const mObject& obj, SSnapshotInfoLib& rec) {
     SetPathNames(rec, GetStringValue(obj, "name"));
     rec.tTimeCreated = ParseTimestamp(GetStringValue(obj, "start_timestamp"));
     rec.strStatus = GetStringValue(obj, "status");
-    ReadSize(obj, "size", rec.ullSize);
+    ReadSize(oEvent, obj, "size", rec.ullSize);
     rec.strVolume = GetStringValue(obj, "volume");
     rec.strDescription = GetStringValue(obj, "description");
     return true;

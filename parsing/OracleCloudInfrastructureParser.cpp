@@ -1,5 +1,6 @@
 #include "parsing/OracleCloudInfrastructureParser.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "internal/Clamp.h"
+#include "internal/Units.h"
 #include "json/internal/JsonDocument.h"
 #include "json/NqJson.h"
 
@@ -336,6 +338,15 @@ auto Read(COracleCloudParser& parser, const Obj& obj, Record& rec) -> decltype(F
     ReadFields(parser, obj, rec, FieldsOf(&rec));
 }
 
+// A size the service sent, count units of unit bytes, into member; a
+// negative one leaves it as it was. Both generations share the rule.
+void ReadSize(const char* key, double count, uint64_t unit, uint64_t& member) {
+    static const OtEvent log;
+    uint64_t bytes = 0;
+    const internal::SizeFit fit = internal::BytesOfUnits(count, unit, bytes);
+    internal::StoreSize(log, __PRETTY_FUNCTION__, key, fit, bytes, member);
+}
+
 // The parser's timestamp rule, for the conversions below.
 struct Timestamps : COracleCloudParser {
     using COracleCloudParser::ParseTimestamp;
@@ -380,10 +391,10 @@ void Read(COracleCloudParser&, const Obj& obj, SDiskInfoLib& rec) {
     rec.strCompartmentId = obj.String("compartmentId");
     rec.strName = obj.String("displayName");
     // Boot volumes may report megabytes, block volumes gigabytes.
-    const int64_t sizeInMBs = obj.Int("sizeInMBs");
-    const int64_t sizeInGBs = obj.Int("sizeInGBs");
-    rec.ullSizeInBytes =
-        static_cast<uint64_t>(sizeInMBs != 0 ? sizeInMBs * (int64_t(1) << 20) : sizeInGBs * (int64_t(1) << 30));
+    const double sizeInMBs = obj.Float("sizeInMBs");
+    const bool inMBs = std::trunc(sizeInMBs) != 0;
+    ReadSize(inMBs ? "sizeInMBs" : "sizeInGBs", inMBs ? sizeInMBs : obj.Float("sizeInGBs"),
+             inMBs ? uint64_t(1) << 20 : uint64_t(1) << 30, rec.ullSizeInBytes);
     rec.strAvailabilityDomain = obj.String("availabilityDomain");
     rec.strId = obj.String("id");
     rec.strStatus = obj.String("lifecycleState");
@@ -398,7 +409,7 @@ void Read(COracleCloudParser&, const Obj& obj, SSnapshotInfoLib& rec) {
     rec.tTimeCreated = Timestamps::ParseTimestamp(obj.String("timeCreated"));
     rec.strStatus = obj.String("lifecycleState");
     // Megabytes on OCI, kept as sent.
-    rec.ullSize = static_cast<uint64_t>(static_cast<int64_t>(obj.Int("sizeInMBs")));
+    ReadSize("sizeInMBs", obj.Float("sizeInMBs"), 1, rec.ullSize);
     rec.strVolume = obj.String("volumeId");
     if (rec.strVolume.empty()) rec.strVolume = obj.String("bootVolumeId");
 }

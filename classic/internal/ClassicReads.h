@@ -233,10 +233,8 @@ bool ReadClassicImage(const Call& call, const std::string& id, SVMInfoLib& recor
 // The instances of one user of the account's identity domain, appended.
 template <typename Call>
 bool ListClassicUserInstances(const Call& call, const std::string& user, std::vector<SVMInfoLib>& list) {
-    if (user.empty()) {
-        call.at.log.Error(call.at.func, "Cannot fetch Instances with empty username");
-        return false;
-    }
+    // The domain's container would list every user's instances.
+    if (user.empty()) return call.at.Refuse("Cannot fetch Instances with empty username");
     if (!CheckNames(call.at, NameRule::kClassicName, {user})) return false;
     const std::string path =
         JTString::Format("%s/%s/%s", classic_paths::kInstance, call.Domain().c_str(), user.c_str());
@@ -360,9 +358,12 @@ bool ReadClassicVolume(const Call& call, SDiskInfoLib& disk, UINT64 mask) {
 template <typename Call>
 bool AttachClassicSnapshots(const Call& call, std::vector<SDiskInfoLib>& disks) {
     std::vector<std::string> accounts;
+    // A disk that could not be read names no account, and no snapshot names it.
     for (const SDiskInfoLib& disk : disks)
-        if (std::find(accounts.begin(), accounts.end(), disk.strUserAccount) == accounts.end())
+        if (!disk.strUserAccount.empty() &&
+            std::find(accounts.begin(), accounts.end(), disk.strUserAccount) == accounts.end())
             accounts.push_back(disk.strUserAccount);
+    if (accounts.empty() && !disks.empty()) return true;
     std::vector<SSnapshotInfoLib> snapshots;
     const bool listed = call.self.GetAllSnapshotsInfoForUsers(snapshots, accounts);
     if (!listed || snapshots.empty()) return listed;
@@ -379,7 +380,8 @@ bool ListClassicSnapshots(const Call& call, std::vector<SSnapshotInfoLib>& list,
         return call.self.template GetListFromLink<SSnapshotInfoLib>(
             std::string(classic_paths::kStorageSnapshot) + call.Account(), list, false);
     for (const std::string& user : users) {
-        if (!CheckNames(call.at, NameRule::kClassicName, {user})) return false;
+        // An empty user would list the snapshots of the whole domain.
+        if (!CheckNames(call.at, NameRule::kClassicName, {user}, true)) return false;
         std::vector<SSnapshotInfoLib> found;
         const std::string path =
             JTString::Format("%s/%s/%s", classic_paths::kStorageSnapshot, call.Domain().c_str(), user.c_str());
@@ -491,12 +493,13 @@ bool ReadClassicJobReply(const Call& call, const std::string& url, std::string& 
     OCSDK_CLASSIC_OBJECT_RECORDS(OCSDK_INSTANTIATE_CLASSIC_OBJECT, Class)                               \
     OCSDK_CLASSIC_TRAVERSAL_RECORDS(OCSDK_INSTANTIATE_CLASSIC_TRAVERSAL, Class)
 
-#define OCSDK_CLASSIC_LIST_RECORDS(X, Class)                                                                    \
-    X(Class, SHostInfoLib)                                                                                      \
-    X(Class, SIPAssociationLib) X(Class, SStorageAttachmentInfoLib) X(Class, SDiskInfoLib) X(Class, SVMInfoLib) \
-        X(Class, SSnapshotInfoLib) X(Class, SInstanceShapeInfoLib) X(Class, SNetworkInfoLib)                    \
-            X(Class, SContainerInfoLib) X(Class, std::string) X(Class, SOracleDBInstanceInfoLib)                \
-                X(Class, SOracleDBComputeNodeLib) X(Class, SKeyPairInfoLib) X(Class, SSecurityGroupInfoLib)
+#define OCSDK_CLASSIC_LIST_RECORDS(X, Class)                                                                        \
+    X(Class, SHostInfoLib)                                                                                          \
+    X(Class, SIPAssociationLib)                                                                                     \
+    X(Class, SStorageAttachmentInfoLib) X(Class, SDiskInfoLib) X(Class, SVMInfoLib) X(Class, SSnapshotInfoLib)      \
+        X(Class, SInstanceShapeInfoLib) X(Class, SNetworkInfoLib) X(Class, SContainerInfoLib) X(Class, std::string) \
+            X(Class, SOracleDBInstanceInfoLib) X(Class, SOracleDBComputeNodeLib) X(Class, SKeyPairInfoLib)          \
+                X(Class, SSecurityGroupInfoLib)
 #define OCSDK_CLASSIC_OBJECT_RECORDS(X, Class) \
     X(Class, SSnapshotInfoLib)                 \
     X(Class, SOrchestrationInfoLib) X(Class, SOracleDBInstanceInfoLib) X(Class, SKeyPairInfoLib)

@@ -101,6 +101,71 @@ bool HasLoneSurrogate(const char* s, size_t len) {
     return false;
 }
 
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool IsNumberChar(char c) { return IsDigit(c) || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'; }
+
+// The JSON grammar of a number: -? (0 | [1-9][0-9]*) (.[0-9]+)? ([eE][+-]?[0-9]+)?
+bool IsJsonNumber(const char* p, const char* end) {
+    if (p != end && *p == '-') ++p;
+    if (p == end || !IsDigit(*p)) return false;
+    if (*p++ == '0') {
+        if (p != end && IsDigit(*p)) return false;
+    } else {
+        while (p != end && IsDigit(*p)) ++p;
+    }
+    if (p != end && *p == '.') {
+        if (++p == end || !IsDigit(*p)) return false;
+        while (p != end && IsDigit(*p)) ++p;
+    }
+    if (p != end && (*p == 'e' || *p == 'E')) {
+        if (++p != end && (*p == '+' || *p == '-')) ++p;
+        if (p == end || !IsDigit(*p)) return false;
+        while (p != end && IsDigit(*p)) ++p;
+    }
+    return p == end;
+}
+
+}  // namespace
+
+void StandInLongNumbers(std::string& text) {
+    const size_t n = text.size();
+    bool inString = false;
+    for (size_t i = 0; i < n;) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                i += 2;
+                continue;
+            }
+            inString = c != '"';
+            ++i;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+            ++i;
+            continue;
+        }
+        if (c != '-' && !IsDigit(c)) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < n && IsNumberChar(text[end])) ++end;
+        const size_t sign = c == '-' ? 1 : 0;
+        if (end - i >= 3 + sign && IsJsonNumber(text.data() + i, text.data() + end)) {
+            text[i + sign] = '0';
+            text[i + sign + 1] = '.';
+            std::fill(text.begin() + static_cast<std::ptrdiff_t>(i + sign + 2),
+                      text.begin() + static_cast<std::ptrdiff_t>(end), '0');
+        }
+        i = end;
+    }
+}
+
 JsonNumber ReadJsonNumber(const char* s, size_t len) {
     JsonNumber n;
     if (len == 0) return n;

@@ -9,8 +9,10 @@
 //
 // Sink: Null(), Bool(bool), Int(int64_t), Uint(uint64_t), Real(double),
 // String(const char*, size_t), Key(const char*, size_t), StartObject(),
-// EndObject(), StartArray(), EndArray(), each answering bool. Int carries
-// every integer text with a sign, Uint every other one that fits 64 bits.
+// EndObject(), StartArray(), EndArray(), each answering bool, and Reset(),
+// which forgets every event so far (a text may be read twice, see ReadJson).
+// Int carries every integer text with a sign, Uint every other one that fits
+// 64 bits.
 
 // The reader's SSE2 string scan is not used: it lets the control bytes 0x1A
 // to 0x1F through unescaped, which the rules refuse.
@@ -36,6 +38,14 @@ bool IsUtf8(const unsigned char* p, size_t n);
 // bytes in a decoded text come from escapes.
 bool HasLoneSurrogate(const char* s, size_t len);
 
+// Replaces, in a JSON text, every number of at least three characters (four
+// with a sign) by a number of the same length that the reader takes ("0.0",
+// "-0.00"): the reader refuses numbers beyond the range of double before any
+// handler sees them, which the rules read as infinity. Only what a
+// well-formed text holds outside strings is replaced, so the text is
+// well-formed after exactly when it was before, but for those numbers.
+void StandInLongNumbers(std::string& text);
+
 // Kind and value of a number text: 'i' int64, 'u' uint64, 'r' double; 0 when
 // the text is not a number. Integers keep 64 bits where they fit, wider ones
 // become reals; reals beyond the range of double become infinite or zero.
@@ -54,8 +64,11 @@ template <typename Sink>
 class Checked {
 public:
     // escapes: whether the text holds a \u escape at all; without one no
-    // decoded text can hold a lone surrogate.
-    Checked(Sink& sink, bool escapes) : m_sink(sink), m_escapes(escapes) {}
+    // decoded text can hold a lone surrogate. Numbers are read from
+    // original, at the offset they have in the text being read from base:
+    // the two differ only where numbers were stood in for.
+    Checked(Sink& sink, bool escapes, const char* original, const char* base)
+        : m_sink(sink), m_escapes(escapes), m_original(original), m_base(base) {}
 
     bool Null() { return m_sink.Null(); }
     bool Bool(bool b) { return m_sink.Bool(b); }
@@ -67,7 +80,7 @@ public:
     bool Uint64(uint64_t) { return false; }
     bool Double(double) { return false; }
     bool RawNumber(const char* s, rapidjson::SizeType len, bool) {
-        const JsonNumber n = ReadJsonNumber(s, len);
+        const JsonNumber n = ReadJsonNumber(m_original + (s - m_base), len);
         switch (n.kind) {
         case 'i':
             return m_sink.Int(n.i);
@@ -99,6 +112,8 @@ private:
 
     Sink& m_sink;
     bool m_escapes;
+    const char* m_original;
+    const char* m_base;
     size_t m_depth = 0;
 };
 
@@ -128,17 +143,28 @@ constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNu
 // well-formed, UTF-8 valid JSON value of bounded depth. Strings are decoded in
 // place: buffer receives a copy of the text, and the texts that the
 // sink is handed point into it, each followed by a NUL byte, for as long as
-// buffer is neither changed nor destroyed.
+// buffer is neither changed nor destroyed. A text that holds a number beyond
+// the reader's range is read a second time, after Reset, with its numbers
+// stood in for; their values still come from the text.
 template <typename Sink>
 bool ReadJson(const std::string& text, std::string& buffer, Sink& sink) {
     const size_t start = json_reading::Start(text);
     if (start == std::string::npos) return false;
-    // The buffer's own NUL byte after the text ends the input for the reader.
-    buffer.assign(text, start, std::string::npos);
-    json_reading::Checked<Sink> checked(sink, text.find("\\u", start) != std::string::npos);
-    rapidjson::InsituStringStream is(&buffer[0]);
-    rapidjson::Reader reader;
-    return !reader.Parse<json_reading::kFlags | rapidjson::kParseInsituFlag>(is, checked).IsError();
+    const bool escapes = text.find("\\u", start) != std::string::npos;
+    for (int pass = 0;; ++pass) {
+        // The buffer's own NUL byte after the text ends the input for the reader.
+        buffer.assign(text, start, std::string::npos);
+        if (pass == 1) StandInLongNumbers(buffer);
+        // Decoding in place keeps every value where it stands in the text.
+        json_reading::Checked<Sink> checked(sink, escapes, text.data() + start, buffer.data());
+        rapidjson::InsituStringStream is(&buffer[0]);
+        rapidjson::Reader reader;
+        const rapidjson::ParseResult result =
+            reader.Parse<json_reading::kFlags | rapidjson::kParseInsituFlag>(is, checked);
+        if (!result.IsError()) return true;
+        if (pass == 1 || result.Code() != rapidjson::kParseErrorNumberTooBig) return false;
+        sink.Reset();
+    }
 }
 
 }  // namespace internal

@@ -4,6 +4,7 @@
 // name them. Paths of the core, identity and database services carry the API
 // version "/20160918", the search service "/20180409", object storage none.
 
+#include <initializer_list>
 #include <string>
 
 #include "internal/RequestText.h"
@@ -86,6 +87,26 @@ inline const OciCollection& VolumeBackupsOf(const std::string& id, const char* m
 // compartment, encoded as a query value.
 inline std::string OciInCompartment(const char* path, const std::string& compartment) {
     return std::string(path) + "?compartmentId=" + QueryValue(compartment);
+}
+
+// One query argument that narrows a listing to the resources of one named
+// resource (a compartment, an instance, a volume, a parent).
+struct OciFilter {
+    const char* key;
+    const std::string& value;
+};
+
+// The values of a listing's filters, each checked as one identifier. A
+// service may read an empty value as no filter at all and answer with the
+// resources of every parent, so an empty one is refused as well.
+inline bool CheckOciFilters(const Refusals& refusals, std::initializer_list<OciFilter> filters) {
+    for (const OciFilter& f : filters) {
+        if (f.value.empty())
+            return refusals.Refuse(std::string("Refusing an empty ") + f.key +
+                                   ": the listing would not be narrowed by it");
+        if (!CheckNames(refusals, NameRule::kSegment, {f.value})) return false;
+    }
+    return true;
 }
 
 // The path of one resource: prefix, the id as one path segment, suffix. An

@@ -12,6 +12,14 @@ bool SetRegionOrRefuse(COracleCloudBaseConnection& connection, const std::string
     return refusals.Refuse("Refusing region [" + ForLog(region) + "]: the connection does not take it");
 }
 
+bool CheckRegion(COracleCloudBaseConnection& connection, const std::string& region, const Refusals& refusals) {
+    const std::string current = connection.getRegion();
+    if (region.empty() || region == current) return true;
+    if (!SetRegionOrRefuse(connection, region, refusals)) return false;
+    if (!current.empty()) connection.setRegion(current);
+    return true;
+}
+
 CScopedRegionOverride::CScopedRegionOverride(COracleCloudBaseConnection* connection, const std::string& region,
                                              const Refusals& refusals)
     : pConnection(connection), oLog(refusals.log), pFunc(refusals.func), bSwitched(false), bOk(true) {

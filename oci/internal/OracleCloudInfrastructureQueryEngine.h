@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <iterator>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "host/JTString.h"
@@ -27,6 +28,11 @@ namespace internal {
 // refused (Error line, last error): the call must then send nothing, or it
 // would answer from another region.
 bool SetRegionOrRefuse(COracleCloudBaseConnection& connection, const std::string& region, const Refusals& refusals);
+
+// Whether the connection takes region, the connection's region left as it
+// was (unless it had none): for a call that sends a request in the current
+// region before the first one in its own.
+bool CheckRegion(COracleCloudBaseConnection& connection, const std::string& region, const Refusals& refusals);
 
 // Sets a call's region on the connection and sets the previous one again
 // when the scope ends. An empty region, or the current one, changes nothing;
@@ -69,6 +75,9 @@ bool COracleCloudInfrastructureQueries::_ReadAllPages(const char* func, const st
     bool result = true;
     std::string token;
     size_t pages = 0;
+    // Every token sent in this listing: one sent before would fetch a page
+    // already read, and then the pages after it, for ever.
+    std::unordered_set<std::string> sent;
     // Emptied for every page but kept across pages, so that its buffer is reused.
     std::string response;
     do {
@@ -91,9 +100,8 @@ bool COracleCloudInfrastructureQueries::_ReadAllPages(const char* func, const st
         }
         oDebug.DebugLvl(func, 2, "partial list size: [%d]", static_cast<int>(list.size() - before));
         std::string next = _GetNextPageTokenFromHeader(pConnection->getHttpResponseHeader("opc-next-page"));
-        // The same token again would fetch the same page again, for ever.
-        if (!next.empty() && next == token)
-            return refusals.Refuse("The service sent the same page token twice in a row: stopping the listing");
+        if (!next.empty() && !sent.insert(next).second)
+            return refusals.Refuse("The service sent a page token of this listing again: stopping the listing");
         if (!next.empty() && ++pages >= internal::kMaxListingPages)
             return refusals.Refuse(JTString::Format("Stopping a listing after %zu pages", internal::kMaxListingPages));
         token.swap(next);

@@ -211,11 +211,24 @@ TEST_F(OciQueriesE2E, RegionTheConnectionRefusesSendsNothingAndFails) {
         {"search", [&](const std::string& r) { return queries->GetNetworkList(networks, compartment, "", r); }},
         {"exists",
          [&](const std::string& r) { return queries->CheckIfDiskExists(OciId("volume", "v", "phx"), exists, r); }},
+        // Each reads something in the current region before its listing.
+        {"attachment",
+         [&](const std::string& r) {
+             SStorageAttachmentInfoLib a;
+             bool notAttached = false;
+             return queries->GetStorageAttachmentForDiskAndInstance(
+                 OciId("volume", "v", "phx"), OciId("instance", "home", "phx"), a, notAttached, r);
+         }},
+        {"buckets",
+         [&](const std::string& r) {
+             std::vector<SStorageBucketInfoLib> buckets;
+             return queries->GetBucketListForCompartment(buckets, compartment, 0, r);
+         }},
     };
     for (const auto& c : cases) {
         for (const std::string region : {"evil.example.com", "uk-london-1/../x", "uk london 1"}) {
             SCOPED_TRACE(std::string(c.name) + " " + region);
-            queries->SetLastError("");
+            queries->SetLastError("an earlier failure");
             EXPECT_FALSE(c.call(region));
             EXPECT_EQ(cloud.RequestCount(), 0u);
             EXPECT_EQ(conn->getRegion(), kHome);
@@ -580,6 +593,15 @@ TEST_F(OciQueriesE2E, VolumesBackupsAndAttachments) {
     EXPECT_EQ(attachment.strVolumeName, volume.id);
     EXPECT_EQ(attachment.strPort, "3260");
     EXPECT_FALSE(notAttached);
+    // The service reads an empty volumeId as no filter: it would answer
+    // every attachment of the instance. Refused before the instance is read.
+    const size_t sent = cloud.RequestCount();
+    SStorageAttachmentInfoLib none;
+    EXPECT_FALSE(queries->GetStorageAttachmentForDiskAndInstance("", vm.id, none, notAttached, ""));
+    EXPECT_EQ(cloud.RequestCount(), sent);
+    EXPECT_EQ(none.strId, "");
+    EXPECT_FALSE(notAttached);
+    EXPECT_EQ(queries->GetLastError(), "Refusing an empty volumeId: the listing would not be narrowed by it");
     ASSERT_TRUE(queries->GetBootVolumeAttachmentForInstance(vm.id, vm.availabilityDomain, c, attachment, ""));
     EXPECT_EQ(attachment.strVolumeName, boot.id);
     EXPECT_EQ(attachment.strState, "ATTACHED");
@@ -629,10 +651,12 @@ TEST_F(OciQueriesE2E, DatabaseCatalogue) {
     ASSERT_TRUE(queries->GetDatabaseList(databases, c, home.id));
     ASSERT_EQ(Ids(databases), std::vector<std::string>{database.id});
     EXPECT_EQ(databases[0].strDbName, database.dbName);
-    // The live service wants a home (or a system) for a database listing.
+    // An empty home would not narrow the listing: refused unsent.
     databases.clear();
+    const size_t sent = cloud.RequestCount();
     EXPECT_FALSE(queries->GetDatabaseList(databases, c, ""));
-    EXPECT_EQ(queries->GetLastError(), "\"Either dbHomeId or systemId is required\"");
+    EXPECT_EQ(queries->GetLastError(), "Refusing an empty dbHomeId: the listing would not be narrowed by it");
+    EXPECT_EQ(cloud.RequestCount(), sent);
 
     SOCIDatabaseInfoLib one;
     ASSERT_TRUE(queries->GetDatabaseInfo(one, database.id));

@@ -162,6 +162,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     doc.Parse<rapidjson::kParseValidateEncodingFlag | rapidjson::kParseIterativeFlag>(text.data(), text.size());
     const bool referenceOk = !doc.HasParseError();
     if (ok == referenceOk) return 0;
+    // RapidJSON refuses a number beyond the range of double, which the
+    // library reads as infinity, and says nothing of the text after it.
+    if (doc.GetParseError() == rapidjson::kParseErrorNumberTooBig) return 0;
     // The only other differences: RapidJSON takes a lone low surrogate
     // escape and any depth; the library refuses both.
     FUZZ_CHECK(referenceOk);

@@ -410,7 +410,6 @@ protected:
             "storage/snapshot/Compute-acme/jdoe/",
             ScriptedReply::Ok(Listing({R"({"name": "/Compute-acme/jdoe/s1", "volume": "/Compute-acme/jdoe/boot"})",
                                        R"({"name": "/Compute-acme/jdoe/s2", "volume": "/Compute-acme/jdoe/other"})"})));
-        conn.OnGet("storage/snapshot/Compute-acme/", ScriptedReply::Ok(Listing({})));
     }
 };
 
@@ -430,13 +429,14 @@ TEST_F(ClassicVMInfoTest, DiskAndSnapshotMask) {
     EXPECT_EQ("/Compute-acme/jdoe/s1", vm.vecDisks[0].vecSnapshots[0].strFullName);
     EXPECT_TRUE(vm.vecDisks[1].vecSnapshots.empty());
     EXPECT_TRUE(log.Contains("Cannot find volume [/Compute-acme/jdoe/data]")) << log.Text();
-    // The unread disk has no user account: its snapshots are looked for in the domain container.
+    // The unread disk has no user account: the domain container, which
+    // holds every user's snapshots, is not listed for it.
     EXPECT_EQ(
         (std::vector<std::string>{"instance/Compute-acme/jdoe/web1/9d1/",
                                   "ip/association/Compute-acme/jdoe/?vcable=/Compute-acme/jdoe/vc1/",
                                   "storage/attachment/Compute-acme/?instance_name=/Compute-acme/jdoe/web1/9d1/",
                                   "storage/volume/Compute-acme/jdoe/boot/", "storage/volume/Compute-acme/jdoe/data/",
-                                  "storage/snapshot/Compute-acme/jdoe/", "storage/snapshot/Compute-acme/"}),
+                                  "storage/snapshot/Compute-acme/jdoe/"}),
         conn.Paths());
 }
 
@@ -908,6 +908,18 @@ TEST_F(ClassicQueriesTest, UnsafeAndEmptyNamesAreRefusedUnsent) {
              std::vector<SSnapshotInfoLib> l;
              return x.GetAllSnapshotsInfoForUsers(l, {".."});
          }},
+        // The domain's container would hold every user's snapshots.
+        {"snapshot users, empty",
+         [](auto& x) {
+             std::vector<SSnapshotInfoLib> l;
+             return x.GetAllSnapshotsInfoForUsers(l, {""});
+         }},
+        {"ip, control",
+         [](auto& x) {
+             std::string v = "/a\nb";
+             std::vector<SIPAssociationLib> l;
+             return x.GetIPAssocation(v, l, 1);
+         }},
         {"key, empty",
          [](auto& x) {
              SKeyPairInfoLib k;
@@ -956,11 +968,8 @@ TEST_F(ClassicQueriesTest, UnsafeAndEmptyNamesAreRefusedUnsent) {
         EXPECT_TRUE(conn.Requests().empty()) << c.what;
         ASSERT_FALSE(log.Lines().empty()) << c.what;
         EXPECT_EQ(0, log.Lines()[0].level) << c.what;
-        // Our own refusals keep their reason; the empty user name is the one
-        // check with a message of its own.
-        if (std::string(c.what) != "user instances, empty") {
-            EXPECT_FALSE(q.GetLastError().empty()) << c.what;
-        }
+        // Our own refusals keep their reason.
+        EXPECT_EQ(log.Lines()[0].text, q.GetLastError()) << c.what;
     }
     // Mask 0 short cuts need no name.
     std::string none;

@@ -56,7 +56,15 @@ TEST(JsonReadTest, AcceptsOnlyOneWellFormedValue) {
         {"[1] // note", false, ""},
         {"NaN", false, ""},
         {"[Infinity]", false, ""},
-        {"1e400", false, ""},
+        {"1e400", true, "null"},  // infinity, which is written as null
+        // Texts beside such numbers are read as they stand.
+        {R"([1e400,"1e400 -5e999",{"k1e400":-1e999},12345,"a\"1e400\\",-1.5e2])", true,
+         R"([null,"1e400 -5e999",{"k1e400":null},12345,"a\"1e400\\",-150.0])"},
+        {"1e400-1", false, ""},
+        {"[1e400.5]", false, ""},
+        {"[01e400]", false, ""},
+        {"[-1e400,]", false, ""},
+        {"[\"1e400\" 1e400]", false, ""},
         {R"("\x")", false, ""},
         {R"("\u12")", false, ""},
         {R"("\ud800")", false, ""},
@@ -139,6 +147,19 @@ TEST(JsonReadTest, NumberTextsGiveTheNearestValue) {
         {"0e66", 0.0},
         {"18e307", kInf},
         {"-18e307", -kInf},
+        // Beyond the range: infinity of the sign, whatever the reader's own
+        // limits on exponents and digits.
+        {"2e308", kInf},
+        {"1e309", kInf},
+        {"-1e309", -kInf},
+        {"1e400", kInf},
+        {"-1E+400", -kInf},
+        {"1.5e99999999999999999999", kInf},
+        {"1" + std::string(400, '0'), kInf},
+        {"-1" + std::string(400, '0'), -kInf},
+        {"1" + std::string(400, '0') + ".5", kInf},
+        {"1" + std::string(400, '0') + "e-100", 1e300},
+        {"0.0000001e315", 1e308},
         // Largest and smallest magnitudes and the rounding at their edges.
         {"1.7976931348623157e308", kMax},
         {"1.7976931348623158e308", kMax},

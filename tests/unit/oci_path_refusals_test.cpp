@@ -1,4 +1,5 @@
-// Every OCI operation and query refuses an empty or unsafe identifier for its path: nothing sent, last error set.
+// Every OCI operation and query refuses an empty or unsafe identifier for its path or for a filter of its
+// listing: nothing sent, last error set.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -263,6 +264,139 @@ std::vector<Family> Families() {
              return q.WaitForBoot(r, 0, false, "");
          },
          true, 0, true},
+        // Queries, on the values their listings are narrowed by: an empty
+        // one would read as no filter and widen the answer.
+        {"GetStorageAttachmentForDiskAndInstance, volume",
+         [](Ops&, Queries& q, ScriptedConnection&, auto& id) {
+             SStorageAttachmentInfoLib a;
+             bool notAttached = false;
+             return q.GetStorageAttachmentForDiskAndInstance(id, "ocid1.i", a, notAttached, "");
+         },
+         true},
+        {"GetStorageAttachmentForDiskAndInstance, compartment of the instance",
+         [](Ops&, Queries& q, ScriptedConnection& c, auto& id) {
+             json_spirit::mObject instance;
+             instance["id"] = "ocid1.i";
+             instance["compartmentId"] = id;
+             c.On(HTTP_REQ_GET, "/20160918/instances/ocid1.i", ScriptedReply::Ok(NqJson::Serialize(instance)));
+             SStorageAttachmentInfoLib a;
+             bool notAttached = false;
+             return q.GetStorageAttachmentForDiskAndInstance("ocid1.v", "ocid1.i", a, notAttached, "");
+         },
+         true, 1},
+        {"GetVMInfo, instance id of the reply for its listings",
+         [](Ops&, Queries& q, ScriptedConnection& c, auto& id) {
+             json_spirit::mObject instance;
+             instance["id"] = id;
+             instance["compartmentId"] = "ocid1.c";
+             c.On(HTTP_REQ_GET, "/20160918/instances/ocid1.i", ScriptedReply::Ok(NqJson::Serialize(instance)));
+             SVMInfoLib r;
+             return q.GetVMInfo("", "ocid1.i", r, VM_PROP_VM_DISK_LIST, "");
+         },
+         true, 1},
+        {"GetBootVolumeAttachmentForInstance, instance",
+         [](Ops&, Queries& q, ScriptedConnection&, auto& id) {
+             SStorageAttachmentInfoLib a;
+             return q.GetBootVolumeAttachmentForInstance(id, "AD-1", "ocid1.c", a, "");
+         },
+         true},
+        {"GetBootVolumeAttachmentForInstance, availability domain",
+         [](Ops&, Queries& q, ScriptedConnection&, auto& id) {
+             SStorageAttachmentInfoLib a;
+             return q.GetBootVolumeAttachmentForInstance("ocid1.i", id, "ocid1.c", a, "");
+         },
+         true},
+        {"GetBootVolumeAttachmentForInstance, compartment",
+         [](Ops&, Queries& q, ScriptedConnection&, auto& id) {
+             SStorageAttachmentInfoLib a;
+             return q.GetBootVolumeAttachmentForInstance("ocid1.i", "AD-1", id, a, "");
+         },
+         true},
+        {"GetStorageAttachmentInfo, compartment",
+         [](Ops&, Queries& q, ScriptedConnection&, auto& id) {
+             std::vector<SStorageAttachmentInfoLib> l;
+             return q.GetStorageAttachmentInfo(id, "ocid1.i", l, 0, "");
+         },
+         true},
+        {"GetVnicAttachmentsInfoList, compartment",
+         [](Ops&, Queries& q, ScriptedConnection&, auto& id) {
+             std::vector<SVnicAttachmentInfoLib> l;
+             return q.GetVnicAttachmentsInfoList(id, "ocid1.i", l, "");
+         },
+         true},
+        {"GetAvailabilityDomainList, compartment",
+         [](Ops&, Queries& q, ScriptedConnection&, auto& id) {
+             std::vector<SAvailabilityDomainInfoLib> l;
+             return q.GetAvailabilityDomainList(l, 0, id, "");
+         },
+         true},
+        {"GetContainerInfoList, tenancy as the parent",
+         [](Ops&, Queries& q, ScriptedConnection& c, auto& id) {
+             c.tenancy = id;
+             std::vector<SContainerInfoLib> l;
+             return q.GetContainerInfoList(l, "", 0, "");
+         },
+         true},
+        {"GetVMInfoListForHost, compartment",
+         [](Ops&, Queries& q, ScriptedConnection&, auto& id) {
+             std::vector<SVMInfoLib> l;
+             return q.GetVMInfoListForHost(l, id, "", 0, "");
+         },
+         true},
+        {"GetTemplateInfoList, compartment",
+         [](Ops&, Queries& q, ScriptedConnection&, auto& id) {
+             std::vector<SVMInfoLib> l;
+             return q.GetTemplateInfoList(l, id, 0, 0, "");
+         },
+         true},
+        {"GetInstanceShapeList, compartment",
+         [](Ops&, Queries& q, ScriptedConnection&, auto& id) {
+             std::vector<SInstanceShapeInfoLib> l;
+             return q.GetInstanceShapeList(l, id, "");
+         },
+         true},
+        {"GetBucketListForCompartment, compartment",
+         [](Ops&, Queries& q, ScriptedConnection&, auto& id) {
+             std::vector<SStorageBucketInfoLib> l;
+             return q.GetBucketListForCompartment(l, id, 0, "");
+         },
+         true},
+        {"GetDbSystemList, compartment",
+         [](Ops&, Queries& q, ScriptedConnection&, auto& id) {
+             std::vector<SOCIDbSystemInfoLib> l;
+             return q.GetDbSystemList(l, id);
+         },
+         true},
+        {"GetDatabaseList, compartment",
+         [](Ops&, Queries& q, ScriptedConnection&, auto& id) {
+             std::vector<SOCIDatabaseInfoLib> l;
+             return q.GetDatabaseList(l, id, "ocid1.h");
+         },
+         true},
+        {"GetDatabaseList, home",
+         [](Ops&, Queries& q, ScriptedConnection&, auto& id) {
+             std::vector<SOCIDatabaseInfoLib> l;
+             return q.GetDatabaseList(l, "ocid1.c", id);
+         },
+         true},
+        {"GetDbBackupList, database",
+         [](Ops&, Queries& q, ScriptedConnection&, auto& id) {
+             std::vector<SOCIDbBackupInfoLib> l;
+             return q.GetDbBackupList(l, "ocid1.c", id);
+         },
+         true},
+        {"GetDbHomeList, system",
+         [](Ops&, Queries& q, ScriptedConnection&, auto& id) {
+             std::vector<SOCIDbHomeInfoLib> l;
+             return q.GetDbHomeList(l, "ocid1.c", id);
+         },
+         true},
+        {"GetDbNodeList, system",
+         [](Ops&, Queries& q, ScriptedConnection&, auto& id) {
+             std::vector<SOCIDbNodeInfoLib> l;
+             return q.GetDbNodeList(l, "ocid1.c", id);
+         },
+         true},
         // Queries, on the connection's tenancy.
         {"CheckConnection, tenancy",
          [](Ops&, Queries& q, ScriptedConnection& c, auto& id) {

@@ -26,10 +26,12 @@ const std::string AD_Q = "Uocm%3APHX-AD-1";
 
 using Q = COracleCloudInfrastructureQueries;
 
-// Lists for collection paths, an empty object for single resources.
+// Lists for collection paths, an empty object for single resources (an
+// instance names its compartment).
 ScriptedReply PlausibleReply(const RecordedRequest& r) {
     if (r.method == HTTP_REQ_POST) return ScriptedReply::Ok(R"({"items":[]})");
     if (r.path == "/n") return ScriptedReply::Ok("\"ns\"");
+    if (r.path == "/20160918/instances/" + I) return ScriptedReply::Ok(R"({"compartmentId":")" + C + R"("})");
     const bool list = r.path.find('?') != std::string::npos || r.path == "/20160918/regions" ||
                       r.path.find("/regionSubscriptions") != std::string::npos;
     return ScriptedReply::Ok(list ? "[]" : "{}");
@@ -142,23 +144,23 @@ TEST(OciQueryCatalogueTest, EachOperationSendsItsRequest) {
         {"GetStorageAttachmentForDiskAndInstance",
          [](Q& q) { SStorageAttachmentInfoLib a; bool n = false; q.GetStorageAttachmentForDiskAndInstance(VOL, I, a, n, R); },
          {G(3, P, api + "/instances/" + I),
-          G(3, R, api + "/volumeAttachments/?compartmentId=&volumeId=" + VOL + "&instanceId=" + I)}},
+          G(3, R, api + "/volumeAttachments/?compartmentId=" + C + "&volumeId=" + VOL + "&instanceId=" + I)}},
         // Object storage
         {"GetNamespaceForTenant", [](Q& q) { std::string ns; q.GetNamespaceForTenant(ns); }, {G(7, P, "/n")}},
         {"GetBucketListForCompartment",
          [](Q& q) { std::vector<SStorageBucketInfoLib> l; q.GetBucketListForCompartment(l, C, 0, R); },
          {G(7, P, "/n"), G(7, R, "/n/ns/b/?compartmentId=" + C)}},
-        // Database: the filter arguments go out also when empty
+        // Database
         {"GetDbSystemList", [](Q& q) { std::vector<SOCIDbSystemInfoLib> l; q.GetDbSystemList(l, C); },
          {G(4, P, api + "/dbSystems?compartmentId=" + C)}},
-        {"GetDatabaseList", [](Q& q) { std::vector<SOCIDatabaseInfoLib> l; q.GetDatabaseList(l, C, ""); },
-         {G(4, P, api + "/databases?compartmentId=" + C + "&dbHomeId=")}},
+        {"GetDatabaseList", [](Q& q) { std::vector<SOCIDatabaseInfoLib> l; q.GetDatabaseList(l, C, "home1"); },
+         {G(4, P, api + "/databases?compartmentId=" + C + "&dbHomeId=home1")}},
         {"GetDbBackupList", [](Q& q) { std::vector<SOCIDbBackupInfoLib> l; q.GetDbBackupList(l, C, "db1"); },
          {G(4, P, api + "/backups?compartmentId=" + C + "&databaseId=db1")}},
         {"GetDbHomeList", [](Q& q) { std::vector<SOCIDbHomeInfoLib> l; q.GetDbHomeList(l, C, "sys1"); },
          {G(4, P, api + "/dbHomes?compartmentId=" + C + "&dbSystemId=sys1")}},
-        {"GetDbNodeList", [](Q& q) { std::vector<SOCIDbNodeInfoLib> l; q.GetDbNodeList(l, C, ""); },
-         {G(4, P, api + "/dbNodes?compartmentId=" + C + "&dbSystemId=")}},
+        {"GetDbNodeList", [](Q& q) { std::vector<SOCIDbNodeInfoLib> l; q.GetDbNodeList(l, C, "sys1"); },
+         {G(4, P, api + "/dbNodes?compartmentId=" + C + "&dbSystemId=sys1")}},
         {"GetDatabaseInfo", [](Q& q) { SOCIDatabaseInfoLib d; q.GetDatabaseInfo(d, "db1"); },
          {G(4, P, api + "/databases/db1")}},
         {"GetDbBackupInfo", [](Q& q) { SOCIDbBackupInfoLib b; q.GetDbBackupInfo(b, "bk1"); },

@@ -145,7 +145,7 @@ TEST_F(OciQueriesTest, FailedThirdPageKeepsEarlierPagesAndSetsLastErrorByBody) {
 }
 
 TEST_F(OciQueriesTest, RepeatedPageTokenStopsAndFailsTheListing) {
-    const std::string repeated = "The service sent the same page token twice in a row: stopping the listing";
+    const std::string repeated = "The service sent a page token of this listing again: stopping the listing";
     struct Case {
         const char* name;
         bool search;
@@ -155,7 +155,8 @@ TEST_F(OciQueriesTest, RepeatedPageTokenStopsAndFailsTheListing) {
     const std::vector<Case> cases = {
         {"second page repeats the first token", false, {"t1", "t1", ""}, false},
         {"third page repeats the second token", false, {"t1", "t2", "t2", ""}, false},
-        {"an earlier token again, not in a row", false, {"t1", "t2", "t1", ""}, true},
+        {"an earlier token again, not in a row", false, {"t1", "t2", "t1", ""}, false},
+        {"search whose third page names the first token", true, {"t1", "t2", "t1", ""}, false},
         {"search whose second page repeats its token", true, {"t1", "t1", ""}, false},
     };
     for (const Case& c : cases) {
@@ -180,6 +181,27 @@ TEST_F(OciQueriesTest, RepeatedPageTokenStopsAndFailsTheListing) {
         EXPECT_EQ(c.result ? "" : repeated, q.GetLastError());
         EXPECT_EQ(!c.result, log.Contains(repeated)) << log.Text();
     }
+}
+
+// A service that pages round a cycle of tokens for ever costs one page more
+// than the cycle, not the page bound; each listing starts its own record.
+TEST_F(OciQueriesTest, PageTokenCycleStopsAfterOnePageMoreThanItsLength) {
+    size_t sent = 0;
+    conn.SetFallback([&sent](const RecordedRequest&) {
+        const std::string token = "t" + std::to_string(sent++ % 3);
+        return ScriptedReply::Ok(Regions({token.c_str()}), "opc-next-page: " + token + "\r\n");
+    });
+    LogCapture log;
+    for (int listing = 0; listing < 2; ++listing) {
+        sent = 0;
+        std::vector<SRegionInfoLib> regions;
+        EXPECT_FALSE(queries->GetRegionInfoList(regions, 0));
+        EXPECT_EQ(4u, sent);
+        EXPECT_EQ((std::vector<std::string>{"t0", "t1", "t2", "t0"}), Names(regions));
+        EXPECT_EQ("The service sent a page token of this listing again: stopping the listing", queries->GetLastError());
+    }
+    EXPECT_EQ(8u, conn.Requests().size());
+    EXPECT_EQ("/20160918/regions?page=t2", conn.Requests().back().path);
 }
 
 TEST_F(OciQueriesTest, ListingStopsAndFailsAfterAHundredThousandPages) {
@@ -329,13 +351,18 @@ public:
     }
 };
 
+// Every query that takes a region: a region the connection refuses fails
+// the call before anything is sent, also where the call reads something in
+// the current region first, and the last error names the refusal in place
+// of an earlier one.
 TEST_F(OciQueriesTest, RegionTheConnectionRefusesFailsTheCallWithNothingSent) {
     using Call = std::function<bool(COracleCloudInfrastructureQueries&, const std::string&)>;
+    const std::string i = "ocid1.instance.oc1.phx.i", v = "ocid1.volume.oc1.phx.v";
     const std::vector<std::pair<const char*, Call>> calls = {
         {"single",
-         [](auto& q, auto& region) {
+         [&](auto& q, auto& region) {
              SVMInfoLib vm;
-             return q.GetVMInfo("", "ocid1.i", vm, 0, region);
+             return q.GetVMInfo("", i, vm, 0, region);
          }},
         {"paged",
          [](auto& q, auto& region) {
@@ -348,23 +375,114 @@ TEST_F(OciQueriesTest, RegionTheConnectionRefusesFailsTheCallWithNothingSent) {
              return q.GetNetworkList(vcns, kCompartment, "", region);
          }},
         {"exists",
-         [](auto& q, auto& region) {
+         [&](auto& q, auto& region) {
              bool e = true;
-             return q.CheckIfDiskExists("ocid1.v", e, region);
+             return q.CheckIfDiskExists(v, e, region);
+         }},
+        {"compartment",
+         [](auto& q, auto& region) {
+             SContainerInfoLib c;
+             return q.GetContainerInfo("", kCompartment, c, 0, region);
+         }},
+        {"compartments",
+         [](auto& q, auto& region) {
+             std::vector<SContainerInfoLib> l;
+             return q.GetContainerInfoList(l, "", 0, region);
+         }},
+        {"host",
+         [](auto& q, auto& region) {
+             SHostInfoLib h;
+             return q.GetHostInfo("", kCompartment, h, 0, region);
+         }},
+        {"hosts",
+         [](auto& q, auto& region) {
+             std::vector<SHostInfoLib> l;
+             return q.GetHostInfoList(l, "", 0, region);
+         }},
+        {"instances",
+         [](auto& q, auto& region) {
+             std::vector<SVMInfoLib> l;
+             return q.GetVMInfoList(l, 0, region);
+         }},
+        {"instances of a compartment",
+         [](auto& q, auto& region) {
+             std::vector<SVMInfoLib> l;
+             return q.GetVMInfoListForHost(l, kCompartment, "", 0, region);
+         }},
+        {"credentials",
+         [&](auto& q, auto& region) {
+             std::string u, p;
+             return q.GetWindowsInstanceInitialCredentials(i, u, p, region);
+         }},
+        {"templates",
+         [](auto& q, auto& region) {
+             std::vector<SVMInfoLib> l;
+             return q.GetTemplateInfoListFilterByName(l, "n", kCompartment, 0, 0, region);
+         }},
+        {"template",
+         [](auto& q, auto& region) {
+             SVMInfoLib t;
+             return q.GetTemplateInfo("ocid1.image.oc1.phx.m", t, region);
+         }},
+        {"shapes",
+         [](auto& q, auto& region) {
+             std::vector<SInstanceShapeInfoLib> l;
+             return q.GetInstanceShapeList(l, kCompartment, region);
+         }},
+        {"VNIC attachments",
+         [&](auto& q, auto& region) {
+             std::vector<SVnicAttachmentInfoLib> l;
+             return q.GetVnicAttachmentsInfoList(kCompartment, i, l, region);
+         }},
+        {"VNIC",
+         [](auto& q, auto& region) {
+             SVNicInfoLib n;
+             return q.GetVNicInfolib("ocid1.vnic.oc1.phx.n", n, region);
+         }},
+        {"disk",
+         [&](auto& q, auto& region) {
+             SDiskInfoLib d;
+             return q.GetDiskInfo(v, d, 0, region);
+         }},
+        {"volume attachments",
+         [&](auto& q, auto& region) {
+             std::vector<SStorageAttachmentInfoLib> l;
+             return q.GetStorageAttachmentInfo(kCompartment, i, l, 0, region);
+         }},
+        {"boot volume attachment",
+         [&](auto& q, auto& region) {
+             SStorageAttachmentInfoLib a;
+             return q.GetBootVolumeAttachmentForInstance(i, "AD-1", kCompartment, a, region);
+         }},
+        // The instance is read in the current region before the listing.
+        {"attachment of a volume to an instance",
+         [&](auto& q, auto& region) {
+             SStorageAttachmentInfoLib a;
+             bool notAttached = false;
+             return q.GetStorageAttachmentForDiskAndInstance(v, i, a, notAttached, region);
+         }},
+        // The namespace is read in the current region before the listing.
+        {"buckets",
+         [](auto& q, auto& region) {
+             std::vector<SStorageBucketInfoLib> l;
+             return q.GetBucketListForCompartment(l, kCompartment, 0, region);
          }},
     };
     for (const auto& call : calls) {
-        SCOPED_TRACE(call.first);
-        RegionCheckingConnection connection(&parser);
-        COracleCloudInfrastructureQueries q(&connection, &parser);
-        connection.SetFallback([](const RecordedRequest&) { return ScriptedReply::Ok("[]"); });
-        LogCapture log;
-        EXPECT_FALSE(call.second(q, "evil.example.com"));
-        EXPECT_TRUE(connection.Requests().empty());
-        EXPECT_EQ(kHome, connection.getRegion());
-        EXPECT_EQ("Refusing region [evil.example.com]: the connection does not take it", q.GetLastError());
-        EXPECT_TRUE(log.Contains("Refusing region [evil.example.com]")) << log.Text();
-        EXPECT_FALSE(log.Contains("Region set to"));
+        for (const std::string region : {"evil.example.com", "uk-london-1.x", "."}) {
+            SCOPED_TRACE(std::string(call.first) + " " + region);
+            RegionCheckingConnection connection(&parser);
+            COracleCloudInfrastructureQueries q(&connection, &parser);
+            connection.SetFallback([](const RecordedRequest&) { return ScriptedReply::Ok("[]"); });
+            q.SetLastError("an earlier failure");
+            LogCapture log;
+            EXPECT_FALSE(call.second(q, region));
+            EXPECT_TRUE(connection.Requests().empty()) << ::testing::PrintToString(connection.Described());
+            EXPECT_EQ(kHome, connection.getRegion());
+            EXPECT_EQ("Refusing region [" + region + "]: the connection does not take it", q.GetLastError());
+            EXPECT_TRUE(log.Contains("Refusing region [" + region + "]")) << log.Text();
+            EXPECT_FALSE(log.Contains("Region set to"));
+        }
     }
 }
 

@@ -159,23 +159,33 @@ TEST(ClassicConversionTest, VolumeNameFallBacks) {
     EXPECT_EQ(disk.strDescription, "data");
 }
 
+// A size text gives its bytes; a negative one leaves the member as it was
+// and one beyond 64 bits gives the largest value, each with a log line; a
+// text that is no number fails the parse.
 TEST(ClassicConversionTest, SizeTexts) {
     const uint64_t kMax = std::numeric_limits<uint64_t>::max();
+    const std::string negative = "Negative size in [size]: the size is left as it was";
+    const std::string clamped = "Size in [size] does not fit in 64 bits of bytes: using 18446744073709551615";
     struct Case {
         const char* size;
         bool ok;
         uint64_t bytes;
+        std::string logged;  // the line logged for each record, "" for none
     } cases[] = {
-        {"10737418240", true, 10737418240ull},
-        {"", true, 77},  // unchanged
-        {"0", true, 0},
-        {"18446744073709551615", true, kMax},
-        {"99999999999999999999999", true, kMax},
-        {"10G", false, 77},
-        {"-1", false, 77},
-        {"+1", false, 77},
-        {" 1", false, 77},
-        {"1.5", false, 77},
+        {"10737418240", true, 10737418240ull, ""},
+        {"", true, 77, ""},  // unchanged
+        {"0", true, 0, ""},
+        {"18446744073709551615", true, kMax, ""},
+        {"18446744073709551616", true, kMax, clamped},
+        {"99999999999999999999999", true, kMax, clamped},
+        {"-1", true, 77, negative},
+        {"-18446744073709551616", true, 77, negative},
+        {"10G", false, 77, "Exception parsing json object - size text"},
+        {"-", false, 77, "Exception parsing json object - size text"},
+        {"--1", false, 77, "Exception parsing json object - size text"},
+        {"+1", false, 77, "Exception parsing json object - size text"},
+        {" 1", false, 77, "Exception parsing json object - size text"},
+        {"1.5", false, 77, "Exception parsing json object - size text"},
     };
     COracleCloudParser parser;
     for (const auto& c : cases) {
@@ -197,9 +207,10 @@ TEST(ClassicConversionTest, SizeTexts) {
         EXPECT_EQ(snap.ullSize, c.bytes) << c.size;
         EXPECT_EQ(snap.strVolume, c.ok ? "v" : "") << c.size;
 
-        EXPECT_EQ(log.Lines().size(), c.ok ? 0u : 2u) << c.size << "\n" << log.Text();
-        if (!c.ok) {
-            EXPECT_TRUE(log.Contains("Exception parsing json object - size text")) << log.Text();
+        EXPECT_EQ(log.Lines().size(), c.logged.empty() ? 0u : 2u) << c.size << "\n" << log.Text();
+        for (const auto& line : log.Lines()) {
+            EXPECT_EQ(0, line.level) << c.size;
+            EXPECT_EQ(0u, line.text.find(c.logged)) << c.size << "\n" << log.Text();
         }
     }
 }

@@ -3,6 +3,7 @@
 // value model gives: the same answer, the same records, for any text.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,7 @@ TEST(OciListingFromDocument, EveryMemberReadsAsInTheValueModel) {
         R"([{"cpuCoreCount": 9223372036854775808, "listenerPort": 18446744073709551615, "nodeCount": -9223372036854775808}])",
         R"([{"cpuCoreCount": 2147483647.5, "listenerPort": -0, "nodeCount": 1.7976931348623157e308}])",
         R"([{"cpuCoreCount": -2147483648.9, "listenerPort": 1e-400, "nodeCount": -1e-400}])",
+        R"([{"cpuCoreCount": 1e400, "listenerPort": -1e400, "nodeCount": 2e308}])",
     };
     for (const std::string& text : dbSystems) ExpectSameListing<SOCIDbSystemInfoLib>(text);
 
@@ -173,8 +175,16 @@ TEST(OciListingFromDocument, EveryMemberReadsAsInTheValueModel) {
     const std::string volumes[] = {
         R"([{"sizeInMBs": 2048, "sizeInGBs": 1}, {"sizeInGBs": 50}, {"sizeInMBs": 0, "sizeInGBs": 3.5}])",
         R"([{"sizeInGBs": 4294967296}, {"sizeInMBs": -1}, {"sizeInGBs": "50"}])",
+        // Beyond the range of double: the fast reading leaves them to the value model.
+        R"([{"sizeInGBs": 1e400}, {"sizeInMBs": -1e400}, {"sizeInGBs": 1e309, "id": "x"}])",
+        "[{\"sizeInMBs\": 1" + std::string(400, '0') + "}]",
     };
     for (const std::string& text : volumes) ExpectSameListing<SDiskInfoLib>(text);
+    COracleCloudInfrastructureParser own;
+    std::vector<SDiskInfoLib> huge;
+    ASSERT_TRUE(static_cast<COracleCloudParser&>(own).ParseList(volumes[3], huge));
+    ASSERT_EQ(huge.size(), 1u);
+    EXPECT_EQ(huge[0].ullSizeInBytes, std::numeric_limits<uint64_t>::max());
 
     const std::string backups[] = {
         R"([{"timeCreated": "2021-02-03T04:05:06.789Z", "sizeInMBs": 10, "bootVolumeId": "b"}])",

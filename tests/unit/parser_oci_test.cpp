@@ -7,8 +7,10 @@
 
 #include "parsing/OracleCloudInfrastructureParser.h"
 #include "support/ConversionRows.h"
+#include "support/TestSupport.h"
 
 using namespace OracleCloudSDKWrapper;
+using namespace ocsdk_test;
 
 namespace {
 
@@ -145,26 +147,65 @@ TEST_F(OciParserTest, InstanceMembersOfAnotherTypeReadAsEmpty) {
     EXPECT_TRUE(vm.vecVnics[0].strSubnetId.empty());
 }
 
-TEST_F(OciParserTest, VolumeSizeComesFromMegabytesFirst) {
+// The size members: bytes of a volume from megabytes or else gigabytes, a
+// backup's megabytes as sent. A negative size leaves the member as it was,
+// one whose bytes do not fit in 64 bits gives the largest value; each is
+// logged.
+TEST_F(OciParserTest, SizesComeFromMegabytesFirstAndStayInRange) {
+    const uint64_t kMax = std::numeric_limits<uint64_t>::max();
+    const std::string negative = "Negative size in [%s]: the size is left as it was";
+    const std::string clamped = "Size in [%s] does not fit in 64 bits of bytes: using 18446744073709551615";
+    auto line = [](const std::string& form, const char* key) {
+        return form.substr(0, form.find("%s")) + key + form.substr(form.find("%s") + 2);
+    };
     struct Case {
         const char* sizes;
         uint64_t bytes;
+        std::string logged;
+        bool backup = false;  // the volume backup's megabytes rather than the volume's bytes
     };
     const Case cases[] = {
-        {R"("sizeInMBs": 51200, "sizeInGBs": 50)", 53687091200ull},
-        {R"("sizeInMBs": 51200, "sizeInGBs": 1)", 53687091200ull},
-        {R"("sizeInMBs": 0, "sizeInGBs": 50)", 53687091200ull},
-        {R"("sizeInGBs": 50)", 53687091200ull},
-        {R"("sizeInGBs": 32768)", 35184372088832ull},
-        {R"("sizeInMBs": "51200", "sizeInGBs": 2)", 2147483648ull},
-        // A digit run beyond int is clamped by the reader, not overflowed.
-        {R"("sizeInGBs": 99999999999999999999)", 2147483647ull << 30},
-        {R"("sizeInGBs": 16.7)", 16ull << 30},
-        {"\"a\": 1", 0},
+        {R"("sizeInMBs": 51200, "sizeInGBs": 50)", 53687091200ull, ""},
+        {R"("sizeInMBs": 51200, "sizeInGBs": 1)", 53687091200ull, ""},
+        {R"("sizeInMBs": 0, "sizeInGBs": 50)", 53687091200ull, ""},
+        {R"("sizeInGBs": 50)", 53687091200ull, ""},
+        {R"("sizeInGBs": 32768)", 35184372088832ull, ""},
+        {R"("sizeInMBs": "51200", "sizeInGBs": 2)", 2147483648ull, ""},
+        {R"("sizeInGBs": 16.7)", 16ull << 30, ""},
+        {R"("sizeInGBs": 4294967296)", 1ull << 62, ""},
+        {"\"a\": 1", 0, ""},
+        // The last megabyte that fits, and the first that does not.
+        {R"("sizeInMBs": 17592186044415)", kMax - (1ull << 20) + 1, ""},
+        {R"("sizeInMBs": 17592186044416)", kMax, line(clamped, "sizeInMBs")},
+        {R"("sizeInGBs": 99999999999999999999)", kMax, line(clamped, "sizeInGBs")},
+        {R"("sizeInMBs": -5, "sizeInGBs": 50)", 77, line(negative, "sizeInMBs")},
+        {R"("sizeInGBs": -1)", 77, line(negative, "sizeInGBs")},
+        {R"("sizeInGBs": -9223372036854775808)", 77, line(negative, "sizeInGBs")},
+        {R"("sizeInMBs": 1024)", 1024, "", true},
+        {R"("sizeInMBs": -5)", 77, line(negative, "sizeInMBs"), true},
+        {R"("sizeInMBs": 18446744073709551616)", kMax, line(clamped, "sizeInMBs"), true},
     };
     for (const Case& c : cases) {
-        SDiskInfoLib disk = Parse<SDiskInfoLib>(std::string("{") + c.sizes + "}");
-        EXPECT_EQ(disk.ullSizeInBytes, c.bytes) << c.sizes;
+        SCOPED_TRACE(c.sizes);
+        const std::string text = std::string("{") + c.sizes + "}";
+        LogCapture log;
+        uint64_t got = 0;
+        if (c.backup) {
+            SSnapshotInfoLib backup;
+            backup.ullSize = 77;
+            EXPECT_TRUE(base.ParseObject(text, backup));
+            got = backup.ullSize;
+        } else {
+            SDiskInfoLib disk;
+            disk.ullSizeInBytes = 77;
+            EXPECT_TRUE(base.ParseObject(text, disk));
+            got = disk.ullSizeInBytes;
+        }
+        EXPECT_EQ(got, c.bytes);
+        EXPECT_EQ(log.Lines().size(), c.logged.empty() ? 0u : 1u) << log.Text();
+        if (!c.logged.empty()) {
+            EXPECT_TRUE(log.Contains(c.logged)) << log.Text();
+        }
     }
 }
 
