@@ -263,13 +263,26 @@ TYPED_TEST(ClassicStacksE2E, DeployPostsTheLaunchPlanAndWaitsUntilRunning) {
 
 TYPED_TEST(ClassicStacksE2E, EndStateWaitStopsOnErrorAndAtTheTimeout) {
     ASSERT_TRUE(this->ConnectCompute());
-    this->ServeLaunch("/launchplan/", {"starting", "error"});
     LogCapture log;
-    SVMInfoLib vm = this->Vm();
-    EXPECT_FALSE(this->ops->DeployVM(vm, "/Compute-x/images/custom"));
+    SVMInfoLib vm;
+    // States are compared without regard to case.
+    for (const char* failed : {"error", "Error", "ERROR"}) {
+        SCOPED_TRACE(failed);
+        this->cloud.ClearRequests();
+        log.Clear();
+        this->ServeLaunch("/launchplan/", {"starting", failed});
+        vm = this->Vm();
+        EXPECT_FALSE(this->ops->DeployVM(vm, "/Compute-x/images/custom"));
+        EXPECT_EQ(this->Polls(), 2u);
+        EXPECT_TRUE(log.Contains("Error waiting for status to reach end state for [vm1]")) << log.Text();
+        EXPECT_EQ(vm.strId, kVmId);  // the new instance stays reachable
+    }
+    this->cloud.ClearRequests();
+    this->ServeLaunch("/launchplan/", {"starting", "Running"});
+    vm = this->Vm();
+    EXPECT_TRUE(this->ops->DeployVM(vm, "OL_7.2"));
     EXPECT_EQ(this->Polls(), 2u);
-    EXPECT_TRUE(log.Contains("Error waiting for status to reach end state for [vm1]")) << log.Text();
-    EXPECT_EQ(vm.strId, kVmId);  // the new instance stays reachable
+    EXPECT_EQ(vm.strLifecycleState, "running");
 
     // 5 s between polls, more than 12 s after the start at the third.
     this->cloud.ClearRequests();
@@ -426,17 +439,21 @@ TYPED_TEST(ClassicStacksE2E, ExpiredAnswerOfAPlatformServiceIsAPlainFailure) {
 
 TYPED_TEST(ClassicStacksE2E, TerminalErrorStopsOnlyTheCurrentWait) {
     ASSERT_TRUE(this->ConnectCompute());
-    this->ServeLaunch("/launchplan/", {"terminal_error"});
     this->ops->SetOperationTimeout(12);
-    LogCapture log;
-    SVMInfoLib vm = this->Vm();
-    EXPECT_FALSE(this->ops->DeployVM(vm, "OL_7.2"));
-    if (TypeParam::kStopsOnTerminalError) {
-        EXPECT_EQ(this->Polls(), 1u);
-        EXPECT_TRUE(log.Contains("Error waiting for status to reach end state for [vm1]")) << log.Text();
-    } else {
-        EXPECT_EQ(this->Polls(), 3u);
-        EXPECT_TRUE(log.Contains("Timeout waiting for status end state for  [vm1]")) << log.Text();
+    for (const char* state : {"terminal_error", "Terminal_Error"}) {
+        SCOPED_TRACE(state);
+        this->cloud.ClearRequests();
+        this->ServeLaunch("/launchplan/", {state});
+        LogCapture log;
+        SVMInfoLib vm = this->Vm();
+        EXPECT_FALSE(this->ops->DeployVM(vm, "OL_7.2"));
+        if (TypeParam::kStopsOnTerminalError) {
+            EXPECT_EQ(this->Polls(), 1u);
+            EXPECT_TRUE(log.Contains("Error waiting for status to reach end state for [vm1]")) << log.Text();
+        } else {
+            EXPECT_EQ(this->Polls(), 3u);
+            EXPECT_TRUE(log.Contains("Timeout waiting for status end state for  [vm1]")) << log.Text();
+        }
     }
 }
 

@@ -169,6 +169,24 @@ TEST_F(ClassicStorageE2ETest, OneVolumeFromCreationToDeletion) {
     for (const auto& v : s.volumes) EXPECT_TRUE(v.name != volume || v.gone);
 }
 
+// The service reports a volume that failed as "Error": the creation's wait
+// stops at the first poll that shows it, not at the operation timeout.
+TEST_F(ClassicStorageE2ETest, VolumeThatFailsInTheCloudEndsItsWaitAtOnce) {
+    ChangeLifecycle([](ClassicLifecycleOptions& o) {
+        o.pollsPerStep = 1;
+        o.volumeEndState = "error";
+    });
+    SDiskInfoLib disk;
+    disk.strName = "failing";
+    disk.ullSizeInBytes = kGB;
+    LogCapture log;
+    EXPECT_FALSE(ops->CreateVolume(disk, ""));
+    EXPECT_EQ(disk.strFullName, Name("failing"));  // still reachable
+    EXPECT_EQ(tenancy->Count("GetStorageVolume"), 1);
+    EXPECT_EQ(clock.SleepsMs(), std::vector<uint64_t>(1, 5000));
+    EXPECT_TRUE(log.Contains("Error waiting for status to reach end state for [failing]")) << log.Text();
+}
+
 // ---- platform services ----
 
 class ClassicPlatformJobsE2ETest : public ClassicServicesE2ETest {

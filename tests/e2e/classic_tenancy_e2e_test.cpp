@@ -333,7 +333,7 @@ TEST_F(ClassicTenancyE2ETest, VolumeLifecycleAdvancesPerPollAndEndsIn404) {
         "storage/volume/",
         "{\"size\": \"1G\", \"properties\": [\"/oracle/public/storage/default\"], \"name\": \"" + Name("data2") + "\"}",
         response));
-    EXPECT_EQ(Object<SDiskInfoLib>(*compute, "storage/volume" + Name("data2")).strStatus, "error");
+    EXPECT_EQ(Object<SDiskInfoLib>(*compute, "storage/volume" + Name("data2")).strStatus, "Error");
 }
 
 TEST_F(ClassicTenancyE2ETest, LaunchedInstanceRunsThenGetsItsAddress) {

@@ -378,7 +378,8 @@ struct ClassicLifecycleOptions {
     int deletePolls = 2;   // reads that still show a deleted object
     int ipPolls = 1;       // reads of a running instance before its IP is filled
     // Where a new object ends; another value ("error", "terminal_error")
-    // makes the creation fail in the cloud after it was accepted.
+    // makes the creation fail in the cloud after it was accepted. A volume
+    // fails as "Error", the service's own spelling.
     std::string instanceEndState = "running";
     std::string volumeEndState = "Online";
     std::string snapshotEndState = "completed";

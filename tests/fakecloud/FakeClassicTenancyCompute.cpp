@@ -318,7 +318,7 @@ void writeVolume(const Call& call, JsonOut& out, const ClassicVolume& v) {
         .Null("snapshot_account")
         .Null("machineimage_name")
         .Str("platform", v.bootable ? "linux" : "")
-        .Str("status_detail", v.state == "error" ? "Volume creation failed" : "")
+        .Str("status_detail", v.state == "Error" ? "Volume creation failed" : "")
         .Str("status_timestamp", "2023-06-01T10:00:00Z")
         .Str("storage_pool", "/uscom-central-1/chi1-opc-c10r310-zfs-1-v1/storagepool/iscsi")
         .Bool("managed", true)
@@ -833,7 +833,9 @@ Reply createVolume(Call& call, const std::string& container) {
             return BadRequest("Image list " + imagelist + " does not exist");
         v.bootable = true;
     }
-    Start(v, "Initializing", {call.options.volumeEndState}, call.options.pollsPerStep);
+    // The service writes a failed volume's status capitalised.
+    const std::string end = call.options.volumeEndState == "error" ? "Error" : call.options.volumeEndState;
+    Start(v, "Initializing", {end}, call.options.pollsPerStep);
     return created(call, call.state.volumes, v, writeVolume);
 }
 

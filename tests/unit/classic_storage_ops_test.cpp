@@ -92,12 +92,16 @@ TEST_F(ClassicStorageOpsTest, CreateVolumeBodyAndWait) {
 
 TEST_F(ClassicStorageOpsTest, CreatedVolumeStaysNamedWhenItsWaitFails) {
     conn.On(HTTP_REQ_POST, "storage/volume/", ScriptedReply::Ok(Volume(kVolume, "Initializing")));
-    conn.OnGet(kVolumePath, ScriptedReply::Ok(Volume(kVolume, "error")));
+    // The service writes a failed volume's status "Error": the wait stops at
+    // the first poll, not at the timeout.
+    conn.OnGet(kVolumePath, ScriptedReply::Ok(Volume(kVolume, "Error")));
     SDiskInfoLib disk;
     disk.strName = "vol1";
     EXPECT_FALSE(ops->CreateVolume(disk, ""));
     EXPECT_EQ(disk.strFullName, kVolume);
     EXPECT_EQ(disk.strStatus, "Initializing");
+    EXPECT_EQ(Requests(), (std::vector<std::string>{"POST storage/volume/", "GET " + kVolumePath}));
+    EXPECT_EQ(clock.SleepsMs().size(), 1u);
 
     // A refused POST keeps the service's message and waits on nothing.
     conn.ClearRequests();
