@@ -149,7 +149,7 @@ bool TraverseClassicNames(const Call& call, const std::string& root, int levels,
     for (;;) {
         for (const std::string& name : current) {
             std::string path;
-            if (!TraversalPath(call.at, base, name, path)) continue;
+            if (!TraversalPath(call.at.LogOnly(), base, name, path)) continue;
             if (!call.self.GetListFromLink(path, names)) call.Error("failed to traverse children for [%s] ", path);
         }
         if (--levels == 0) return true;
@@ -188,11 +188,14 @@ Lookup FindClassicMachine(const Call& call, const char* collection, const std::s
 
 // The IP address, and by mask the disks with their snapshots. False when the
 // attachments cannot be read or the snapshot step fails; a volume that
-// cannot be read is logged and its disk kept as the attachment names it.
+// cannot be read is logged and its disk kept as the attachment names it. An
+// instance without a usable vcable skips its address step.
 template <typename Call>
 bool FillClassicInstanceDetails(const Call& call, SVMInfoLib& vm, UINT64 mask) {
     std::vector<SIPAssociationLib> ips;
-    if (call.self.GetIPAssocation(vm.strVcableId, ips, mask) && !ips.empty()) vm.strIpAddress = ips.front().strIp;
+    if ((mask == 0 || CheckNames(call.at.LogOnly(), NameRule::kClassicName, {vm.strVcableId}, true)) &&
+        call.self.GetIPAssocation(vm.strVcableId, ips, mask) && !ips.empty())
+        vm.strIpAddress = ips.front().strIp;
     if (!(mask & VM_PROP_VM_DISK_LIST)) return true;
     vm.vecDisks.clear();
     std::vector<SStorageAttachmentInfoLib> attachments;

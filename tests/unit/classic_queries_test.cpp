@@ -391,6 +391,41 @@ TEST_F(ClassicQueriesTest, NamesTraversalSkipsFailedListings) {
     EXPECT_TRUE(log.Contains("failed to traverse children for [instance/Compute-acme/] "));
 }
 
+// A refusal the call steps over is logged, and the last error stays what it
+// was; one that fails the call sets it.
+TEST_F(ClassicQueriesTest, RefusalsThatTheCallGoesOnFromLeaveTheLastError) {
+    conn.OnGet("instance/", ScriptedReply::Ok(Directory({"/../../authenticate/", "/Compute-acme/"})));
+    conn.OnGet("instance/Compute-acme/", ScriptedReply::Ok(Directory({"/Compute-acme/jdoe/"})));
+    q.SetLastError("before");
+    std::vector<std::string> names;
+    EXPECT_TRUE(q.GetResourceNamesFromURITraversal("instance", 2, names));
+    EXPECT_EQ((std::vector<std::string>{"/Compute-acme/jdoe/"}), names);
+    EXPECT_EQ((std::vector<std::string>{"instance/", "instance/Compute-acme/"}), conn.Paths());
+    EXPECT_TRUE(log.Contains("Refusing identifier [..%2F..%2Fauthenticate%2F]")) << log.Text();
+    EXPECT_EQ("before", q.GetLastError());
+
+    // An instance without a vcable has no address step; its details are read.
+    conn.ClearRequests();
+    log.Clear();
+    conn.OnGet("instance/Compute-acme/jdoe/web1/9d1/",
+               ScriptedReply::Ok(Listing({InstanceJson(kInstance, "running", "", "")})));
+    conn.OnGet("storage/attachment/Compute-acme/?instance_name=/Compute-acme/jdoe/web1/9d1/",
+               ScriptedReply::Ok(Listing({})));
+    SVMInfoLib vm;
+    EXPECT_TRUE(q.GetVMInfo("", kInstance, vm, VM_PROP_VM_DISK_LIST, ""));
+    EXPECT_EQ((std::vector<std::string>{"instance/Compute-acme/jdoe/web1/9d1/",
+                                        "storage/attachment/Compute-acme/?instance_name=/Compute-acme/jdoe/web1/9d1/"}),
+              conn.Paths());
+    EXPECT_TRUE(log.Contains("Refusing an empty identifier")) << log.Text();
+    EXPECT_EQ("before", q.GetLastError());
+
+    // Asked for directly, the empty vcable fails the call and sets it.
+    std::string empty;
+    std::vector<SIPAssociationLib> ips;
+    EXPECT_FALSE(q.GetIPAssocation(empty, ips, VM_PROP_VM_DISK_LIST));
+    EXPECT_NE("before", q.GetLastError());
+}
+
 // ---- instance lookups and details by mask ----
 
 class ClassicVMInfoTest : public ClassicQueriesTest {
