@@ -36,9 +36,11 @@ std::vector<std::string> AccountPieces(const std::string& account);
 int NextAttachmentIndex(const std::vector<SStorageAttachmentInfoLib>& attachments);
 // Lowest disk slot 1 to 10 that no disk holds, 0 when all are held.
 int LowestFreeDiskSlot(const std::vector<SDiskInfoLib>& disks);
-// The request path of a job-status URL: a relative one unchanged, an
-// absolute one by its path when its scheme, host and port are the server's.
-// Any other URL is refused.
+// The request path of a job-status URL, on the server the connection puts
+// in front: a relative one unchanged; one with a leading "/", or an absolute
+// one whose scheme, host and port are the server's, by its path below the
+// server's own path. Trailing line-end characters are dropped. Any other
+// URL is refused.
 bool ClassicJobPath(const Refusals& at, const std::string& server, const std::string& url, std::string& path);
 // A collection of the domain in the platform services' instance management API.
 std::string ClassicManagementPath(const std::string& domain, const char* collection);

@@ -513,28 +513,54 @@ TYPED_TEST(ClassicStacksE2E, OrchestrationDeployAndTheInstanceItLaunched) {
     }
 }
 
+// Every location form the backup accepts is read back by the job-status
+// query through the connection, which addresses its own server once.
 TYPED_TEST(ClassicStacksE2E, BackupJobLocationOnTheOwnServerOnly) {
     ASSERT_TRUE(this->ConnectPaaS());
     const std::string db1 = "/paas/service/dbcs/api/v1.1/instances/" + this->cloud.account().identityDomain + "/db1";
-    const std::string job = FakeClassicCloud::PaasEndpoint() + db1 + "/backups/job/7";
-    this->cloud.RoutePaaS("POST", db1 + "/backups/", [job](const RecordedRequest&, const Captures&) {
-        return Reply::Json(202, "").Header("Location", job);
+    const std::string jobPath = db1 + "/status/backup/job/7";
+    this->cloud.RoutePaaS("GET", jobPath, [](const RecordedRequest&, const Captures&) {
+        return Reply::Json(200, R"({"job_status": "Succeeded", "message": ["Database backup completed with [T7]"]})");
     });
-    SOracleDBInstanceInfoLib db;
-    db.strServiceName = "db1";
-    std::string response, location;
-    ASSERT_TRUE(TypeParam::Backup(*this->ops, db, response, location));
-    EXPECT_EQ(this->Sent().at(0).body, "{}");
-    EXPECT_EQ(location, TypeParam::kJobLocationKeepsLineEnd ? job + "\r\n" : job);
+    const std::string host = FakeClassicCloud::kPaasHost;
+    for (const std::string& job : {FakeClassicCloud::PaasEndpoint() + jobPath, "HTTPS://" + host + ":443" + jobPath,
+                                   jobPath, jobPath.substr(1)}) {
+        SCOPED_TRACE(job);
+        this->cloud.ClearRequests();
+        this->cloud.Enqueue(Reply::Json(202, "").Header("Location", job), "POST", db1 + "/backups/");
+        SOracleDBInstanceInfoLib db;
+        db.strServiceName = "db1";
+        std::string response, location;
+        ASSERT_TRUE(TypeParam::Backup(*this->ops, db, response, location));
+        EXPECT_EQ(this->Sent().at(0).body, "{}");
+        EXPECT_EQ(location, TypeParam::kJobLocationKeepsLineEnd ? job + "\r\n" : job);
+        std::string status;
+        EXPECT_TRUE(TypeParam::JobStatus(*this->queries, location, status));
+        EXPECT_EQ(status, "Succeeded");
+        EXPECT_EQ(this->Targets(), (std::vector<std::string>{"POST " + db1 + "/backups/", "GET " + jobPath}));
+    }
 
-    // A job on another host is never handed on.
+    // A job on another host is never handed on; the service has started
+    // it all the same, so the backup answers true, as without a location.
     this->cloud.Enqueue(Reply::Json(202, "").Header("Location", "https://elsewhere.example.com/job/7"), "POST",
                         db1 + "/backups/");
-    location = "before";
-    EXPECT_FALSE(TypeParam::Backup(*this->ops, db, response, location));
-    EXPECT_EQ(location, "before");
-    EXPECT_NE(this->ops->GetLastError().find("not on the connection's server"), std::string::npos)
-        << this->ops->GetLastError();
+    this->ops->SetLastError("before");
+    LogCapture log;
+    SOracleDBInstanceInfoLib db;
+    db.strServiceName = "db1";
+    std::string response, location = "before";
+    EXPECT_TRUE(TypeParam::Backup(*this->ops, db, response, location));
+    EXPECT_EQ(location, "");
+    EXPECT_TRUE(
+        log.Contains("Refusing job status URL [https://elsewhere.example.com/job/7]: not on the "
+                     "connection's server"))
+        << log.Text();
+    EXPECT_EQ(this->ops->GetLastError(), "before");
+    // The query keeps refusing it, unsent.
+    this->cloud.ClearRequests();
+    std::string status;
+    EXPECT_FALSE(TypeParam::JobStatus(*this->queries, "https://elsewhere.example.com/job/7", status));
+    EXPECT_TRUE(this->Sent().empty());
 }
 
 // --- The legacy stack's own forms -------------------------------------------

@@ -500,15 +500,34 @@ TEST_F(ClassicPaaSOpsTest, JobLocationsOnlyOnTheConnectionsServer) {
         {"https://dbaas.oraclecloud.com", false},
         {"paas/job 1", false},
     };
+    // The service has taken the job in every case: true, so that a caller
+    // does not start a second one; a location on another server is not
+    // handed on but logged, and the last error stays as it was.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.location);
         conn.Replace(HTTP_REQ_POST, path, Accepted(c.location));
-        ops->SetLastError("");
+        ops->SetLastError("before");
+        LogCapture log;
         std::string response, job = "untouched";
-        EXPECT_EQ(ops->BackupDBInstance(Database(), SPaaSBackupRestoreOptionsLib(), response, job), c.accepted);
-        EXPECT_EQ(job, c.accepted ? c.location : "untouched");
-        EXPECT_EQ(ops->GetLastError().empty(), c.accepted);
+        EXPECT_TRUE(ops->BackupDBInstance(Database(), SPaaSBackupRestoreOptionsLib(), response, job));
+        EXPECT_EQ(job, c.accepted ? c.location : "");
+        EXPECT_EQ(ops->GetLastError(), "before");
+        EXPECT_EQ(log.Contains("Refusing job status URL ["), !c.accepted) << log.Text();
     }
+    // The Error line names the refused URL; the Java restore's "target_uri"
+    // follows the same rule.
+    const std::string foreign = "https://evil.example.com/paas/api/v1.1/activitylog/dom/job/9";
+    conn.Replace(HTTP_REQ_POST, kJavaPath + "restoredbackups/",
+                 ScriptedReply::Ok(R"({"target_uri":")" + foreign + "\"}"));
+    SJavaInstanceInfoLib java;
+    java.strServiceName = "java1";
+    LogCapture log;
+    std::string response, job = "untouched";
+    EXPECT_TRUE(ops->RestoreJavaInstance(java, SPaaSBackupRestoreOptionsLib(), response, job));
+    EXPECT_EQ(job, "");
+    EXPECT_TRUE(log.Contains("Refusing job status URL [" + foreign + "]: not on the connection's server"))
+        << log.Text();
+    EXPECT_EQ(ops->GetLastError(), "before");
 }
 
 TEST(ResponseHeaderTest, HeaderValue) {

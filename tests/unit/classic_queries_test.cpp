@@ -782,6 +782,13 @@ TEST_F(JobStatusTest, DatabaseJobFromRelativeAndOwnServerURLs) {
         {"https://dbaas.example.com", "https://dbaas.example.com/paas/job/2?x=1", "paas/job/2?x=1"},
         {"dbaas.example.com/", "HTTPS://DBaaS.Example.com:443/paas/job/3", "paas/job/3"},
         {"https://dbaas.example.com:8443/api/", "https://dbaas.example.com:8443/api/paas/job/4", "paas/job/4"},
+        // A leading "/" names the path from the server's root: the server
+        // is addressed once, never as "https://host//paas/...".
+        {"https://dbaas.example.com", "/paas/job/5", "paas/job/5"},
+        {"https://dbaas.example.com:8443/api/", "/api/paas/job/6", "paas/job/6"},
+        // The line end the legacy operations keep from the header.
+        {"https://dbaas.example.com", "/paas/job/7\r\n", "paas/job/7"},
+        {"https://dbaas.example.com", "https://dbaas.example.com/paas/job/8\r\n", "paas/job/8"},
     };
     for (const Case& c : cases) {
         conn.SetServer(c.server);
@@ -804,6 +811,7 @@ TEST_F(JobStatusTest, ForeignOrMalformedURLsAreRefusedUnsent) {
         "https://dbaas.example.com.evil.example.net/paas/job/1",
         "//evil.example.net/paas/job/1",
         "https://dbaas.example.com/",
+        "/",
         "paas/job/1\r\nX-Injected: 1",
         "paas/job 1",
         "",
@@ -824,6 +832,7 @@ TEST_F(JobStatusTest, ForeignOrMalformedURLsAreRefusedUnsent) {
     conn.SetServer("https://dbaas.example.com/api");
     SOracleJobInfoLib job;
     EXPECT_FALSE(q.QueryBackupRestoreJobStatus("https://dbaas.example.com/apix/job/1", job));
+    EXPECT_FALSE(q.QueryBackupRestoreJobStatus("/apix/job/1", job));
     EXPECT_TRUE(conn.Requests().empty());
 }
 
