@@ -160,10 +160,9 @@ mObject JavaBackupBody(const Options& options) {
 }
 
 mObject JavaRestoreBody(const Options& options) {
-    // "forcScaleIn" is the service's own spelling.
     return OptionsBody(
         options, {Text("backupId", &Options::strBackupId), Text("notes", &Options::strNotes),
-                  Flag("forcScaleIn", &Options::bForceScaleIn), Flag("pauseOTD", &Options::bPauseOTD),
+                  Flag("forceScaleIn", &Options::bForceScaleIn), Flag("pauseOTD", &Options::bPauseOTD),
                   Flag("resetBinaries", &Options::bResetBinaries), Flag("restoreConfig", &Options::bRestoreConfig)});
 }
 

@@ -343,7 +343,7 @@ TEST_F(ClassicPlatformJobsE2ETest, JavaBackupAndRestoreWithTheirJobs) {
     EXPECT_EQ(tenancy->ServedOf("BackupJavaInstance").at(0).json,
               Canonical("{\"notes\": \"before patch\", \"full\": \"true\"}"));
     EXPECT_EQ(tenancy->ServedOf("RestoreJavaInstance").at(0).json,
-              Canonical("{\"backupId\": \"" + backup.strBackupId + "\", \"forcScaleIn\": \"true\"}"));
+              Canonical("{\"backupId\": \"" + backup.strBackupId + "\", \"forceScaleIn\": \"true\"}"));
 }
 
 // Every platform-service operation at log level 7 over HTTPS, through the

@@ -657,12 +657,13 @@ TEST_F(ClassicPlatformE2ETest, JavaAndMySQLJobsAndTheirLocations) {
     EXPECT_TRUE(backup.bFull);
     ASSERT_FALSE(backup.strBackupId.empty());
 
+    // The service's member is "forceScaleIn"; the misspelling is refused.
+    EXPECT_FALSE(paas->post(java + "/restoredbackups/",
+                            "{\"backupId\": \"" + backup.strBackupId + "\", \"forcScaleIn\": \"true\"}", response));
+    EXPECT_EQ(paas->getLastHTTPErrorCode(), 400);
     // A restore answers its job in "target_uri" too.
     ASSERT_TRUE(paas->post(java + "/restoredbackups/",
-                           "{\"backupId\": \"" + backup.strBackupId +
-                               "\", \"forcScaleIn\": "
-                               "\"true\"}",
-                           response))
+                           "{\"backupId\": \"" + backup.strBackupId + "\", \"forceScaleIn\": \"true\"}", response))
         << response;
     rapidjson::Document reply;
     reply.Parse(response.c_str());

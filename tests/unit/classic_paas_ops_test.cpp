@@ -425,7 +425,7 @@ TEST_F(ClassicPaaSOpsTest, JavaAndMySQLPathsAndBodies) {
         {&Ops::BackupJavaInstance, nullptr, kJavaPath + "backups/",
          R"({"notes":"weekly","databaseIncluded":"true","full":"true","keepForever":"true"})"},
         {&Ops::RestoreJavaInstance, nullptr, kJavaPath + "restoredbackups/",
-         R"({"backupId":"b7","notes":"weekly","forcScaleIn":"true","pauseOTD":"true","resetBinaries":"true","restoreConfig":"true"})"},
+         R"({"backupId":"b7","notes":"weekly","forceScaleIn":"true","pauseOTD":"true","resetBinaries":"true","restoreConfig":"true"})"},
         {&Ops::DeleteJavaBackup, nullptr, kJavaPath + "deletedbackups/", R"({"backupId":"b7"})"},
         {nullptr, &Ops::BackupMySQLInstance, kMySQLPath + "backups/", R"({"notes":"weekly","keepForever":"true"})"},
         {nullptr, &Ops::RestoreMySQLInstance, kMySQLPath + "restoredbackups/",
