@@ -249,13 +249,17 @@ bool COracleCloudClassicQueries::GetSSHKeyByName(const std::string& name, SOracl
 }
 
 bool COracleCloudClassicQueries::GetJavaInstanceList(std::vector<SJavaInstanceInfoLib>& list) {
-    return GetListFromLink<SJavaInstanceInfoLib>(
-        internal::ClassicManagementPath(pConnection->getIdentityDomain(), paths::kJavaInstances), list, false);
+    const Call call = CLASSIC_CALL;
+    std::string path;
+    return internal::ClassicManagementPath(call.at, call.Domain(), paths::kJavaInstances, path) &&
+           GetListFromLink<SJavaInstanceInfoLib>(path, list, false);
 }
 
 bool COracleCloudClassicQueries::GetMySQLInstanceList(std::vector<SMySQLInstanceInfoLib>& list) {
-    return GetListFromLink<SMySQLInstanceInfoLib>(
-        internal::ClassicManagementPath(pConnection->getIdentityDomain(), paths::kMySqlInstances), list, false);
+    const Call call = CLASSIC_CALL;
+    std::string path;
+    return internal::ClassicManagementPath(call.at, call.Domain(), paths::kMySqlInstances, path) &&
+           GetListFromLink<SMySQLInstanceInfoLib>(path, list, false);
 }
 
 // A reply that is not a JSON object holds no job; answering true would

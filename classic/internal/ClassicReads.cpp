@@ -130,8 +130,14 @@ bool ClassicJobPath(const Refusals& at, const std::string& server, const std::st
     return true;
 }
 
-std::string ClassicManagementPath(const std::string& domain, const char* collection) {
-    return JTString::Format("%s/%s/%s", classic_paths::kInstanceManagement, domain.c_str(), collection);
+bool CheckServiceDomain(const Refusals& at, const std::string& domain) {
+    return CheckNames(at, NameRule::kSegment, {domain}, true);
+}
+
+bool ClassicManagementPath(const Refusals& at, const std::string& domain, const char* collection, std::string& path) {
+    if (!CheckServiceDomain(at, domain)) return false;
+    path = JTString::Format("%s/%s/%s", classic_paths::kInstanceManagement, domain.c_str(), collection);
+    return true;
 }
 
 bool ValidTraversalLevels(const Refusals& at, int levels) {

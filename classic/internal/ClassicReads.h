@@ -42,8 +42,13 @@ int LowestFreeDiskSlot(const std::vector<SDiskInfoLib>& disks);
 // server's own path. Trailing line-end characters are dropped. Any other
 // URL is refused.
 bool ClassicJobPath(const Refusals& at, const std::string& server, const std::string& url, std::string& path);
-// A collection of the domain in the platform services' instance management API.
-std::string ClassicManagementPath(const std::string& domain, const char* collection);
+// The identity domain of a platform-service path: one non-empty segment,
+// so that it can neither climb out of the service's tree nor, empty, list
+// the collection root of every domain.
+bool CheckServiceDomain(const Refusals& at, const std::string& domain);
+// A collection of the domain in the platform services' instance management
+// API; false (refused) for a domain CheckServiceDomain refuses.
+bool ClassicManagementPath(const Refusals& at, const std::string& domain, const char* collection, std::string& path);
 // False, with the level Error, below 2 levels.
 bool ValidTraversalLevels(const Refusals& at, int levels);
 // Base path of a traversal: root with "/" appended unless it ends with one.
@@ -411,14 +416,18 @@ bool ReadClassicOrchestrationText(const Call& call, const std::string& instanceP
 // the pieces given, joined with "/".
 template <typename Call>
 bool ClassicDbPath(const Call& call, const std::string& name, const char* suffix, std::string& path) {
-    return BuildPath(call.at, JTString::Format("%s/%s/", classic_paths::kDbInstances, call.Domain().c_str()), name,
+    const std::string domain = call.Domain();
+    return CheckServiceDomain(call.at, domain) &&
+           BuildPath(call.at, JTString::Format("%s/%s/", classic_paths::kDbInstances, domain.c_str()), name,
                      NameRule::kClassicName, path, suffix);
 }
 
 template <typename Call>
 bool ListClassicDbInstances(const Call& call, std::vector<SOracleDBInstanceInfoLib>& list) {
-    return call.self.template GetListFromLink<SOracleDBInstanceInfoLib>(
-        JTString::Format("%s/%s", classic_paths::kDbInstances, call.Domain().c_str()), list, false);
+    const std::string domain = call.Domain();
+    return CheckServiceDomain(call.at, domain) &&
+           call.self.template GetListFromLink<SOracleDBInstanceInfoLib>(
+               JTString::Format("%s/%s", classic_paths::kDbInstances, domain.c_str()), list, false);
 }
 
 template <typename Call>
@@ -436,7 +445,9 @@ bool ListClassicComputeNodes(const Call& call, const std::string& name, std::vec
 
 template <typename Call>
 bool ListClassicDbSshKeys(const Call& call, std::vector<SOracleSSHKeyLib>& keys) {
-    return call.self.GetListFromLink(ClassicManagementPath(call.Domain(), classic_paths::kDbSshCredentials), keys);
+    std::string path;
+    return ClassicManagementPath(call.at, call.Domain(), classic_paths::kDbSshCredentials, path) &&
+           call.self.GetListFromLink(path, keys);
 }
 
 template <typename Call>

@@ -1017,6 +1017,55 @@ TEST_F(ClassicQueriesTest, UnsafeAndEmptyNamesAreRefusedUnsent) {
     EXPECT_TRUE(conn.Requests().empty());
 }
 
+// The identity domain of the platform-service paths is one non-empty
+// segment: an empty one would list the collection root, one with "/" or
+// ".." would leave the domain's own tree.
+TEST_F(ClassicQueriesTest, PlatformServiceListingsRefuseAnUnsafeIdentityDomain) {
+    const std::vector<std::function<bool(COracleCloudClassicQueries&)>> calls = {
+        [](auto& x) {
+            std::vector<SOracleDBInstanceInfoLib> l;
+            return x.GetDBInstanceList(l);
+        },
+        [](auto& x) {
+            SOracleDBInstanceInfoLib d;
+            return x.GetDBInstanceInfo("db1", d);
+        },
+        [](auto& x) {
+            std::vector<SOracleDBComputeNodeLib> l;
+            return x.GetComputeNodeList("db1", l);
+        },
+        [](auto& x) {
+            std::vector<SOracleSSHKeyLib> l;
+            return x.GetSSHKeysList(l);
+        },
+        [](auto& x) {
+            SOracleSSHKeyLib k;
+            return x.GetSSHKeyByName("k1", k);
+        },
+        [](auto& x) {
+            std::vector<SJavaInstanceInfoLib> l;
+            return x.GetJavaInstanceList(l);
+        },
+        [](auto& x) {
+            std::vector<SMySQLInstanceInfoLib> l;
+            return x.GetMySQLInstanceList(l);
+        },
+    };
+    conn.SetClassicAccount("acme", "jdoe", ORACLE_SERVICE_DATABASE_PAAS);
+    for (const std::string domain : {"", "a/../b", "a/b", "..", "a b", "a?b"}) {
+        conn.tenancy = domain;
+        for (size_t i = 0; i < calls.size(); ++i) {
+            SCOPED_TRACE(domain + " #" + std::to_string(i));
+            q.SetLastError("");
+            log.Clear();
+            EXPECT_FALSE(calls[i](q));
+            EXPECT_TRUE(conn.Requests().empty());
+            EXPECT_TRUE(log.Contains("Refusing ")) << log.Text();
+            EXPECT_FALSE(q.GetLastError().empty());
+        }
+    }
+}
+
 // A listing that names a container outside the tree stops the walk there.
 TEST_F(ClassicQueriesTest, TraversalRefusesUnsafeNamesFromReplies) {
     conn.OnGet("instance/", ScriptedReply::Ok(Directory({"/Compute-acme/", "/../../authenticate/"})));
