@@ -303,7 +303,10 @@ TYPED_TEST(ClassicStacksE2E, DeleteSendsNoBodyAndWaitsFor404) {
     });
     this->cloud.RouteCompute(
         "GET", path, States({Ok(Instance("x", "stopping")), Ok(Instance("x", "stopping")), FakeServer::NotFound()}));
+    LogCapture log;
     EXPECT_TRUE(TypeParam::DeleteVM(*this->ops, this->VmFullName(), true));
+    // The 404 the wait expects is no Error line.
+    for (const auto& line : log.Lines()) EXPECT_NE(line.level, 0) << line.text;
     EXPECT_EQ(this->Targets(),
               (std::vector<std::string>{"DELETE " + path, "GET " + path, "GET " + path, "GET " + path}));
     EXPECT_EQ(this->clock.SleepsMs().size(), 3u);

@@ -135,6 +135,9 @@ TEST_F(ClassicStorageE2ETest, OneVolumeFromCreationToDeletion) {
                         "\"properties\": [\"/oracle/public/storage/default\"]}"));
     sent.push_back("POST /storage/volume/");
 
+    // The probes below expect their 404s: none of them is an Error line.
+    LogCapture probes;
+
     // Detached without a wait; the attachment wait then sees it gone.
     ASSERT_TRUE(ops->DeleteStorageAttachment(attachment, true)) << ops->GetLastError();
     sent.push_back("DELETE /storage/attachment" + attachment.strName);
@@ -155,6 +158,7 @@ TEST_F(ClassicStorageE2ETest, OneVolumeFromCreationToDeletion) {
     EXPECT_FALSE(ops->DoesVolumeExist("scratch", ""));
     EXPECT_EQ(ops->GetLastError(), "\"StorageVolume " + volume + " does not exist\"");
     sent.push_back("GET /storage/volume" + volume);
+    for (const auto& line : probes.Lines()) EXPECT_NE(line.level, 0) << line.text;
 
     EXPECT_EQ(Sent(), sent);
     // One interval before each poll of a wait: creation 2, attachment 2, detach 3, three deletions 3 each.

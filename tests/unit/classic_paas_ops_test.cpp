@@ -134,6 +134,16 @@ TEST_F(ClassicPaaSOpsTest, CreateBodies) {
              db.nListenerPort = -1;
          },
          "{" + top + R"(,"parameters":[{"backupDestination":"NONE",)" + params + "}]}"},
+        // "description" is sent also when empty.
+        {"empty description",
+         [](SOracleDBInstanceInfoLib& db) {
+             db.strBackupDestination = "NONE";
+             db.strDescription.clear();
+         },
+         R"({"serviceName":"db1","description":"","edition":"EE","level":"PAAS","shape":"oc3",)"
+         R"("subscriptionType":"HOURLY","version":"12.2.0.1","vmPublicKeyText":"ssh-rsa AAAA",)"
+         R"("parameters":[{"backupDestination":"NONE",)" +
+             params + "}]}"},
         {"ibkup without a source",
          [](SOracleDBInstanceInfoLib& db) {
              db.strBackupDestination = "NONE";

@@ -26,6 +26,7 @@ class ClassicConnection : public ScriptedConnection {
 public:
     using ScriptedConnection::ScriptedConnection;
     void SetServer(const std::string& server) { strServer = server; }
+    void SetAccount(const std::string& account) { strUser = account; }
 };
 
 // {"result": [elements]} (or another key).
@@ -295,6 +296,20 @@ TEST_F(ClassicQueriesTest, GroupingsWithoutRequests) {
     EXPECT_TRUE(conn.Requests().empty());
 }
 
+// An account text of fewer than two pieces names no identity-domain
+// container: no hosts, no request, and the list as it was.
+TEST_F(ClassicQueriesTest, HostsOfAnAccountWithoutDomainContainer) {
+    for (const std::string account : {"", "jdoe"}) {
+        SCOPED_TRACE(account);
+        conn.SetAccount(account);
+        std::vector<SHostInfoLib> hosts(1);
+        hosts[0].strName = "kept";
+        EXPECT_TRUE(q.GetHostInfoList(hosts, "", 0, ""));
+        EXPECT_EQ(std::vector<std::string>{"kept"}, Names(hosts));
+        EXPECT_TRUE(conn.Requests().empty());
+    }
+}
+
 TEST_F(ClassicQueriesTest, HostsAndContainersComeFromDirectoryNames) {
     conn.OnGet("instance/Compute-acme/", ScriptedReply::Ok(Directory({"/Compute-acme/jdoe/", "/Compute-acme/ann/"})));
     conn.OnGet("instance/", ScriptedReply::Ok(Directory({"/Compute-acme/"})));
@@ -513,6 +528,30 @@ TEST_F(ClassicVMInfoTest, FailedStepsAndShortIds) {
     EXPECT_TRUE(missing.strId.empty());
 }
 
+// Where several answer, the first one listed is taken: the IP association,
+// the volume of a disk and the instance of a short id.
+TEST_F(ClassicVMInfoTest, SeveralMatchesTakeTheFirst) {
+    conn.Replace(HTTP_REQ_GET, "ip/association/Compute-acme/jdoe/?vcable=/Compute-acme/jdoe/vc1/",
+                 ScriptedReply::Ok(Listing({R"({"ip": "203.0.113.7"})", R"({"ip": "203.0.113.8"})"})));
+    conn.Replace(HTTP_REQ_GET, "storage/volume/Compute-acme/jdoe/boot/",
+                 ScriptedReply::Ok(Listing({R"({"name": "/Compute-acme/jdoe/boot", "size": "1024"})",
+                                            R"({"name": "/Compute-acme/jdoe/boot2", "size": "2048"})"})));
+    SVMInfoLib vm;
+    EXPECT_TRUE(q.GetVMInfo("", kInstance, vm, VM_PROP_VM_DISK_LIST, ""));
+    EXPECT_EQ("203.0.113.7", vm.strIpAddress);
+    ASSERT_EQ(2u, vm.vecDisks.size());
+    EXPECT_EQ("/Compute-acme/jdoe/boot", vm.vecDisks[0].strFullName);
+    EXPECT_EQ(1024u, vm.vecDisks[0].ullSizeInBytes);
+
+    // The same short id in two user containers: the first one walked.
+    ScriptInstanceTree();
+    conn.Replace(HTTP_REQ_GET, "instance/Compute-beta/bob/",
+                 ScriptedReply::Ok(Listing({InstanceJson("/Compute-beta/bob/app/9d1", "stopped")})));
+    SVMInfoLib found;
+    EXPECT_TRUE(q.GetVMInfo("", "9d1", found, 0, ""));
+    EXPECT_EQ("/Compute-acme/jdoe/web1/9d1", found.strFullName);
+}
+
 // The detail steps go through the virtual operations.
 TEST_F(ClassicVMInfoTest, DetailsUseTheVirtualOperations) {
     struct Counting : COracleCloudClassicQueries {
@@ -668,8 +707,15 @@ TEST_F(ClassicQueriesTest, SSHKeyByName) {
     SOracleSSHKeyLib key;
     EXPECT_TRUE(q.GetSSHKeyByName("b", key));
     EXPECT_EQ("B", key.strPublicKey);
+    // Of several keys of one name, the first listed.
+    conn.Replace(HTTP_REQ_GET, "paas/api/v1.1/instancemgmt/Compute-acme/services/dbaas/credentials/",
+                 ScriptedReply::Ok(Listing(
+                     {R"({"computeKeyName": "b", "publicKey": "B1"})", R"({"computeKeyName": "b", "publicKey": "B2"})"},
+                     "items")));
+    EXPECT_TRUE(q.GetSSHKeyByName("b", key));
+    EXPECT_EQ("B1", key.strPublicKey);
     EXPECT_FALSE(q.GetSSHKeyByName("c", key));
-    EXPECT_EQ("B", key.strPublicKey);
+    EXPECT_EQ("B1", key.strPublicKey);
 }
 
 // ---- WaitForBoot on the virtual clock ----
