@@ -196,7 +196,8 @@ Lookup FindClassicMachine(const Call& call, const char* collection, const std::s
 // The IP address, and by mask the disks with their snapshots. False when the
 // attachments cannot be read or the snapshot step fails; a volume that
 // cannot be read is logged and its disk kept as the attachment names it. An
-// instance without a usable vcable skips its address step.
+// instance without a usable vcable skips its address step. Neither refusal
+// becomes the last error: the call goes on.
 template <typename Call>
 bool FillClassicInstanceDetails(const Call& call, SVMInfoLib& vm, UINT64 mask) {
     std::vector<SIPAssociationLib> ips;
@@ -211,7 +212,10 @@ bool FillClassicInstanceDetails(const Call& call, SVMInfoLib& vm, UINT64 mask) {
     for (const SStorageAttachmentInfoLib& attachment : attachments) {
         SDiskInfoLib disk;
         disk.strName = attachment.strVolumeName;
-        if (!call.self.GetVolumeInfo(disk, mask)) call.Error("Cannot find volume [%s]", attachment.strVolumeName);
+        // A volume name the lookup would refuse is skipped as one it cannot find.
+        if (!CheckNames(call.at.LogOnly(), NameRule::kClassicFullName, {disk.strName}, true) ||
+            !call.self.GetVolumeInfo(disk, mask))
+            call.Error("Cannot find volume [%s]", attachment.strVolumeName);
         disk.nIndex = attachment.nIndex;
         vm.vecDisks.push_back(std::move(disk));
     }

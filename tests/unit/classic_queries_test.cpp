@@ -434,6 +434,16 @@ TEST_F(ClassicQueriesTest, RefusalsThatTheCallGoesOnFromLeaveTheLastError) {
     EXPECT_TRUE(log.Contains("Refusing an empty identifier")) << log.Text();
     EXPECT_EQ("before", q.GetLastError());
 
+    // An attachment that names an unusable volume keeps its disk unread.
+    conn.Replace(HTTP_REQ_GET, "storage/attachment/Compute-acme/?instance_name=/Compute-acme/jdoe/web1/9d1/",
+                 ScriptedReply::Ok(Listing({AttachmentJson(1, "/Compute-acme/jdoe/../x")})));
+    EXPECT_TRUE(q.GetVMInfo("", kInstance, vm, VM_PROP_VM_DISK_LIST, ""));
+    ASSERT_EQ(1u, vm.vecDisks.size());
+    EXPECT_EQ("/Compute-acme/jdoe/../x", vm.vecDisks[0].strName);
+    EXPECT_TRUE(log.Contains("Cannot find volume [/Compute-acme/jdoe/../x]")) << log.Text();
+    EXPECT_EQ("before", q.GetLastError());
+    for (const std::string& path : conn.Paths()) EXPECT_EQ(std::string::npos, path.find("storage/volume")) << path;
+
     // Asked for directly, the empty vcable fails the call and sets it.
     std::string empty;
     std::vector<SIPAssociationLib> ips;
