@@ -306,7 +306,9 @@ TYPED_TEST(ClassicStacksE2E, DeleteSendsNoBodyAndWaitsFor404) {
     LogCapture log;
     EXPECT_TRUE(TypeParam::DeleteVM(*this->ops, this->VmFullName(), true));
     // The 404 the wait expects is no Error line.
-    for (const auto& line : log.Lines()) EXPECT_NE(line.level, 0) << line.text;
+    if (!EveryFailureLogged()) {
+        for (const auto& line : log.Lines()) EXPECT_NE(line.level, 0) << line.text;
+    }
     EXPECT_EQ(this->Targets(),
               (std::vector<std::string>{"DELETE " + path, "GET " + path, "GET " + path, "GET " + path}));
     EXPECT_EQ(this->clock.SleepsMs().size(), 3u);

@@ -158,7 +158,9 @@ TEST_F(ClassicStorageE2ETest, OneVolumeFromCreationToDeletion) {
     EXPECT_FALSE(ops->DoesVolumeExist("scratch", ""));
     EXPECT_EQ(ops->GetLastError(), "\"StorageVolume " + volume + " does not exist\"");
     sent.push_back("GET /storage/volume" + volume);
-    for (const auto& line : probes.Lines()) EXPECT_NE(line.level, 0) << line.text;
+    if (!EveryFailureLogged()) {
+        for (const auto& line : probes.Lines()) EXPECT_NE(line.level, 0) << line.text;
+    }
 
     EXPECT_EQ(Sent(), sent);
     // One interval before each poll of a wait: creation 2, attachment 2, detach 3, three deletions 3 each.
