@@ -810,6 +810,12 @@ TEST_F(WaitForBootTest, WithoutIPTheFirstRunningPollEndsTheWait) {
     EXPECT_EQ(10000u, clock.TotalSleptMs());
 }
 
+TEST_F(WaitForBootTest, RunningInAnyCaseCountsAsRunning) {
+    States({{"starting", ""}, {"Running", ""}});
+    EXPECT_TRUE(q.WaitForBoot(vm, 600, false, ""));
+    EXPECT_EQ(2u, Polls());
+}
+
 TEST_F(WaitForBootTest, FailedLookupEndsTheWait) {
     States({{"starting", ""}});
     conn.Replace(HTTP_REQ_GET, "instance/Compute-acme/", ScriptedReply::Status(500));
