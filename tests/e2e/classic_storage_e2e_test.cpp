@@ -322,6 +322,38 @@ TEST_F(ClassicPlatformJobsE2ETest, JobStatusIsReadOnlyFromTheOwnServer) {
     }
 }
 
+// Every form of job location the Java and MySQL operations take, from the
+// "Location" header or the restore's "target_uri", is read back by the
+// job-status query through the connection, on its own server once.
+TEST_F(ClassicPlatformJobsE2ETest, EveryJobLocationFormIsReadBack) {
+    SJavaInstanceInfoLib java;
+    java.strServiceName = "jcs1";
+    SMySQLInstanceInfoLib mysql;
+    mysql.strServiceName = "mysql1";
+    std::string response, location;
+    ASSERT_TRUE(ops->BackupJavaInstance(java, SPaaSBackupRestoreOptionsLib(), response, location)) << response;
+    const std::string job = PaasPathOf(location);  // without its leading "/"
+    ASSERT_FALSE(job.empty()) << location;
+    const std::string forms[] = {location, "/" + job, job};
+    for (const std::string& form : forms) {
+        SCOPED_TRACE(form);
+        tenancy->FailRequest("BackupMySQLInstance", tenancy->Count("BackupMySQLInstance") + 1,
+                             Reply::Json(202, "{}").Header("Location", form));
+        tenancy->FailRequest("RestoreJavaInstance", tenancy->Count("RestoreJavaInstance") + 1,
+                             Reply::Json(202, "{\"target_uri\": \"" + form + "\"}"));
+        std::string fromHeader, fromReply;
+        ASSERT_TRUE(ops->BackupMySQLInstance(mysql, SPaaSBackupRestoreOptionsLib(), response, fromHeader));
+        ASSERT_TRUE(ops->RestoreJavaInstance(java, SPaaSBackupRestoreOptionsLib(), response, fromReply));
+        for (const std::string& given : {fromHeader, fromReply}) {
+            EXPECT_EQ(given, form);
+            cloud.ClearRequests();
+            SJavaMySQLJobInfoLib status;
+            EXPECT_TRUE(queries->QueryJavaMySQLBackupRestoreJobStatus(given, status)) << status.strFullInfo;
+            EXPECT_EQ(PaasRequests(), Gets("/" + job, 1));
+        }
+    }
+}
+
 TEST_F(ClassicPlatformJobsE2ETest, JavaBackupAndRestoreWithTheirJobs) {
     cloud.ClearRequests();
     SJavaInstanceInfoLib java;
