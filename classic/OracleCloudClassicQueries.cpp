@@ -5,6 +5,7 @@
 #include "classic/internal/ClassicPaths.h"
 #include "classic/internal/ClassicReads.h"
 #include "host/Clock.h"
+#include "host/JTString.h"
 #include "json/NqJson.h"
 #include "parsing/OracleCloudParser.h"
 #include "transport/OracleCloudBaseConnection.h"
@@ -115,8 +116,8 @@ bool COracleCloudClassicQueries::GetTemplateInfo(const std::string& id, SVMInfoL
 
 // The record is refreshed by GetVMInfo without details on every cycle. The
 // first poll goes out at once and every cycle ends with a pause, also the
-// one that finds the instance ready; an instance once seen "running" stays
-// counted as running.
+// one that finds the instance ready; an instance once seen "running" (in
+// any case) stays counted as running.
 bool COracleCloudClassicQueries::WaitForBoot(SVMInfoLib& vm, int timeoutSeconds, bool waitForIP,
                                              const std::string& region) {
     const int64_t start = static_cast<int64_t>(ocsdk::clock::Now());
@@ -127,7 +128,7 @@ bool COracleCloudClassicQueries::WaitForBoot(SVMInfoLib& vm, int timeoutSeconds,
             oDebug.Error(__PRETTY_FUNCTION__, "GetVMInfoForVM Failed for VM [%s]", vm.strName.c_str());
             return false;
         }
-        if (vm.strState == "running") running = true;
+        if (JTString::EqualsNoCase(vm.strState, "running")) running = true;
         bool done = running && (!waitForIP || !vm.strIpAddress.empty());
         if (!done && !announced) {
             oDebug.Debug(__PRETTY_FUNCTION__, "Waiting for VM [%s] to boot", vm.strName.c_str());
@@ -249,13 +250,17 @@ bool COracleCloudClassicQueries::GetSSHKeyByName(const std::string& name, SOracl
 }
 
 bool COracleCloudClassicQueries::GetJavaInstanceList(std::vector<SJavaInstanceInfoLib>& list) {
-    return GetListFromLink<SJavaInstanceInfoLib>(
-        internal::ClassicManagementPath(pConnection->getIdentityDomain(), paths::kJavaInstances), list, false);
+    const Call call = CLASSIC_CALL;
+    std::string path;
+    return internal::ClassicManagementPath(call.at, call.Domain(), paths::kJavaInstances, path) &&
+           GetListFromLink<SJavaInstanceInfoLib>(path, list, false);
 }
 
 bool COracleCloudClassicQueries::GetMySQLInstanceList(std::vector<SMySQLInstanceInfoLib>& list) {
-    return GetListFromLink<SMySQLInstanceInfoLib>(
-        internal::ClassicManagementPath(pConnection->getIdentityDomain(), paths::kMySqlInstances), list, false);
+    const Call call = CLASSIC_CALL;
+    std::string path;
+    return internal::ClassicManagementPath(call.at, call.Domain(), paths::kMySqlInstances, path) &&
+           GetListFromLink<SMySQLInstanceInfoLib>(path, list, false);
 }
 
 // A reply that is not a JSON object holds no job; answering true would

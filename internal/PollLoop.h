@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/Export.h"
+#include "host/JTString.h"
 #include "host/OtDebug.h"
 #include "parsing/OracleCloudParser.h"
 #include "records/OracleCloudRecords.h"
@@ -62,6 +63,9 @@ struct EndStateRules {
     // Whether "Current  status" is logged before the verdict (on every poll)
     // or only for a poll that neither reached the end nor failed.
     bool statusLineOnEveryPoll;
+    // Whether states are compared without regard to case: the Classic
+    // services write one state in several cases ("Error", "error").
+    bool ignoreCase = false;
 };
 
 // What a wait needs from its caller. Connection is any type with the
@@ -92,12 +96,15 @@ bool WaitForEndState(const BasicWaitContext<Connection>& ctx, const std::string&
         lastName = StateTraits<T>::Name(current);
         if (rules.statusLineOnEveryPoll)
             ctx.log.Debug(ctx.func, "Current  status : [%s], waiting for status to change", state.c_str());
-        if (state == endState) {
+        auto same = [&](const std::string& a, const std::string& b) {
+            return rules.ignoreCase ? JTString::EqualsNoCase(a, b) : a == b;
+        };
+        if (same(state, endState)) {
             StateTraits<T>::State(record) = endState;
             return PollStep::kReached;
         }
         for (const std::string& fail : rules.failStates) {
-            if (state == fail) {
+            if (same(state, fail)) {
                 ctx.log.Error(ctx.func, rules.failMessage, lastName.c_str(), state.c_str());
                 return PollStep::kFailed;
             }

@@ -47,6 +47,11 @@ struct Refusals {
 
     // Error line under func and the same text as the last error; false.
     bool Refuse(const std::string& text) const;
+
+    // The same place without the last error, for a refusal the call steps
+    // over and goes on: its text must not become the message of a later,
+    // unrelated failure.
+    Refusals LogOnly() const { return Refusals{log, func, nullptr}; }
 };
 
 // prefix + name + suffix into path (the name percent-encoded under

@@ -82,7 +82,7 @@ mObject CreationParameters(const SOracleDBInstanceInfoLib& db) {
 
 bool ServicePath(const Refusals& refusals, const std::string& domain, const char* root, const char* kind,
                  const std::string& service, const char* suffix, std::string& path) {
-    if (!CheckNames(refusals, NameRule::kSegment, {domain}, true)) return false;
+    if (!CheckServiceDomain(refusals, domain)) return false;
     std::string prefix = std::string(root) + "/" + domain + "/";
     if (kind) prefix += std::string(kind) + "/";
     return BuildPath(refusals, prefix, service, NameRule::kSegment, path, suffix);
@@ -160,10 +160,9 @@ mObject JavaBackupBody(const Options& options) {
 }
 
 mObject JavaRestoreBody(const Options& options) {
-    // "forcScaleIn" is the service's own spelling.
     return OptionsBody(
         options, {Text("backupId", &Options::strBackupId), Text("notes", &Options::strNotes),
-                  Flag("forcScaleIn", &Options::bForceScaleIn), Flag("pauseOTD", &Options::bPauseOTD),
+                  Flag("forceScaleIn", &Options::bForceScaleIn), Flag("pauseOTD", &Options::bPauseOTD),
                   Flag("resetBinaries", &Options::bResetBinaries), Flag("restoreConfig", &Options::bRestoreConfig)});
 }
 

@@ -109,13 +109,15 @@ bool DatabasePowerOp(const Call<C>& call, const std::string& operation, const SO
 
 // jobLocation takes value when it is empty (the service named no job) or a
 // job-status URL that the job-status queries would read, on the
-// connection's own server; anything else is refused.
+// connection's own server. Any other value is logged and jobLocation left
+// empty, as for a reply without a job: the service has accepted the job, and
+// a caller told otherwise would start a second one.
 template <class C>
-bool SetJobLocation(const Call<C>& call, const std::string& value, std::string& jobLocation) {
+void SetJobLocation(const Call<C>& call, const std::string& value, std::string& jobLocation) {
     std::string path;
-    if (!value.empty() && !ClassicJobPath(call.refusals(), ServerOf(call.connection), value, path)) return false;
-    jobLocation = value;
-    return true;
+    const bool usable =
+        value.empty() || ClassicJobPath(call.refusals().LogOnly(), ServerOf(call.connection), value, path);
+    jobLocation = usable ? value : std::string();
 }
 
 // The value of the "location" header; the legacy stack hands it back with
@@ -123,7 +125,7 @@ bool SetJobLocation(const Call<C>& call, const std::string& value, std::string& 
 template <class C>
 bool JobLocationFromHeader(const Call<C>& call, std::string& jobLocation) {
     const std::string line = call.connection.getHttpResponseHeader("location");
-    if (!SetJobLocation(call, HeaderValue(line, "location"), jobLocation)) return false;
+    SetJobLocation(call, HeaderValue(line, "location"), jobLocation);
     if (call.stack == Stack::kLegacy && !jobLocation.empty()) jobLocation += HeaderLineEnd(line);
     return true;
 }
@@ -200,7 +202,8 @@ bool StartJavaMySQLJob(const Call<C>& call, const char* kind, const std::string&
     json_spirit::mObject reply;
     const bool parsed = JobReplyObject(call.log, call.func, response, reply);
     if (source == JobSource::kLocationHeader) return JobLocationFromHeader(call, jobLocation);
-    return SetJobLocation(call, parsed ? NqJson::GetStringValue(reply, "target_uri") : std::string(), jobLocation);
+    SetJobLocation(call, parsed ? NqJson::GetStringValue(reply, "target_uri") : std::string(), jobLocation);
+    return true;
 }
 
 }  // namespace classic

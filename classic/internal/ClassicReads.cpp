@@ -43,6 +43,12 @@ bool SplitOrigin(const std::string& text, bool schemeRequired, Origin& out) {
     return !out.host.empty();
 }
 
+bool SameOrigin(const Origin& target, const std::string& server) {
+    Origin own;
+    return SplitOrigin(server, false, own) && target.scheme == own.scheme && target.host == own.host &&
+           target.port == own.port;
+}
+
 std::string UrlForLog(const std::string& url) {
     return JTString::PercentEncode(url.size() > 256 ? url.substr(0, 256) : url, "/:?&=@");
 }
@@ -82,24 +88,37 @@ int LowestFreeDiskSlot(const std::vector<SDiskInfoLib>& disks) {
     return 0;
 }
 
-bool ClassicJobPath(const Refusals& at, const std::string& server, const std::string& url, std::string& path) {
+bool ClassicJobPath(const Refusals& at, const std::string& server, const std::string& given, std::string& path) {
+    // The legacy operations hand a location back with the line end of its
+    // header; it is not part of the URL.
+    std::string url = given;
+    while (!url.empty() && (url.back() == '\r' || url.back() == '\n')) url.pop_back();
     if (url.empty()) return at.Refuse("Refusing an empty job status URL");
     for (unsigned char c : url)
         if (c <= 0x20 || c == 0x7f) return at.Refuse("Refusing job status URL [" + UrlForLog(url) + "]: not a URL");
-    // A relative reference: the connection puts its own server in front.
+    std::string rest;
     const size_t firstColon = url.find(':');
     if (url.compare(0, 2, "//") != 0 && (firstColon == std::string::npos || firstColon > url.find_first_of("/?#"))) {
-        path = url;
-        return true;
+        // A relative reference: the connection puts its own server in front.
+        // One with a leading "/" names a path from the server's root, as the
+        // path of an absolute URL on that server does.
+        if (url[0] != '/') {
+            path = url;
+            return true;
+        }
+        rest = url;
+    } else {
+        Origin target;
+        if (!SplitOrigin(url, true, target) || !SameOrigin(target, server))
+            return at.Refuse("Refusing job status URL [" + UrlForLog(url) + "]: not on the connection's server");
+        rest = target.rest;
     }
-    Origin target, own;
-    if (!SplitOrigin(url, true, target) || !SplitOrigin(server, false, own) || target.scheme != own.scheme ||
-        target.host != own.host || target.port != own.port)
-        return at.Refuse("Refusing job status URL [" + UrlForLog(url) + "]: not on the connection's server");
+    // An absolute URL has matched the server's origin by now.
+    Origin own;
+    if (!SplitOrigin(server, false, own)) own.rest.clear();
     // The connection joins its server, path included, and ours with one "/".
     std::string base = own.rest;
     while (!base.empty() && base.back() == '/') base.pop_back();
-    std::string rest = target.rest;
     if (!base.empty()) {
         if (rest.compare(0, base.size(), base) != 0 || (rest.size() > base.size() && rest[base.size()] != '/'))
             return at.Refuse("Refusing job status URL [" + UrlForLog(url) + "]: outside the connection's server path");
@@ -111,8 +130,14 @@ bool ClassicJobPath(const Refusals& at, const std::string& server, const std::st
     return true;
 }
 
-std::string ClassicManagementPath(const std::string& domain, const char* collection) {
-    return JTString::Format("%s/%s/%s", classic_paths::kInstanceManagement, domain.c_str(), collection);
+bool CheckServiceDomain(const Refusals& at, const std::string& domain) {
+    return CheckNames(at, NameRule::kSegment, {domain}, true);
+}
+
+bool ClassicManagementPath(const Refusals& at, const std::string& domain, const char* collection, std::string& path) {
+    if (!CheckServiceDomain(at, domain)) return false;
+    path = JTString::Format("%s/%s/%s", classic_paths::kInstanceManagement, domain.c_str(), collection);
+    return true;
 }
 
 bool ValidTraversalLevels(const Refusals& at, int levels) {

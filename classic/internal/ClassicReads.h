@@ -36,12 +36,19 @@ std::vector<std::string> AccountPieces(const std::string& account);
 int NextAttachmentIndex(const std::vector<SStorageAttachmentInfoLib>& attachments);
 // Lowest disk slot 1 to 10 that no disk holds, 0 when all are held.
 int LowestFreeDiskSlot(const std::vector<SDiskInfoLib>& disks);
-// The request path of a job-status URL: a relative one unchanged, an
-// absolute one by its path when its scheme, host and port are the server's.
-// Any other URL is refused.
+// The request path of a job-status URL, on the server the connection puts
+// in front: a relative one unchanged; one with a leading "/", or an absolute
+// one whose scheme, host and port are the server's, by its path below the
+// server's own path. Trailing line-end characters are dropped. Any other
+// URL is refused.
 bool ClassicJobPath(const Refusals& at, const std::string& server, const std::string& url, std::string& path);
-// A collection of the domain in the platform services' instance management API.
-std::string ClassicManagementPath(const std::string& domain, const char* collection);
+// The identity domain of a platform-service path: one non-empty segment,
+// so that it can neither climb out of the service's tree nor, empty, list
+// the collection root of every domain.
+bool CheckServiceDomain(const Refusals& at, const std::string& domain);
+// A collection of the domain in the platform services' instance management
+// API; false (refused) for a domain CheckServiceDomain refuses.
+bool ClassicManagementPath(const Refusals& at, const std::string& domain, const char* collection, std::string& path);
 // False, with the level Error, below 2 levels.
 bool ValidTraversalLevels(const Refusals& at, int levels);
 // Base path of a traversal: root with "/" appended unless it ends with one.
@@ -152,7 +159,7 @@ bool TraverseClassicNames(const Call& call, const std::string& root, int levels,
     for (;;) {
         for (const std::string& name : current) {
             std::string path;
-            if (!TraversalPath(call.at, base, name, path)) continue;
+            if (!TraversalPath(call.at.LogOnly(), base, name, path)) continue;
             if (!call.self.GetListFromLink(path, names)) call.Error("failed to traverse children for [%s] ", path);
         }
         if (--levels == 0) return true;
@@ -191,11 +198,15 @@ Lookup FindClassicMachine(const Call& call, const char* collection, const std::s
 
 // The IP address, and by mask the disks with their snapshots. False when the
 // attachments cannot be read or the snapshot step fails; a volume that
-// cannot be read is logged and its disk kept as the attachment names it.
+// cannot be read is logged and its disk kept as the attachment names it. An
+// instance without a usable vcable skips its address step. Neither refusal
+// becomes the last error: the call goes on.
 template <typename Call>
 bool FillClassicInstanceDetails(const Call& call, SVMInfoLib& vm, UINT64 mask) {
     std::vector<SIPAssociationLib> ips;
-    if (call.self.GetIPAssocation(vm.strVcableId, ips, mask) && !ips.empty()) vm.strIpAddress = ips.front().strIp;
+    if ((mask == 0 || CheckNames(call.at.LogOnly(), NameRule::kClassicName, {vm.strVcableId}, true)) &&
+        call.self.GetIPAssocation(vm.strVcableId, ips, mask) && !ips.empty())
+        vm.strIpAddress = ips.front().strIp;
     if (!(mask & VM_PROP_VM_DISK_LIST)) return true;
     vm.vecDisks.clear();
     std::vector<SStorageAttachmentInfoLib> attachments;
@@ -204,7 +215,10 @@ bool FillClassicInstanceDetails(const Call& call, SVMInfoLib& vm, UINT64 mask) {
     for (const SStorageAttachmentInfoLib& attachment : attachments) {
         SDiskInfoLib disk;
         disk.strName = attachment.strVolumeName;
-        if (!call.self.GetVolumeInfo(disk, mask)) call.Error("Cannot find volume [%s]", attachment.strVolumeName);
+        // A volume name the lookup would refuse is skipped as one it cannot find.
+        if (!CheckNames(call.at.LogOnly(), NameRule::kClassicFullName, {disk.strName}, true) ||
+            !call.self.GetVolumeInfo(disk, mask))
+            call.Error("Cannot find volume [%s]", attachment.strVolumeName);
         disk.nIndex = attachment.nIndex;
         vm.vecDisks.push_back(std::move(disk));
     }
@@ -411,14 +425,18 @@ bool ReadClassicOrchestrationText(const Call& call, const std::string& instanceP
 // the pieces given, joined with "/".
 template <typename Call>
 bool ClassicDbPath(const Call& call, const std::string& name, const char* suffix, std::string& path) {
-    return BuildPath(call.at, JTString::Format("%s/%s/", classic_paths::kDbInstances, call.Domain().c_str()), name,
+    const std::string domain = call.Domain();
+    return CheckServiceDomain(call.at, domain) &&
+           BuildPath(call.at, JTString::Format("%s/%s/", classic_paths::kDbInstances, domain.c_str()), name,
                      NameRule::kClassicName, path, suffix);
 }
 
 template <typename Call>
 bool ListClassicDbInstances(const Call& call, std::vector<SOracleDBInstanceInfoLib>& list) {
-    return call.self.template GetListFromLink<SOracleDBInstanceInfoLib>(
-        JTString::Format("%s/%s", classic_paths::kDbInstances, call.Domain().c_str()), list, false);
+    const std::string domain = call.Domain();
+    return CheckServiceDomain(call.at, domain) &&
+           call.self.template GetListFromLink<SOracleDBInstanceInfoLib>(
+               JTString::Format("%s/%s", classic_paths::kDbInstances, domain.c_str()), list, false);
 }
 
 template <typename Call>
@@ -436,7 +454,9 @@ bool ListClassicComputeNodes(const Call& call, const std::string& name, std::vec
 
 template <typename Call>
 bool ListClassicDbSshKeys(const Call& call, std::vector<SOracleSSHKeyLib>& keys) {
-    return call.self.GetListFromLink(ClassicManagementPath(call.Domain(), classic_paths::kDbSshCredentials), keys);
+    std::string path;
+    return ClassicManagementPath(call.at, call.Domain(), classic_paths::kDbSshCredentials, path) &&
+           call.self.GetListFromLink(path, keys);
 }
 
 template <typename Call>

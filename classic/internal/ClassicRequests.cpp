@@ -14,8 +14,8 @@ const char kFailMessage[] = "Error waiting for status to reach end state for [%s
 }  // namespace
 
 const EndStateRules& EndStateRulesOf(Stack stack) {
-    static const EndStateRules current{{"error", "terminal_error"}, kFailMessage, true};
-    static const EndStateRules legacy{{"error"}, kFailMessage, true};
+    static const EndStateRules current{{"error", "terminal_error"}, kFailMessage, true, true};
+    static const EndStateRules legacy{{"error"}, kFailMessage, true, true};
     return stack == Stack::kLegacy ? legacy : current;
 }
 

@@ -17,8 +17,9 @@ namespace internal {
 namespace classic {
 
 // Where the two stacks differ: the legacy end-state wait stops early on
-// "error" only and keeps polling through "terminal_error"; the legacy
-// launch-plan instance and orchestration deploy differ as noted there.
+// "error" only (in any case) and keeps polling through "terminal_error";
+// the legacy launch-plan instance and orchestration deploy differ as noted
+// there.
 enum class Stack { kCurrent, kLegacy };
 const EndStateRules& EndStateRulesOf(Stack stack);
 

@@ -71,6 +71,12 @@ struct CurrentClassicStack {
                        std::string& location) {
         return o.BackupDBInstance(db, ocw::SPaaSBackupRestoreOptionsLib(), response, location);
     }
+    static bool JobStatus(Queries& q, const std::string& url, std::string& status) {
+        ocw::SOracleJobInfoLib job;
+        const bool ok = q.QueryBackupRestoreJobStatus(url, job);
+        status = job.strJobStatus;
+        return ok;
+    }
 };
 
 struct LegacyClassicStack {
@@ -112,6 +118,10 @@ struct LegacyClassicStack {
     static bool Backup(Operations& o, const ocw::SOracleDBInstanceInfoLib& db, std::string& response,
                        std::string& location) {
         return o.BackupDBInstance(db, response, location);
+    }
+    static bool JobStatus(Queries& q, const std::string& url, std::string& status) {
+        std::string tag, response;
+        return q.QueryBackupRestoreJobStatus(url, status, tag, response);
     }
 };
 

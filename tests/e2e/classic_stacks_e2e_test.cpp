@@ -263,13 +263,26 @@ TYPED_TEST(ClassicStacksE2E, DeployPostsTheLaunchPlanAndWaitsUntilRunning) {
 
 TYPED_TEST(ClassicStacksE2E, EndStateWaitStopsOnErrorAndAtTheTimeout) {
     ASSERT_TRUE(this->ConnectCompute());
-    this->ServeLaunch("/launchplan/", {"starting", "error"});
     LogCapture log;
-    SVMInfoLib vm = this->Vm();
-    EXPECT_FALSE(this->ops->DeployVM(vm, "/Compute-x/images/custom"));
+    SVMInfoLib vm;
+    // States are compared without regard to case.
+    for (const char* failed : {"error", "Error", "ERROR"}) {
+        SCOPED_TRACE(failed);
+        this->cloud.ClearRequests();
+        log.Clear();
+        this->ServeLaunch("/launchplan/", {"starting", failed});
+        vm = this->Vm();
+        EXPECT_FALSE(this->ops->DeployVM(vm, "/Compute-x/images/custom"));
+        EXPECT_EQ(this->Polls(), 2u);
+        EXPECT_TRUE(log.Contains("Error waiting for status to reach end state for [vm1]")) << log.Text();
+        EXPECT_EQ(vm.strId, kVmId);  // the new instance stays reachable
+    }
+    this->cloud.ClearRequests();
+    this->ServeLaunch("/launchplan/", {"starting", "Running"});
+    vm = this->Vm();
+    EXPECT_TRUE(this->ops->DeployVM(vm, "OL_7.2"));
     EXPECT_EQ(this->Polls(), 2u);
-    EXPECT_TRUE(log.Contains("Error waiting for status to reach end state for [vm1]")) << log.Text();
-    EXPECT_EQ(vm.strId, kVmId);  // the new instance stays reachable
+    EXPECT_EQ(vm.strLifecycleState, "running");
 
     // 5 s between polls, more than 12 s after the start at the third.
     this->cloud.ClearRequests();
@@ -290,7 +303,12 @@ TYPED_TEST(ClassicStacksE2E, DeleteSendsNoBodyAndWaitsFor404) {
     });
     this->cloud.RouteCompute(
         "GET", path, States({Ok(Instance("x", "stopping")), Ok(Instance("x", "stopping")), FakeServer::NotFound()}));
+    LogCapture log;
     EXPECT_TRUE(TypeParam::DeleteVM(*this->ops, this->VmFullName(), true));
+    // The 404 the wait expects is no Error line.
+    if (!EveryFailureLogged()) {
+        for (const auto& line : log.Lines()) EXPECT_NE(line.level, 0) << line.text;
+    }
     EXPECT_EQ(this->Targets(),
               (std::vector<std::string>{"DELETE " + path, "GET " + path, "GET " + path, "GET " + path}));
     EXPECT_EQ(this->clock.SleepsMs().size(), 3u);
@@ -426,17 +444,21 @@ TYPED_TEST(ClassicStacksE2E, ExpiredAnswerOfAPlatformServiceIsAPlainFailure) {
 
 TYPED_TEST(ClassicStacksE2E, TerminalErrorStopsOnlyTheCurrentWait) {
     ASSERT_TRUE(this->ConnectCompute());
-    this->ServeLaunch("/launchplan/", {"terminal_error"});
     this->ops->SetOperationTimeout(12);
-    LogCapture log;
-    SVMInfoLib vm = this->Vm();
-    EXPECT_FALSE(this->ops->DeployVM(vm, "OL_7.2"));
-    if (TypeParam::kStopsOnTerminalError) {
-        EXPECT_EQ(this->Polls(), 1u);
-        EXPECT_TRUE(log.Contains("Error waiting for status to reach end state for [vm1]")) << log.Text();
-    } else {
-        EXPECT_EQ(this->Polls(), 3u);
-        EXPECT_TRUE(log.Contains("Timeout waiting for status end state for  [vm1]")) << log.Text();
+    for (const char* state : {"terminal_error", "Terminal_Error"}) {
+        SCOPED_TRACE(state);
+        this->cloud.ClearRequests();
+        this->ServeLaunch("/launchplan/", {state});
+        LogCapture log;
+        SVMInfoLib vm = this->Vm();
+        EXPECT_FALSE(this->ops->DeployVM(vm, "OL_7.2"));
+        if (TypeParam::kStopsOnTerminalError) {
+            EXPECT_EQ(this->Polls(), 1u);
+            EXPECT_TRUE(log.Contains("Error waiting for status to reach end state for [vm1]")) << log.Text();
+        } else {
+            EXPECT_EQ(this->Polls(), 3u);
+            EXPECT_TRUE(log.Contains("Timeout waiting for status end state for  [vm1]")) << log.Text();
+        }
     }
 }
 
@@ -496,28 +518,54 @@ TYPED_TEST(ClassicStacksE2E, OrchestrationDeployAndTheInstanceItLaunched) {
     }
 }
 
+// Every location form the backup accepts is read back by the job-status
+// query through the connection, which addresses its own server once.
 TYPED_TEST(ClassicStacksE2E, BackupJobLocationOnTheOwnServerOnly) {
     ASSERT_TRUE(this->ConnectPaaS());
     const std::string db1 = "/paas/service/dbcs/api/v1.1/instances/" + this->cloud.account().identityDomain + "/db1";
-    const std::string job = FakeClassicCloud::PaasEndpoint() + db1 + "/backups/job/7";
-    this->cloud.RoutePaaS("POST", db1 + "/backups/", [job](const RecordedRequest&, const Captures&) {
-        return Reply::Json(202, "").Header("Location", job);
+    const std::string jobPath = db1 + "/status/backup/job/7";
+    this->cloud.RoutePaaS("GET", jobPath, [](const RecordedRequest&, const Captures&) {
+        return Reply::Json(200, R"({"job_status": "Succeeded", "message": ["Database backup completed with [T7]"]})");
     });
-    SOracleDBInstanceInfoLib db;
-    db.strServiceName = "db1";
-    std::string response, location;
-    ASSERT_TRUE(TypeParam::Backup(*this->ops, db, response, location));
-    EXPECT_EQ(this->Sent().at(0).body, "{}");
-    EXPECT_EQ(location, TypeParam::kJobLocationKeepsLineEnd ? job + "\r\n" : job);
+    const std::string host = FakeClassicCloud::kPaasHost;
+    for (const std::string& job : {FakeClassicCloud::PaasEndpoint() + jobPath, "HTTPS://" + host + ":443" + jobPath,
+                                   jobPath, jobPath.substr(1)}) {
+        SCOPED_TRACE(job);
+        this->cloud.ClearRequests();
+        this->cloud.Enqueue(Reply::Json(202, "").Header("Location", job), "POST", db1 + "/backups/");
+        SOracleDBInstanceInfoLib db;
+        db.strServiceName = "db1";
+        std::string response, location;
+        ASSERT_TRUE(TypeParam::Backup(*this->ops, db, response, location));
+        EXPECT_EQ(this->Sent().at(0).body, "{}");
+        EXPECT_EQ(location, TypeParam::kJobLocationKeepsLineEnd ? job + "\r\n" : job);
+        std::string status;
+        EXPECT_TRUE(TypeParam::JobStatus(*this->queries, location, status));
+        EXPECT_EQ(status, "Succeeded");
+        EXPECT_EQ(this->Targets(), (std::vector<std::string>{"POST " + db1 + "/backups/", "GET " + jobPath}));
+    }
 
-    // A job on another host is never handed on.
+    // A job on another host is never handed on; the service has started
+    // it all the same, so the backup answers true, as without a location.
     this->cloud.Enqueue(Reply::Json(202, "").Header("Location", "https://elsewhere.example.com/job/7"), "POST",
                         db1 + "/backups/");
-    location = "before";
-    EXPECT_FALSE(TypeParam::Backup(*this->ops, db, response, location));
-    EXPECT_EQ(location, "before");
-    EXPECT_NE(this->ops->GetLastError().find("not on the connection's server"), std::string::npos)
-        << this->ops->GetLastError();
+    this->ops->SetLastError("before");
+    LogCapture log;
+    SOracleDBInstanceInfoLib db;
+    db.strServiceName = "db1";
+    std::string response, location = "before";
+    EXPECT_TRUE(TypeParam::Backup(*this->ops, db, response, location));
+    EXPECT_EQ(location, "");
+    EXPECT_TRUE(
+        log.Contains("Refusing job status URL [https://elsewhere.example.com/job/7]: not on the "
+                     "connection's server"))
+        << log.Text();
+    EXPECT_EQ(this->ops->GetLastError(), "before");
+    // The query keeps refusing it, unsent.
+    this->cloud.ClearRequests();
+    std::string status;
+    EXPECT_FALSE(TypeParam::JobStatus(*this->queries, "https://elsewhere.example.com/job/7", status));
+    EXPECT_TRUE(this->Sent().empty());
 }
 
 // --- The legacy stack's own forms -------------------------------------------

@@ -135,6 +135,9 @@ TEST_F(ClassicStorageE2ETest, OneVolumeFromCreationToDeletion) {
                         "\"properties\": [\"/oracle/public/storage/default\"]}"));
     sent.push_back("POST /storage/volume/");
 
+    // The probes below expect their 404s: none of them is an Error line.
+    LogCapture probes;
+
     // Detached without a wait; the attachment wait then sees it gone.
     ASSERT_TRUE(ops->DeleteStorageAttachment(attachment, true)) << ops->GetLastError();
     sent.push_back("DELETE /storage/attachment" + attachment.strName);
@@ -155,6 +158,9 @@ TEST_F(ClassicStorageE2ETest, OneVolumeFromCreationToDeletion) {
     EXPECT_FALSE(ops->DoesVolumeExist("scratch", ""));
     EXPECT_EQ(ops->GetLastError(), "\"StorageVolume " + volume + " does not exist\"");
     sent.push_back("GET /storage/volume" + volume);
+    if (!EveryFailureLogged()) {
+        for (const auto& line : probes.Lines()) EXPECT_NE(line.level, 0) << line.text;
+    }
 
     EXPECT_EQ(Sent(), sent);
     // One interval before each poll of a wait: creation 2, attachment 2, detach 3, three deletions 3 each.
@@ -167,6 +173,24 @@ TEST_F(ClassicStorageE2ETest, OneVolumeFromCreationToDeletion) {
     }
     const ClassicTenancyState s = tenancy->Snapshot();
     for (const auto& v : s.volumes) EXPECT_TRUE(v.name != volume || v.gone);
+}
+
+// The service reports a volume that failed as "Error": the creation's wait
+// stops at the first poll that shows it, not at the operation timeout.
+TEST_F(ClassicStorageE2ETest, VolumeThatFailsInTheCloudEndsItsWaitAtOnce) {
+    ChangeLifecycle([](ClassicLifecycleOptions& o) {
+        o.pollsPerStep = 1;
+        o.volumeEndState = "error";
+    });
+    SDiskInfoLib disk;
+    disk.strName = "failing";
+    disk.ullSizeInBytes = kGB;
+    LogCapture log;
+    EXPECT_FALSE(ops->CreateVolume(disk, ""));
+    EXPECT_EQ(disk.strFullName, Name("failing"));  // still reachable
+    EXPECT_EQ(tenancy->Count("GetStorageVolume"), 1);
+    EXPECT_EQ(clock.SleepsMs(), std::vector<uint64_t>(1, 5000));
+    EXPECT_TRUE(log.Contains("Error waiting for status to reach end state for [failing]")) << log.Text();
 }
 
 // ---- platform services ----
@@ -298,6 +322,38 @@ TEST_F(ClassicPlatformJobsE2ETest, JobStatusIsReadOnlyFromTheOwnServer) {
     }
 }
 
+// Every form of job location the Java and MySQL operations take, from the
+// "Location" header or the restore's "target_uri", is read back by the
+// job-status query through the connection, on its own server once.
+TEST_F(ClassicPlatformJobsE2ETest, EveryJobLocationFormIsReadBack) {
+    SJavaInstanceInfoLib java;
+    java.strServiceName = "jcs1";
+    SMySQLInstanceInfoLib mysql;
+    mysql.strServiceName = "mysql1";
+    std::string response, location;
+    ASSERT_TRUE(ops->BackupJavaInstance(java, SPaaSBackupRestoreOptionsLib(), response, location)) << response;
+    const std::string job = PaasPathOf(location);  // without its leading "/"
+    ASSERT_FALSE(job.empty()) << location;
+    const std::string forms[] = {location, "/" + job, job};
+    for (const std::string& form : forms) {
+        SCOPED_TRACE(form);
+        tenancy->FailRequest("BackupMySQLInstance", tenancy->Count("BackupMySQLInstance") + 1,
+                             Reply::Json(202, "{}").Header("Location", form));
+        tenancy->FailRequest("RestoreJavaInstance", tenancy->Count("RestoreJavaInstance") + 1,
+                             Reply::Json(202, "{\"target_uri\": \"" + form + "\"}"));
+        std::string fromHeader, fromReply;
+        ASSERT_TRUE(ops->BackupMySQLInstance(mysql, SPaaSBackupRestoreOptionsLib(), response, fromHeader));
+        ASSERT_TRUE(ops->RestoreJavaInstance(java, SPaaSBackupRestoreOptionsLib(), response, fromReply));
+        for (const std::string& given : {fromHeader, fromReply}) {
+            EXPECT_EQ(given, form);
+            cloud.ClearRequests();
+            SJavaMySQLJobInfoLib status;
+            EXPECT_TRUE(queries->QueryJavaMySQLBackupRestoreJobStatus(given, status)) << status.strFullInfo;
+            EXPECT_EQ(PaasRequests(), Gets("/" + job, 1));
+        }
+    }
+}
+
 TEST_F(ClassicPlatformJobsE2ETest, JavaBackupAndRestoreWithTheirJobs) {
     cloud.ClearRequests();
     SJavaInstanceInfoLib java;
@@ -325,7 +381,7 @@ TEST_F(ClassicPlatformJobsE2ETest, JavaBackupAndRestoreWithTheirJobs) {
     EXPECT_EQ(tenancy->ServedOf("BackupJavaInstance").at(0).json,
               Canonical("{\"notes\": \"before patch\", \"full\": \"true\"}"));
     EXPECT_EQ(tenancy->ServedOf("RestoreJavaInstance").at(0).json,
-              Canonical("{\"backupId\": \"" + backup.strBackupId + "\", \"forcScaleIn\": \"true\"}"));
+              Canonical("{\"backupId\": \"" + backup.strBackupId + "\", \"forceScaleIn\": \"true\"}"));
 }
 
 // Every platform-service operation at log level 7 over HTTPS, through the

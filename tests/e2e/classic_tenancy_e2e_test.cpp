@@ -11,6 +11,7 @@
 #include <rapidjson/document.h>
 
 #include "e2e/ClassicTenancyFixture.h"
+#include "host/NQLibCurl.h"
 #include "json/json_spirit.h"
 
 using namespace fakecloud;
@@ -233,6 +234,43 @@ TEST_F(ClassicTenancyE2ETest, WrongMediaTypeOrPathIsRefused) {
     EXPECT_EQ(response, "{\"message\": \"StorageVolume " + Name("missing") + " does not exist\"}");
 }
 
+// The documented forms of the live service: the volume filters "name" and
+// "tags", and the snapshot member "parent_volume_bootable".
+TEST_F(ClassicTenancyE2ETest, DocumentedVolumeFiltersAndSnapshotMember) {
+    std::string response;
+    ASSERT_TRUE(compute->post("storage/volume/",
+                              "{\"size\": \"10G\", \"properties\": [\"/oracle/public/storage/default\"], \"name\": \"" +
+                                  Name("tagged") + "\", \"tags\": [\"nightly\", \"db\"]}",
+                              response))
+        << response;
+    const std::string own = "storage/volume" + Account() + "/";
+    auto byName = List<SDiskInfoLib>(own + "?name=" + Name("vol1"));
+    ASSERT_EQ(byName.size(), 1u);
+    EXPECT_EQ(byName[0].strFullName, Name("vol1"));
+    auto byTag = List<SDiskInfoLib>(own + "?tags=db");
+    ASSERT_EQ(byTag.size(), 1u);
+    EXPECT_EQ(byTag[0].strFullName, Name("tagged"));
+    EXPECT_TRUE(List<SDiskInfoLib>(own + "?tags=weekly").empty());
+    EXPECT_EQ(Refusal(*compute, own + "?colour=red").first, 400);  // still no other filter
+
+    for (const char* bootable : {"\"true\"", "false"}) {
+        SCOPED_TRACE(bootable);
+        const std::string snapshot = Name("vol1") + (bootable[0] == '"' ? "/boot" : "/data");
+        ASSERT_TRUE(compute->post("storage/snapshot/",
+                                  "{\"volume\": \"" + Name("vol1") + "\", \"name\": \"" + snapshot +
+                                      "\", \"parent_volume_bootable\": " + bootable + "}",
+                                  response))
+            << response;
+        EXPECT_NE(
+            response.find("\"parent_volume_bootable\":\"" + std::string(bootable[0] == '"' ? "true" : "false") + "\""),
+            std::string::npos)
+            << response;
+    }
+    EXPECT_FALSE(compute->post(
+        "storage/snapshot/", "{\"volume\": \"" + Name("vol1") + "\", \"parent_volume_bootable\": \"yes\"}", response));
+    EXPECT_EQ(compute->getLastHTTPErrorCode(), 400);
+}
+
 TEST_F(ClassicTenancyE2ETest, BodiesAreCheckedAsParsedJson) {
     const std::string name = "\"name\": \"" + Name("data1") + "\"";
     const std::string props = "\"properties\": [\"/oracle/public/storage/default\"]";
@@ -333,7 +371,7 @@ TEST_F(ClassicTenancyE2ETest, VolumeLifecycleAdvancesPerPollAndEndsIn404) {
         "storage/volume/",
         "{\"size\": \"1G\", \"properties\": [\"/oracle/public/storage/default\"], \"name\": \"" + Name("data2") + "\"}",
         response));
-    EXPECT_EQ(Object<SDiskInfoLib>(*compute, "storage/volume" + Name("data2")).strStatus, "error");
+    EXPECT_EQ(Object<SDiskInfoLib>(*compute, "storage/volume" + Name("data2")).strStatus, "Error");
 }
 
 TEST_F(ClassicTenancyE2ETest, LaunchedInstanceRunsThenGetsItsAddress) {
@@ -644,6 +682,54 @@ TEST_F(ClassicPlatformE2ETest, DatabaseCreateRunsScalesAndDeleteEndsIn404) {
     EXPECT_EQ(created[0].json, FakeClassicTenancy::CanonicalJson(body));
 }
 
+// The platform services' documented media types: "application/json" with
+// or without "; charset=utf-8", and for a database service creation also
+// the provisioning vendor type. Anything else stays refused.
+TEST_F(ClassicPlatformE2ETest, DocumentedMediaTypesAreTaken) {
+    auto send = [&](HTTP_REQ_TYPE type, const std::string& path, const std::string& contentType,
+                    const std::string& accept, const std::string& body) {
+        NQLibCurl client;
+        EXPECT_TRUE(client.NQLibCurlInit("Content-Type: " + contentType, false, true));
+        EXPECT_TRUE(client.NQLibCurlAppendHeader(HTTP_HDR_LINE, "Accept: " + accept));
+        EXPECT_TRUE(client.NQLibCurlAppendHeader(HTTP_HDR_LINE, "X-ID-TENANT-NAME: " + Domain()));
+        EXPECT_TRUE(client.NQLibCurlAppendHeader(HTTP_HDR_CREDENTIALS,
+                                                 cloud.account().paasUser + ":" + cloud.account().password));
+        client.NQLibCurlSendHttpReqLog(type, FakeClassicCloud::PaasEndpoint() + "/" + path, body.data(), body.size(),
+                                       false, false);
+        return client.GetHttpErrorCode();
+    };
+    auto creation = [&](const std::string& name) {
+        return "{\"serviceName\": \"" + name +
+               "\", \"description\": \"\", \"edition\": \"EE\", \"level\": \"PAAS\", \"shape\": \"oc3\", "
+               "\"subscriptionType\": \"HOURLY\", \"version\": \"12.2.0.1\", \"vmPublicKeyText\": \"ssh-rsa AAAA\", "
+               "\"parameters\": [{\"backupDestination\": \"NONE\", \"adminPassword\": \"Adm1n_pw#\", \"sid\": "
+               "\"ORCL\", \"type\": \"db\", \"usableStorage\": 25}]}";
+    };
+    const std::string json = "application/json";
+    const std::string vendor = "application/vnd.com.oracle.oracloud.provisioning.Service+json";
+    struct Case {
+        HTTP_REQ_TYPE type;
+        std::string path, contentType, accept, body;
+        int64_t status;
+    } cases[] = {
+        {HTTP_REQ_POST, Db("/"), vendor, json, creation("dbv"), 202},
+        {HTTP_REQ_POST, Db(), json + "; charset=utf-8", json, creation("dbc"), 202},
+        {HTTP_REQ_POST, Db("/"), json + ";charset=UTF-8", json + "; charset=utf-8", creation("dbu"), 202},
+        {HTTP_REQ_GET, Db(), json, json + "; charset=utf-8", "", 200},
+        // Still refused: the vendor type elsewhere, other types and charsets.
+        {HTTP_REQ_POST, Psm("/services/jaas/instances/jcs1/backups/"), vendor, json, "{}", 415},
+        {HTTP_REQ_POST, Db("/"), json + "; charset=latin1", json, creation("dbl"), 415},
+        {HTTP_REQ_POST, Db("/"), "text/plain", json, creation("dbt"), 415},
+        {HTTP_REQ_GET, Db(), json, "application/xml", "", 406},
+        {HTTP_REQ_GET, Db(), json, vendor, "", 406},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.contentType + " / " + c.accept + " " + c.path);
+        EXPECT_EQ(send(c.type, c.path, c.contentType, c.accept, c.body), c.status);
+    }
+    EXPECT_EQ(tenancy->Count("CreateDbInstance"), 3);
+}
+
 TEST_F(ClassicPlatformE2ETest, JavaAndMySQLJobsAndTheirLocations) {
     std::string response;
     const std::string java = Psm("/services/jaas/instances/jcs1");
@@ -657,12 +743,13 @@ TEST_F(ClassicPlatformE2ETest, JavaAndMySQLJobsAndTheirLocations) {
     EXPECT_TRUE(backup.bFull);
     ASSERT_FALSE(backup.strBackupId.empty());
 
+    // The service's member is "forceScaleIn"; the misspelling is refused.
+    EXPECT_FALSE(paas->post(java + "/restoredbackups/",
+                            "{\"backupId\": \"" + backup.strBackupId + "\", \"forcScaleIn\": \"true\"}", response));
+    EXPECT_EQ(paas->getLastHTTPErrorCode(), 400);
     // A restore answers its job in "target_uri" too.
     ASSERT_TRUE(paas->post(java + "/restoredbackups/",
-                           "{\"backupId\": \"" + backup.strBackupId +
-                               "\", \"forcScaleIn\": "
-                               "\"true\"}",
-                           response))
+                           "{\"backupId\": \"" + backup.strBackupId + "\", \"forceScaleIn\": \"true\"}", response))
         << response;
     rapidjson::Document reply;
     reply.Parse(response.c_str());

@@ -5,6 +5,8 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <cctype>
+#include <initializer_list>
 #include <utility>
 
 #include "support/TestSecrets.h"
@@ -66,6 +68,30 @@ std::string paasPrefixOf(const std::string& path) {
 }
 
 bool hasBodyMethod(const std::string& method) { return method == "POST" || method == "PUT" || method == "PATCH"; }
+
+std::string lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// A media type of the platform services: one of types, with at most the
+// parameter "charset=utf-8" (any case, quoted or not), as the services
+// document and take it.
+bool platformMediaType(const std::string& value, std::initializer_list<const char*> types) {
+    const size_t semicolon = value.find(';');
+    const std::string type = lower(trim(value.substr(0, semicolon)));
+    bool known = false;
+    for (const char* t : types) known = known || type == t;
+    if (!known) return false;
+    if (semicolon == std::string::npos) return true;
+    std::string parameter = lower(trim(value.substr(semicolon + 1)));
+    return parameter == "charset=utf-8" || parameter == "charset=\"utf-8\"";
+}
+
+const char kJsonType[] = "application/json";
+// The documented request type of a database service creation.
+const char kDbCreationType[] = "application/vnd.com.oracle.oracloud.provisioning.service+json";
+const char kDbInstancesPrefix[] = "/paas/service/dbcs/api/v1.1/instances/";
 
 }  // namespace
 
@@ -195,8 +221,14 @@ Reply FakeClassicCloud::checkPaaS(const RecordedRequest& request) const {
     const std::string domain = rest.substr(0, rest.find('/'));
     if (prefix.empty() || domain.empty()) return refusal(404, "Not found");
     if (domain != m_account.identityDomain) return refusal(403, "Forbidden");
-    if (request.Header("Accept") != "application/json") return refusal(406, "Not acceptable");
-    if (hasBodyMethod(request.method) && request.Header("Content-Type") != "application/json")
+    if (!platformMediaType(request.Header("Accept"), {kJsonType})) return refusal(406, "Not acceptable");
+    // The creation of a database service, a POST to its domain's instances,
+    // also takes the service's vendor type.
+    const bool dbCreation =
+        request.method == "POST" && prefix == kDbInstancesPrefix && (rest == domain || rest == domain + "/");
+    if (hasBodyMethod(request.method) &&
+        !(dbCreation ? platformMediaType(request.Header("Content-Type"), {kJsonType, kDbCreationType})
+                     : platformMediaType(request.Header("Content-Type"), {kJsonType})))
         return refusal(415, "Unsupported media type");
     Reply pass;
     pass.status = 0;

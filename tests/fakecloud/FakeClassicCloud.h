@@ -24,7 +24,10 @@ namespace fakecloud {
 // "/paas/api/v1.1/instancemgmt/<domain>/..."): every request must carry the
 // user's Basic credentials and "X-ID-TENANT-NAME" with the identity domain,
 // and its path the identity-domain segment (404 without it, 403 for another
-// domain).
+// domain). Accept and Content-Type are "application/json", with at most a
+// "charset=utf-8" parameter; a database service creation may also be sent as
+// "application/vnd.com.oracle.oracloud.provisioning.Service+json" (406 and
+// 415 otherwise).
 //
 // Handlers added with RouteCompute and RoutePaaS, and the two service
 // handlers (ServeCompute, ServePaaS: what no route takes), run only after

@@ -10,10 +10,10 @@
 // one; a GET without the final "/" answers one object. The plain list of
 // "<object>/" holds that object, as the service's name match does. Query
 // filters compare one member each, with one trailing "/" of the value
-// ignored. Only the account's own domain is reachable ("/Compute-<domain>/"
-// and the users in ClassicTenancyState::users); "/oracle/public/" images are
-// readable too. Everything else answers 404 with {"message": ...}; a wrong
-// media type 406, an unsupported method 405, a refused body 400.
+// ignored; "tags" matches an object that carries the tag. Only the account's own domain is reachable
+// ("/Compute-<domain>/" and the users in ClassicTenancyState::users); "/oracle/public/" images are readable too.
+// Everything else answers 404 with {"message": ...}; a wrong media type 406, an unsupported method 405, a refused body
+// 400.
 //
 // Platform services: the database service below
 // "/paas/service/dbcs/api/v1.1/instances/<domain>" (listed under
@@ -158,6 +158,7 @@ struct ClassicVolume : ClassicObject {
     bool bootable = false;
     std::string imagelist;
     std::string snapshot;  // full name of the snapshot it was made from
+    std::vector<std::string> tags;
 };
 
 // name: "<volume full name>/<snapshot name>"; status "creating", "completed",
@@ -171,6 +172,7 @@ struct ClassicSnapshot : ClassicObject {
     std::string property;
     std::string snapshotId;
     std::string startTimestamp = "2023-06-01T10:00:00Z";
+    bool parentVolumeBootable = false;  // "parent_volume_bootable", "true" or "false"
 };
 
 // name: "<instance full name>/<id>"; state "attaching", "attached",
@@ -378,7 +380,8 @@ struct ClassicLifecycleOptions {
     int deletePolls = 2;   // reads that still show a deleted object
     int ipPolls = 1;       // reads of a running instance before its IP is filled
     // Where a new object ends; another value ("error", "terminal_error")
-    // makes the creation fail in the cloud after it was accepted.
+    // makes the creation fail in the cloud after it was accepted. A volume
+    // fails as "Error", the service's own spelling.
     std::string instanceEndState = "running";
     std::string volumeEndState = "Online";
     std::string snapshotEndState = "completed";

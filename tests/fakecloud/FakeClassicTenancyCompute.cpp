@@ -136,11 +136,12 @@ std::string publicIp(uint64_t n) {
 
 // ---- the JSON of the objects ----
 
-void common(JsonOut& out, const Call& call, const std::string& root, const std::string& name) {
+void common(JsonOut& out, const Call& call, const std::string& root, const std::string& name,
+            const std::vector<std::string>& tags = {}) {
     out.Str("account", "/" + domainContainer(call) + "/default")
         .Str("name", name)
         .Str("uri", ComputeUrl(root + name))
-        .Strings("tags", {});
+        .Strings("tags", tags);
 }
 
 void writeNetworking(JsonOut& out, const ClassicInstance& vm) {
@@ -305,7 +306,7 @@ void writeIpAssociation(const Call& call, JsonOut& out, const ClassicIpAssociati
 
 void writeVolume(const Call& call, JsonOut& out, const ClassicVolume& v) {
     out.Begin();
-    common(out, call, "/storage/volume", v.name);
+    common(out, call, "/storage/volume", v.name, v.tags);
     out.Str("status", v.state)
         .Str("size", std::to_string(v.sizeBytes))
         .Strings("properties", v.properties)
@@ -318,7 +319,7 @@ void writeVolume(const Call& call, JsonOut& out, const ClassicVolume& v) {
         .Null("snapshot_account")
         .Null("machineimage_name")
         .Str("platform", v.bootable ? "linux" : "")
-        .Str("status_detail", v.state == "error" ? "Volume creation failed" : "")
+        .Str("status_detail", v.state == "Error" ? "Volume creation failed" : "")
         .Str("status_timestamp", "2023-06-01T10:00:00Z")
         .Str("storage_pool", "/uscom-central-1/chi1-opc-c10r310-zfs-1-v1/storagepool/iscsi")
         .Bool("managed", true)
@@ -337,6 +338,7 @@ void writeSnapshot(const Call& call, JsonOut& out, const ClassicSnapshot& s) {
         .Str("size", std::to_string(s.sizeBytes))
         .Str("description", s.description)
         .StrOrNull("property", s.property)
+        .Str("parent_volume_bootable", s.parentVolumeBootable ? "true" : "false")
         .Str("snapshot_id", s.snapshotId)
         .Str("start_timestamp", s.startTimestamp)
         .Str("snapshot_timestamp", s.startTimestamp)
@@ -491,6 +493,8 @@ struct Collection {
     std::function<std::vector<ClassicObject*>(ClassicTenancyState&)> items;
     std::function<void(Call&, JsonOut&, ClassicObject&)> write;
     std::function<std::string(const ClassicObject&, const std::string&)> field;
+    // Whether the object carries a tag, for the "tags" filter.
+    std::function<bool(const ClassicObject&, const std::string&)> tagged;
     std::function<bool(Call&, ClassicObject&)> read;
     // POST to the root or to one of the account's containers (given, else empty).
     std::string createOperation;
@@ -820,6 +824,7 @@ Reply createVolume(Call& call, const std::string& container) {
     if (!readVolumeSizeAndProperties(body, v.sizeBytes, v.properties, refused)) return refused;
     v.description = BodyText(body, "description");
     v.bootable = BodyFlag(body, "bootable", false);
+    v.tags = BodyTexts(body, "tags");
     const std::string snapshot = BodyText(body, "snapshot");
     if (!snapshot.empty()) {
         const ClassicSnapshot* s = named(call.state.snapshots, container, snapshot, v.snapshot);
@@ -833,7 +838,9 @@ Reply createVolume(Call& call, const std::string& container) {
             return BadRequest("Image list " + imagelist + " does not exist");
         v.bootable = true;
     }
-    Start(v, "Initializing", {call.options.volumeEndState}, call.options.pollsPerStep);
+    // The service writes a failed volume's status capitalised.
+    const std::string end = call.options.volumeEndState == "error" ? "Error" : call.options.volumeEndState;
+    Start(v, "Initializing", {end}, call.options.pollsPerStep);
     return created(call, call.state.volumes, v, writeVolume);
 }
 
@@ -877,9 +884,13 @@ Reply createSnapshot(Call& call, const std::string& container) {
     rapidjson::Document body;
     Reply refused;
     static const std::vector<BodyField> fields = {
-        Required("volume", BodyKind::Text),      Optional("name", BodyKind::Text),
-        Optional("description", BodyKind::Text), Optional("property", BodyKind::Text),
-        Optional("tags", BodyKind::TextArray),   Optional("machineimage_name", BodyKind::Text),
+        Required("volume", BodyKind::Text),
+        Optional("name", BodyKind::Text),
+        Optional("description", BodyKind::Text),
+        Optional("property", BodyKind::Text),
+        Optional("tags", BodyKind::TextArray),
+        Optional("machineimage_name", BodyKind::Text),
+        Optional("parent_volume_bootable", BodyKind::FlagOrText),
     };
     if (!ReadBody(call, fields, body, refused)) return refused;
     ClassicSnapshot s;
@@ -900,6 +911,7 @@ Reply createSnapshot(Call& call, const std::string& container) {
     if (BodyMember(body, "property") && !kSnapshotProperties.count(s.property))
         return BadRequest("Invalid property " + s.property);
     s.description = BodyText(body, "description");
+    s.parentVolumeBootable = BodyFlag(body, "parent_volume_bootable", v->bootable);
     s.sizeBytes = v->sizeBytes;
     s.snapshotId = call.NextNumber();
     s.startTimestamp = Timestamp();
@@ -1054,10 +1066,14 @@ const std::vector<Collection>& collections() {
 
         Collection volumes = collection("/storage/volume", "StorageVolume", "StorageVolumes",
                                         &ClassicTenancyState::volumes, &writer<ClassicVolume, writeVolume>);
-        volumes.filters = {"status", "imagelist", "snapshot"};
+        volumes.filters = {"status", "imagelist", "snapshot", "name", "tags"};
         volumes.field = [](const ClassicObject& x, const std::string& key) {
             const auto& v = static_cast<const ClassicVolume&>(x);
-            return key == "status" ? v.state : key == "imagelist" ? v.imagelist : v.snapshot;
+            return key == "status" ? v.state : key == "imagelist" ? v.imagelist : key == "name" ? v.name : v.snapshot;
+        };
+        volumes.tagged = [](const ClassicObject& x, const std::string& tag) {
+            const auto& v = static_cast<const ClassicVolume&>(x);
+            return std::find(v.tags.begin(), v.tags.end(), tag) != v.tags.end();
         };
         volumes.createOperation = "CreateStorageVolume";
         volumes.create = createVolume;
@@ -1172,6 +1188,13 @@ Reply listNames(Call& call, const Collection& c, const std::string& prefix) {
     return computeReply(200, out.Text(), true);
 }
 
+// "tags" matches an object that carries the tag; every other filter
+// compares one member.
+bool fits(const Collection& c, const ClassicObject& x, const std::string& key, const std::string& value) {
+    if (key == "tags" && c.tagged) return c.tagged(x, value);
+    return c.field(x, key) == value;
+}
+
 Reply listObjects(Call& call, const Collection& c, const std::string& prefix) {
     if (c.containerised && prefix == "/") return NotAcceptable();
     if (c.containerised && !reachable(call, c, prefix, false))
@@ -1191,7 +1214,7 @@ Reply listObjects(Call& call, const Collection& c, const std::string& prefix) {
             ((x->name != exact && !startsWith(x->name, prefix)) || !reachable(call, c, x->name, false)))
             continue;
         bool ok = true;
-        for (const auto& a : args) ok = ok && c.field(*x, a.first) == a.second;
+        for (const auto& a : args) ok = ok && fits(c, *x, a.first, a.second);
         if (ok) matched.push_back(x);
     }
     JsonOut out;

@@ -654,7 +654,7 @@ Reply startPaasJob(Call& call, const std::string& kind, const std::string& opera
         }
     } else if (operation == "restore") {
         fields = {Optional("backupId", BodyKind::Text), Optional("notes", BodyKind::Text)};
-        for (const char* flag : {"forcScaleIn", "pauseOTD", "resetBinaries", "restoreConfig"})
+        for (const char* flag : {"forceScaleIn", "pauseOTD", "resetBinaries", "restoreConfig"})
             if (java) fields.push_back(Optional(flag, BodyKind::FlagOrText));
         if (!java) {
             fields.push_back(Optional("restoreId", BodyKind::Text));

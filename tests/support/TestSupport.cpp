@@ -12,9 +12,16 @@
 #include <stdexcept>
 
 #include "host/JTString.h"
+#include "host/internal/Settings.h"
 #include "support/TestSecrets.h"
 
 namespace ocsdk_test {
+
+bool EveryFailureLogged() {
+    NQPlatformInfo config;
+    return OracleCloudSDKWrapper::internal::settings::Read(
+               config, OracleCloudSDKWrapper::internal::settings::kLogAllCurlErrors) != 0;
+}
 
 namespace {
 

@@ -50,6 +50,11 @@ private:
     int m_previousLevel;
 };
 
+// Whether the configuration has the connections log every failed request,
+// also a 404 the caller expects ("OracleCloudLogAllCurlError"), as the
+// secrets sweep does.
+bool EveryFailureLogged();
+
 // Virtual clock for the lifetime of the object; sleeps are recorded.
 class VirtualClock {
 public:

@@ -134,6 +134,16 @@ TEST_F(ClassicPaaSOpsTest, CreateBodies) {
              db.nListenerPort = -1;
          },
          "{" + top + R"(,"parameters":[{"backupDestination":"NONE",)" + params + "}]}"},
+        // "description" is sent also when empty.
+        {"empty description",
+         [](SOracleDBInstanceInfoLib& db) {
+             db.strBackupDestination = "NONE";
+             db.strDescription.clear();
+         },
+         R"({"serviceName":"db1","description":"","edition":"EE","level":"PAAS","shape":"oc3",)"
+         R"("subscriptionType":"HOURLY","version":"12.2.0.1","vmPublicKeyText":"ssh-rsa AAAA",)"
+         R"("parameters":[{"backupDestination":"NONE",)" +
+             params + "}]}"},
         {"ibkup without a source",
          [](SOracleDBInstanceInfoLib& db) {
              db.strBackupDestination = "NONE";
@@ -425,7 +435,7 @@ TEST_F(ClassicPaaSOpsTest, JavaAndMySQLPathsAndBodies) {
         {&Ops::BackupJavaInstance, nullptr, kJavaPath + "backups/",
          R"({"notes":"weekly","databaseIncluded":"true","full":"true","keepForever":"true"})"},
         {&Ops::RestoreJavaInstance, nullptr, kJavaPath + "restoredbackups/",
-         R"({"backupId":"b7","notes":"weekly","forcScaleIn":"true","pauseOTD":"true","resetBinaries":"true","restoreConfig":"true"})"},
+         R"({"backupId":"b7","notes":"weekly","forceScaleIn":"true","pauseOTD":"true","resetBinaries":"true","restoreConfig":"true"})"},
         {&Ops::DeleteJavaBackup, nullptr, kJavaPath + "deletedbackups/", R"({"backupId":"b7"})"},
         {nullptr, &Ops::BackupMySQLInstance, kMySQLPath + "backups/", R"({"notes":"weekly","keepForever":"true"})"},
         {nullptr, &Ops::RestoreMySQLInstance, kMySQLPath + "restoredbackups/",
@@ -500,15 +510,34 @@ TEST_F(ClassicPaaSOpsTest, JobLocationsOnlyOnTheConnectionsServer) {
         {"https://dbaas.oraclecloud.com", false},
         {"paas/job 1", false},
     };
+    // The service has taken the job in every case: true, so that a caller
+    // does not start a second one; a location on another server is not
+    // handed on but logged, and the last error stays as it was.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.location);
         conn.Replace(HTTP_REQ_POST, path, Accepted(c.location));
-        ops->SetLastError("");
+        ops->SetLastError("before");
+        LogCapture log;
         std::string response, job = "untouched";
-        EXPECT_EQ(ops->BackupDBInstance(Database(), SPaaSBackupRestoreOptionsLib(), response, job), c.accepted);
-        EXPECT_EQ(job, c.accepted ? c.location : "untouched");
-        EXPECT_EQ(ops->GetLastError().empty(), c.accepted);
+        EXPECT_TRUE(ops->BackupDBInstance(Database(), SPaaSBackupRestoreOptionsLib(), response, job));
+        EXPECT_EQ(job, c.accepted ? c.location : "");
+        EXPECT_EQ(ops->GetLastError(), "before");
+        EXPECT_EQ(log.Contains("Refusing job status URL ["), !c.accepted) << log.Text();
     }
+    // The Error line names the refused URL; the Java restore's "target_uri"
+    // follows the same rule.
+    const std::string foreign = "https://evil.example.com/paas/api/v1.1/activitylog/dom/job/9";
+    conn.Replace(HTTP_REQ_POST, kJavaPath + "restoredbackups/",
+                 ScriptedReply::Ok(R"({"target_uri":")" + foreign + "\"}"));
+    SJavaInstanceInfoLib java;
+    java.strServiceName = "java1";
+    LogCapture log;
+    std::string response, job = "untouched";
+    EXPECT_TRUE(ops->RestoreJavaInstance(java, SPaaSBackupRestoreOptionsLib(), response, job));
+    EXPECT_EQ(job, "");
+    EXPECT_TRUE(log.Contains("Refusing job status URL [" + foreign + "]: not on the connection's server"))
+        << log.Text();
+    EXPECT_EQ(ops->GetLastError(), "before");
 }
 
 TEST(ResponseHeaderTest, HeaderValue) {

@@ -26,6 +26,7 @@ class ClassicConnection : public ScriptedConnection {
 public:
     using ScriptedConnection::ScriptedConnection;
     void SetServer(const std::string& server) { strServer = server; }
+    void SetAccount(const std::string& account) { strUser = account; }
 };
 
 // {"result": [elements]} (or another key).
@@ -295,6 +296,20 @@ TEST_F(ClassicQueriesTest, GroupingsWithoutRequests) {
     EXPECT_TRUE(conn.Requests().empty());
 }
 
+// An account text of fewer than two pieces names no identity-domain
+// container: no hosts, no request, and the list as it was.
+TEST_F(ClassicQueriesTest, HostsOfAnAccountWithoutDomainContainer) {
+    for (const std::string account : {"", "jdoe"}) {
+        SCOPED_TRACE(account);
+        conn.SetAccount(account);
+        std::vector<SHostInfoLib> hosts(1);
+        hosts[0].strName = "kept";
+        EXPECT_TRUE(q.GetHostInfoList(hosts, "", 0, ""));
+        EXPECT_EQ(std::vector<std::string>{"kept"}, Names(hosts));
+        EXPECT_TRUE(conn.Requests().empty());
+    }
+}
+
 TEST_F(ClassicQueriesTest, HostsAndContainersComeFromDirectoryNames) {
     conn.OnGet("instance/Compute-acme/", ScriptedReply::Ok(Directory({"/Compute-acme/jdoe/", "/Compute-acme/ann/"})));
     conn.OnGet("instance/", ScriptedReply::Ok(Directory({"/Compute-acme/"})));
@@ -391,6 +406,51 @@ TEST_F(ClassicQueriesTest, NamesTraversalSkipsFailedListings) {
     EXPECT_TRUE(log.Contains("failed to traverse children for [instance/Compute-acme/] "));
 }
 
+// A refusal the call steps over is logged, and the last error stays what it
+// was; one that fails the call sets it.
+TEST_F(ClassicQueriesTest, RefusalsThatTheCallGoesOnFromLeaveTheLastError) {
+    conn.OnGet("instance/", ScriptedReply::Ok(Directory({"/../../authenticate/", "/Compute-acme/"})));
+    conn.OnGet("instance/Compute-acme/", ScriptedReply::Ok(Directory({"/Compute-acme/jdoe/"})));
+    q.SetLastError("before");
+    std::vector<std::string> names;
+    EXPECT_TRUE(q.GetResourceNamesFromURITraversal("instance", 2, names));
+    EXPECT_EQ((std::vector<std::string>{"/Compute-acme/jdoe/"}), names);
+    EXPECT_EQ((std::vector<std::string>{"instance/", "instance/Compute-acme/"}), conn.Paths());
+    EXPECT_TRUE(log.Contains("Refusing identifier [..%2F..%2Fauthenticate%2F]")) << log.Text();
+    EXPECT_EQ("before", q.GetLastError());
+
+    // An instance without a vcable has no address step; its details are read.
+    conn.ClearRequests();
+    log.Clear();
+    conn.OnGet("instance/Compute-acme/jdoe/web1/9d1/",
+               ScriptedReply::Ok(Listing({InstanceJson(kInstance, "running", "", "")})));
+    conn.OnGet("storage/attachment/Compute-acme/?instance_name=/Compute-acme/jdoe/web1/9d1/",
+               ScriptedReply::Ok(Listing({})));
+    SVMInfoLib vm;
+    EXPECT_TRUE(q.GetVMInfo("", kInstance, vm, VM_PROP_VM_DISK_LIST, ""));
+    EXPECT_EQ((std::vector<std::string>{"instance/Compute-acme/jdoe/web1/9d1/",
+                                        "storage/attachment/Compute-acme/?instance_name=/Compute-acme/jdoe/web1/9d1/"}),
+              conn.Paths());
+    EXPECT_TRUE(log.Contains("Refusing an empty identifier")) << log.Text();
+    EXPECT_EQ("before", q.GetLastError());
+
+    // An attachment that names an unusable volume keeps its disk unread.
+    conn.Replace(HTTP_REQ_GET, "storage/attachment/Compute-acme/?instance_name=/Compute-acme/jdoe/web1/9d1/",
+                 ScriptedReply::Ok(Listing({AttachmentJson(1, "/Compute-acme/jdoe/../x")})));
+    EXPECT_TRUE(q.GetVMInfo("", kInstance, vm, VM_PROP_VM_DISK_LIST, ""));
+    ASSERT_EQ(1u, vm.vecDisks.size());
+    EXPECT_EQ("/Compute-acme/jdoe/../x", vm.vecDisks[0].strName);
+    EXPECT_TRUE(log.Contains("Cannot find volume [/Compute-acme/jdoe/../x]")) << log.Text();
+    EXPECT_EQ("before", q.GetLastError());
+    for (const std::string& path : conn.Paths()) EXPECT_EQ(std::string::npos, path.find("storage/volume")) << path;
+
+    // Asked for directly, the empty vcable fails the call and sets it.
+    std::string empty;
+    std::vector<SIPAssociationLib> ips;
+    EXPECT_FALSE(q.GetIPAssocation(empty, ips, VM_PROP_VM_DISK_LIST));
+    EXPECT_NE("before", q.GetLastError());
+}
+
 // ---- instance lookups and details by mask ----
 
 class ClassicVMInfoTest : public ClassicQueriesTest {
@@ -476,6 +536,30 @@ TEST_F(ClassicVMInfoTest, FailedStepsAndShortIds) {
     SVMInfoLib missing;
     EXPECT_FALSE(q.GetVMInfo("", "nope", missing, 0, ""));
     EXPECT_TRUE(missing.strId.empty());
+}
+
+// Where several answer, the first one listed is taken: the IP association,
+// the volume of a disk and the instance of a short id.
+TEST_F(ClassicVMInfoTest, SeveralMatchesTakeTheFirst) {
+    conn.Replace(HTTP_REQ_GET, "ip/association/Compute-acme/jdoe/?vcable=/Compute-acme/jdoe/vc1/",
+                 ScriptedReply::Ok(Listing({R"({"ip": "203.0.113.7"})", R"({"ip": "203.0.113.8"})"})));
+    conn.Replace(HTTP_REQ_GET, "storage/volume/Compute-acme/jdoe/boot/",
+                 ScriptedReply::Ok(Listing({R"({"name": "/Compute-acme/jdoe/boot", "size": "1024"})",
+                                            R"({"name": "/Compute-acme/jdoe/boot2", "size": "2048"})"})));
+    SVMInfoLib vm;
+    EXPECT_TRUE(q.GetVMInfo("", kInstance, vm, VM_PROP_VM_DISK_LIST, ""));
+    EXPECT_EQ("203.0.113.7", vm.strIpAddress);
+    ASSERT_EQ(2u, vm.vecDisks.size());
+    EXPECT_EQ("/Compute-acme/jdoe/boot", vm.vecDisks[0].strFullName);
+    EXPECT_EQ(1024u, vm.vecDisks[0].ullSizeInBytes);
+
+    // The same short id in two user containers: the first one walked.
+    ScriptInstanceTree();
+    conn.Replace(HTTP_REQ_GET, "instance/Compute-beta/bob/",
+                 ScriptedReply::Ok(Listing({InstanceJson("/Compute-beta/bob/app/9d1", "stopped")})));
+    SVMInfoLib found;
+    EXPECT_TRUE(q.GetVMInfo("", "9d1", found, 0, ""));
+    EXPECT_EQ("/Compute-acme/jdoe/web1/9d1", found.strFullName);
 }
 
 // The detail steps go through the virtual operations.
@@ -633,8 +717,15 @@ TEST_F(ClassicQueriesTest, SSHKeyByName) {
     SOracleSSHKeyLib key;
     EXPECT_TRUE(q.GetSSHKeyByName("b", key));
     EXPECT_EQ("B", key.strPublicKey);
+    // Of several keys of one name, the first listed.
+    conn.Replace(HTTP_REQ_GET, "paas/api/v1.1/instancemgmt/Compute-acme/services/dbaas/credentials/",
+                 ScriptedReply::Ok(Listing(
+                     {R"({"computeKeyName": "b", "publicKey": "B1"})", R"({"computeKeyName": "b", "publicKey": "B2"})"},
+                     "items")));
+    EXPECT_TRUE(q.GetSSHKeyByName("b", key));
+    EXPECT_EQ("B1", key.strPublicKey);
     EXPECT_FALSE(q.GetSSHKeyByName("c", key));
-    EXPECT_EQ("B", key.strPublicKey);
+    EXPECT_EQ("B1", key.strPublicKey);
 }
 
 // ---- WaitForBoot on the virtual clock ----
@@ -719,6 +810,12 @@ TEST_F(WaitForBootTest, WithoutIPTheFirstRunningPollEndsTheWait) {
     EXPECT_EQ(10000u, clock.TotalSleptMs());
 }
 
+TEST_F(WaitForBootTest, RunningInAnyCaseCountsAsRunning) {
+    States({{"starting", ""}, {"Running", ""}});
+    EXPECT_TRUE(q.WaitForBoot(vm, 600, false, ""));
+    EXPECT_EQ(2u, Polls());
+}
+
 TEST_F(WaitForBootTest, FailedLookupEndsTheWait) {
     States({{"starting", ""}});
     conn.Replace(HTTP_REQ_GET, "instance/Compute-acme/", ScriptedReply::Status(500));
@@ -747,6 +844,13 @@ TEST_F(JobStatusTest, DatabaseJobFromRelativeAndOwnServerURLs) {
         {"https://dbaas.example.com", "https://dbaas.example.com/paas/job/2?x=1", "paas/job/2?x=1"},
         {"dbaas.example.com/", "HTTPS://DBaaS.Example.com:443/paas/job/3", "paas/job/3"},
         {"https://dbaas.example.com:8443/api/", "https://dbaas.example.com:8443/api/paas/job/4", "paas/job/4"},
+        // A leading "/" names the path from the server's root: the server
+        // is addressed once, never as "https://host//paas/...".
+        {"https://dbaas.example.com", "/paas/job/5", "paas/job/5"},
+        {"https://dbaas.example.com:8443/api/", "/api/paas/job/6", "paas/job/6"},
+        // The line end the legacy operations keep from the header.
+        {"https://dbaas.example.com", "/paas/job/7\r\n", "paas/job/7"},
+        {"https://dbaas.example.com", "https://dbaas.example.com/paas/job/8\r\n", "paas/job/8"},
     };
     for (const Case& c : cases) {
         conn.SetServer(c.server);
@@ -769,6 +873,7 @@ TEST_F(JobStatusTest, ForeignOrMalformedURLsAreRefusedUnsent) {
         "https://dbaas.example.com.evil.example.net/paas/job/1",
         "//evil.example.net/paas/job/1",
         "https://dbaas.example.com/",
+        "/",
         "paas/job/1\r\nX-Injected: 1",
         "paas/job 1",
         "",
@@ -789,6 +894,7 @@ TEST_F(JobStatusTest, ForeignOrMalformedURLsAreRefusedUnsent) {
     conn.SetServer("https://dbaas.example.com/api");
     SOracleJobInfoLib job;
     EXPECT_FALSE(q.QueryBackupRestoreJobStatus("https://dbaas.example.com/apix/job/1", job));
+    EXPECT_FALSE(q.QueryBackupRestoreJobStatus("/apix/job/1", job));
     EXPECT_TRUE(conn.Requests().empty());
 }
 
@@ -980,6 +1086,55 @@ TEST_F(ClassicQueriesTest, UnsafeAndEmptyNamesAreRefusedUnsent) {
     EXPECT_TRUE(q.GetStorageAttachmentInfo("", "", attachments, 0));
     EXPECT_TRUE(q.GetVolumeInfo(empty, 0));
     EXPECT_TRUE(conn.Requests().empty());
+}
+
+// The identity domain of the platform-service paths is one non-empty
+// segment: an empty one would list the collection root, one with "/" or
+// ".." would leave the domain's own tree.
+TEST_F(ClassicQueriesTest, PlatformServiceListingsRefuseAnUnsafeIdentityDomain) {
+    const std::vector<std::function<bool(COracleCloudClassicQueries&)>> calls = {
+        [](auto& x) {
+            std::vector<SOracleDBInstanceInfoLib> l;
+            return x.GetDBInstanceList(l);
+        },
+        [](auto& x) {
+            SOracleDBInstanceInfoLib d;
+            return x.GetDBInstanceInfo("db1", d);
+        },
+        [](auto& x) {
+            std::vector<SOracleDBComputeNodeLib> l;
+            return x.GetComputeNodeList("db1", l);
+        },
+        [](auto& x) {
+            std::vector<SOracleSSHKeyLib> l;
+            return x.GetSSHKeysList(l);
+        },
+        [](auto& x) {
+            SOracleSSHKeyLib k;
+            return x.GetSSHKeyByName("k1", k);
+        },
+        [](auto& x) {
+            std::vector<SJavaInstanceInfoLib> l;
+            return x.GetJavaInstanceList(l);
+        },
+        [](auto& x) {
+            std::vector<SMySQLInstanceInfoLib> l;
+            return x.GetMySQLInstanceList(l);
+        },
+    };
+    conn.SetClassicAccount("acme", "jdoe", ORACLE_SERVICE_DATABASE_PAAS);
+    for (const std::string domain : {"", "a/../b", "a/b", "..", "a b", "a?b"}) {
+        conn.tenancy = domain;
+        for (size_t i = 0; i < calls.size(); ++i) {
+            SCOPED_TRACE(domain + " #" + std::to_string(i));
+            q.SetLastError("");
+            log.Clear();
+            EXPECT_FALSE(calls[i](q));
+            EXPECT_TRUE(conn.Requests().empty());
+            EXPECT_TRUE(log.Contains("Refusing ")) << log.Text();
+            EXPECT_FALSE(q.GetLastError().empty());
+        }
+    }
 }
 
 // A listing that names a container outside the tree stops the walk there.

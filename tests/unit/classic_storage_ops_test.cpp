@@ -56,13 +56,15 @@ TEST_F(ClassicStorageOpsTest, CreateVolumeBodyAndWait) {
     struct Case {
         uint64_t bytes;
         std::string property, owner, size, sentProperty, sentName;
+        std::string description = "data";
     };
     const std::vector<Case> cases = {
         {10 * GB, "", "", "10G", "/oracle/public/storage/default", kAccount + "/vol1"},
         // Whole GB round up: a volume never comes out smaller than asked.
         {GB + GB / 2, "/oracle/public/storage/latency", "", "2G", "/oracle/public/storage/latency", kAccount + "/vol1"},
         {1, "", "other", "1G", "/oracle/public/storage/default", "/Compute-dom/other/vol1"},
-        {0, "", "", "0G", "/oracle/public/storage/default", kAccount + "/vol1"},
+        // "description" is sent also when empty.
+        {0, "", "", "0G", "/oracle/public/storage/default", kAccount + "/vol1", ""},
         // Beyond 32 bits of GB.
         {(uint64_t(1) << 32) * GB, "", "", "4294967296G", "/oracle/public/storage/default", kAccount + "/vol1"},
     };
@@ -76,12 +78,12 @@ TEST_F(ClassicStorageOpsTest, CreateVolumeBodyAndWait) {
 
         SDiskInfoLib disk;
         disk.strName = "vol1";
-        disk.strDescription = "data";
+        disk.strDescription = c.description;
         disk.ullSizeInBytes = c.bytes;
         disk.strStorageProperty = c.property;
         ASSERT_TRUE(ops->CreateVolume(disk, c.owner));
         EXPECT_TRUE(SameJson(R"({"size":")" + c.size + R"(","properties":[")" + c.sentProperty + R"("],"name":")" +
-                                 c.sentName + R"(","description":"data"})",
+                                 c.sentName + R"(","description":")" + c.description + R"("})",
                              conn.Requests().front().body));
         EXPECT_EQ(Requests(), (std::vector<std::string>{"POST storage/volume/", "GET storage/volume" + created,
                                                         "GET storage/volume" + created}));
@@ -92,12 +94,16 @@ TEST_F(ClassicStorageOpsTest, CreateVolumeBodyAndWait) {
 
 TEST_F(ClassicStorageOpsTest, CreatedVolumeStaysNamedWhenItsWaitFails) {
     conn.On(HTTP_REQ_POST, "storage/volume/", ScriptedReply::Ok(Volume(kVolume, "Initializing")));
-    conn.OnGet(kVolumePath, ScriptedReply::Ok(Volume(kVolume, "error")));
+    // The service writes a failed volume's status "Error": the wait stops at
+    // the first poll, not at the timeout.
+    conn.OnGet(kVolumePath, ScriptedReply::Ok(Volume(kVolume, "Error")));
     SDiskInfoLib disk;
     disk.strName = "vol1";
     EXPECT_FALSE(ops->CreateVolume(disk, ""));
     EXPECT_EQ(disk.strFullName, kVolume);
     EXPECT_EQ(disk.strStatus, "Initializing");
+    EXPECT_EQ(Requests(), (std::vector<std::string>{"POST storage/volume/", "GET " + kVolumePath}));
+    EXPECT_EQ(clock.SleepsMs().size(), 1u);
 
     // A refused POST keeps the service's message and waits on nothing.
     conn.ClearRequests();
@@ -165,6 +171,16 @@ TEST_F(ClassicStorageOpsTest, CreateVolumeFromSnapshot) {
     EXPECT_EQ(conn.Requests().size(), 1u);
     EXPECT_EQ(disk.strFullName, created);
     EXPECT_EQ(disk.strStatus, "Initializing");
+
+    // The disk's own storage property goes out in place of the default.
+    SDiskInfoLib latency;
+    latency.strName = "restored";
+    latency.strStorageProperty = "/oracle/public/storage/latency";
+    ASSERT_TRUE(ops->CreateVolumeFromSnapshot(snapshot, latency));
+    EXPECT_TRUE(SameJson(
+        R"({"name":")" + created + R"(","description":"volume to read data and backup for Zerlind","snapshot":")" +
+            snapshot.strFullName + R"(","size":"21G","properties":["/oracle/public/storage/latency"]})",
+        Last().body));
 
     conn.ClearRequests();
     LogCapture log;
@@ -345,10 +361,22 @@ TEST_F(ClassicStorageOpsTest, UnsafeOrEmptyNamesSendNothing) {
         EXPECT_FALSE(ops->ClearDescriptionForVolume(disk));
         EXPECT_NE(ops->GetLastError(), "");
     }
-    for (const std::string& name : {std::string(), std::string("../x"), std::string("v?1")})
-        EXPECT_FALSE(ops->DoesVolumeExist(name, "")) << name;
-    for (const std::string& owner : {std::string("a/b"), std::string(".."), std::string("o 1")})
-        EXPECT_FALSE(ops->DoesVolumeExist("vol1", owner)) << owner;
+    // A refused name is no answer about the volume: false, with the reason
+    // as the last error and an Error line, so that a caller waiting for a
+    // deletion does not read it as gone.
+    struct Probe {
+        std::string name, owner;
+    };
+    for (const Probe& p :
+         std::vector<Probe>{{"", ""}, {"../x", ""}, {"v?1", ""}, {"vol1", "a/b"}, {"vol1", ".."}, {"vol1", "o 1"}}) {
+        SCOPED_TRACE(p.name + " " + p.owner);
+        ops->SetLastError("");
+        LogCapture probeLog;
+        EXPECT_FALSE(ops->DoesVolumeExist(p.name, p.owner));
+        EXPECT_EQ(ops->GetLastError().compare(0, 8, "Refusing"), 0) << ops->GetLastError();
+        ASSERT_FALSE(probeLog.Lines().empty());
+        EXPECT_EQ(probeLog.Lines()[0].level, 0);
+    }
     EXPECT_TRUE(conn.Requests().empty());
 }
 
