@@ -1,5 +1,7 @@
 #include "classic/internal/ClassicReads.h"
 
+#include "internal/ListingBounds.h"
+
 namespace OracleCloudSDKWrapper {
 namespace internal {
 
@@ -113,6 +115,16 @@ bool ClassicJobPath(const Refusals& at, const std::string& server, const std::st
 
 std::string ClassicManagementPath(const std::string& domain, const char* collection) {
     return JTString::Format("%s/%s/%s", classic_paths::kInstanceManagement, domain.c_str(), collection);
+}
+
+ClassicWalk::Step ClassicWalk::Visit(const std::string& path) {
+    if (m_seen.count(path)) return Step::kSeen;
+    if (m_seen.size() >= kMaxListingRequests) {
+        m_at.Refuse(JTString::Format("Stopping a walk after %zu requests", kMaxListingRequests));
+        return Step::kStop;
+    }
+    m_seen.insert(path);
+    return Step::kNew;
 }
 
 bool ValidTraversalLevels(const Refusals& at, int levels) {

@@ -7,7 +7,9 @@
 // are virtual keeps them overridable.
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "classic/internal/ClassicInstances.h"
@@ -49,6 +51,22 @@ std::string TraversalBase(const std::string& root);
 // base + name, a leading "/" of the name dropped; a name from a listing
 // that would leave the container is refused.
 bool TraversalPath(const Refusals& at, const std::string& base, const std::string& name, std::string& path);
+
+// The containers one directory walk has asked for. A container named twice
+// (by one listing or by several) is asked for once; past
+// kMaxListingRequests requests the walk stops and fails.
+class ClassicWalk {
+public:
+    enum class Step { kNew, kSeen, kStop };
+
+    explicit ClassicWalk(const Refusals& at) : m_at(at) {}
+    // kStop is refused (Error line, last error) and sends nothing.
+    Step Visit(const std::string& path);
+
+private:
+    const Refusals& m_at;
+    std::unordered_set<std::string> m_seen;
+};
 
 // One call of a Classic query: the queries object whose operations are
 // called, its connection and parser, and where it reports (its log, the
@@ -116,11 +134,15 @@ bool TraverseClassicObjects(const Call& call, const std::string& root, int level
     if (!ValidTraversalLevels(call.at, levels) || !CheckNames(call.at, NameRule::kClassicName, {root})) return false;
     const std::string base = TraversalBase(root);
     list.clear();
+    ClassicWalk walk(call.at);
     std::vector<std::string> current(1), next;
     for (;;) {
         for (const std::string& name : current) {
             std::string path;
             if (!TraversalPath(call.at, base, name, path)) return false;
+            const ClassicWalk::Step step = walk.Visit(path);
+            if (step == ClassicWalk::Step::kStop) return false;
+            if (step == ClassicWalk::Step::kSeen) continue;
             if (levels == 1) {
                 if (!call.self.template GetListFromLink<T>(path, list, false)) {
                     call.Error("failed to retreive objects for [%s] ", path);
@@ -140,16 +162,20 @@ bool TraverseClassicObjects(const Call& call, const std::string& root, int level
 // The names levels listings below root, appended to names; the names a pass
 // lists are the containers of the next. A failed listing is logged and the
 // pass goes on. Names already in the list on entry are listed in the second
-// pass, as if the first had found them.
+// pass, as if the first had found them. The walk's bound ends it with false.
 template <typename Call>
 bool TraverseClassicNames(const Call& call, const std::string& root, int levels, std::vector<std::string>& names) {
     if (!ValidTraversalLevels(call.at, levels) || !CheckNames(call.at, NameRule::kClassicName, {root})) return false;
     const std::string base = TraversalBase(root);
+    ClassicWalk walk(call.at);
     std::vector<std::string> current(1);
     for (;;) {
         for (const std::string& name : current) {
             std::string path;
             if (!TraversalPath(call.at, base, name, path)) continue;
+            const ClassicWalk::Step step = walk.Visit(path);
+            if (step == ClassicWalk::Step::kStop) return false;
+            if (step == ClassicWalk::Step::kSeen) continue;
             if (!call.self.GetListFromLink(path, names)) call.Error("failed to traverse children for [%s] ", path);
         }
         if (--levels == 0) return true;
@@ -488,12 +514,13 @@ bool ReadClassicJobReply(const Call& call, const std::string& url, std::string& 
     OCSDK_CLASSIC_OBJECT_RECORDS(OCSDK_INSTANTIATE_CLASSIC_OBJECT, Class)                               \
     OCSDK_CLASSIC_TRAVERSAL_RECORDS(OCSDK_INSTANTIATE_CLASSIC_TRAVERSAL, Class)
 
-#define OCSDK_CLASSIC_LIST_RECORDS(X, Class)                                                                    \
-    X(Class, SHostInfoLib)                                                                                      \
-    X(Class, SIPAssociationLib) X(Class, SStorageAttachmentInfoLib) X(Class, SDiskInfoLib) X(Class, SVMInfoLib) \
-        X(Class, SSnapshotInfoLib) X(Class, SInstanceShapeInfoLib) X(Class, SNetworkInfoLib)                    \
-            X(Class, SContainerInfoLib) X(Class, std::string) X(Class, SOracleDBInstanceInfoLib)                \
-                X(Class, SOracleDBComputeNodeLib) X(Class, SKeyPairInfoLib) X(Class, SSecurityGroupInfoLib)
+#define OCSDK_CLASSIC_LIST_RECORDS(X, Class)                                                                        \
+    X(Class, SHostInfoLib)                                                                                          \
+    X(Class, SIPAssociationLib)                                                                                     \
+    X(Class, SStorageAttachmentInfoLib) X(Class, SDiskInfoLib) X(Class, SVMInfoLib) X(Class, SSnapshotInfoLib)      \
+        X(Class, SInstanceShapeInfoLib) X(Class, SNetworkInfoLib) X(Class, SContainerInfoLib) X(Class, std::string) \
+            X(Class, SOracleDBInstanceInfoLib) X(Class, SOracleDBComputeNodeLib) X(Class, SKeyPairInfoLib)          \
+                X(Class, SSecurityGroupInfoLib)
 #define OCSDK_CLASSIC_OBJECT_RECORDS(X, Class) \
     X(Class, SSnapshotInfoLib)                 \
     X(Class, SOrchestrationInfoLib) X(Class, SOracleDBInstanceInfoLib) X(Class, SKeyPairInfoLib)
