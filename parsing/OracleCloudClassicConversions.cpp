@@ -4,6 +4,7 @@
 // parsed text (DocumentObject) for the keyed listings of the library's own
 // parser, which never build the value model.
 
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <string_view>
@@ -49,12 +50,18 @@ void ReadSize(const Obj& obj, const char* key, uint64_t& member) {
     if (!text.empty()) member = ParseSizeText(text);
 }
 
+// Where the last "/" of text[0, end) is, or npos; memrchr scans many bytes at a time.
+size_t LastSlash(std::string_view text, size_t end) {
+    const void* slash = end == 0 ? nullptr : memrchr(text.data(), '/', end);
+    return slash ? static_cast<size_t>(static_cast<const char*>(slash) - text.data()) : std::string_view::npos;
+}
+
 // The segment before the last one of a path; "" with fewer than two "/".
 std::string ParentSegment(const std::string& text) {
-    const size_t last = text.rfind('/');
-    if (last == std::string::npos || last == 0) return std::string();
-    const size_t before = text.rfind('/', last - 1);
-    return before == std::string::npos ? std::string() : text.substr(before + 1, last - before - 1);
+    const size_t last = LastSlash(text, text.size());
+    if (last == std::string_view::npos) return std::string();
+    const size_t before = LastSlash(text, last);
+    return before == std::string_view::npos ? std::string() : text.substr(before + 1, last - before - 1);
 }
 
 // The JSON text of a member object; an absent one gives the empty object's text.
@@ -109,9 +116,13 @@ void ReadTable(const Obj& obj, R& rec, const StampField<R> (&fields)[N]) {
 
 // Classic object paths: the full path and its short name.
 template <typename R>
-void SetPathNames(R& rec, const std::string& fullName) {
-    rec.strFullName = fullName;
-    rec.strName = COracleCloudParser::GetRSubStrFromLastSlash(fullName);
+void SetPathNames(R& rec, std::string_view fullName) {
+    rec.strFullName.assign(fullName.data(), fullName.size());
+    const size_t slash = LastSlash(fullName, fullName.size());
+    if (slash == std::string_view::npos)
+        rec.strName.clear();
+    else
+        rec.strName.assign(fullName.data() + slash + 1, fullName.size() - slash - 1);
 }
 
 // The third piece of a name split at every "/" (the empty piece before a
@@ -127,9 +138,9 @@ bool ThirdPiece(const std::string& text, std::string& out) {
 }
 
 // String elements into records, as the text conversions make them.
-void ReadText(const std::string& text, std::string& rec) { rec = text; }
-void ReadText(const std::string& text, SKeyPairInfoLib& rec) { SetPathNames(rec, text); }
-void ReadText(const std::string& text, SSecurityGroupInfoLib& rec) { SetPathNames(rec, text); }
+void ReadText(std::string_view text, std::string& rec) { rec.assign(text.data(), text.size()); }
+void ReadText(std::string_view text, SKeyPairInfoLib& rec) { SetPathNames(rec, text); }
+void ReadText(std::string_view text, SSecurityGroupInfoLib& rec) { SetPathNames(rec, text); }
 
 // Nested lists: on the value model through the parser's own templates, so
 // that a derived parser's conversions are reached as ever; on a document,
@@ -146,8 +157,26 @@ void ReadStringList(COracleCloudParser&, const DocumentObject& obj, const char* 
         std::string_view text;
         if (e.get_string().get(text) != simdjson::SUCCESS) continue;
         R rec;
-        ReadText(std::string(text), rec);
+        ReadText(text, rec);
         out.push_back(std::move(rec));
+    }
+}
+
+// The first string element of the array under key, through the string
+// conversion; out untouched when there is none.
+void ReadFirstString(COracleCloudParser& parser, const ValueObject& obj, const char* key, std::string& out) {
+    std::vector<std::string> texts;
+    ReadStringList(parser, obj, key, texts);
+    if (!texts.empty()) out = std::move(texts.front());
+}
+void ReadFirstString(COracleCloudParser&, const DocumentObject& obj, const char* key, std::string& out) {
+    const auto elements = obj.Array(key);
+    if (!elements) return;
+    for (simdjson::dom::element e : *elements) {
+        std::string_view text;
+        if (e.get_string().get(text) != simdjson::SUCCESS) continue;
+        ReadText(text, out);
+        return;
     }
 }
 
@@ -191,9 +220,7 @@ void Read(COracleCloudParser& parser, const Obj& obj, SDiskInfoLib& rec) {
     rec.strId = COracleCloudParser::GetRSubStrFromLastSlash(rec.strFullName);
     if (rec.strName.empty()) rec.strName = rec.strId;
     rec.strStatus = obj.String("status");
-    std::vector<std::string> properties;
-    ReadStringList(parser, obj, "properties", properties);
-    if (!properties.empty()) rec.strStorageProperty = properties.front();
+    ReadFirstString(parser, obj, "properties", rec.strStorageProperty);
     ReadSize(obj, "size", rec.ullSizeInBytes);
     rec.strDescription = obj.String("description");
 }
@@ -205,6 +232,7 @@ void ReadDisks(COracleCloudParser& parser, const ValueObject& obj, std::vector<S
 void ReadDisks(COracleCloudParser& parser, const DocumentObject& obj, std::vector<SDiskInfoLib>& out) {
     const auto elements = obj.Array("storage_attachments");
     if (!elements) return;
+    out.reserve(out.size() + elements->size());
     for (simdjson::dom::element e : *elements) {
         simdjson::dom::object attachment;
         if (e.get_object().get(attachment) != simdjson::SUCCESS) continue;

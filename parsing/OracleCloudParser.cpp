@@ -77,8 +77,11 @@ bool COracleCloudParser::ConvertQueryItem(const mObject&, SNetworkInfoLib&) { re
 bool COracleCloudParser::ConvertQueryItem(const mObject&, SSubnetInfoLib&) { return false; }
 
 std::string COracleCloudParser::GetRSubStrFromLastSlash(const std::string& text) {
-    size_t pos = text.rfind('/');
-    return pos == std::string::npos ? std::string() : text.substr(pos + 1);
+    // memrchr scans many bytes at a time; listings call this for every name.
+    const void* slash = text.empty() ? nullptr : memrchr(text.data(), '/', text.size());
+    if (!slash) return std::string();
+    const char* after = static_cast<const char*>(slash) + 1;
+    return std::string(after, text.data() + text.size() - after);
 }
 
 time_t COracleCloudParser::ParseTimestamp(const std::string& text) {

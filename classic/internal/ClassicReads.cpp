@@ -9,6 +9,8 @@ namespace {
 
 constexpr int kDiskSlots = 10;
 
+thread_local std::string* tWalkReplies = nullptr;
+
 // Scheme, host and port of a URL or of the server text, lower-cased, with
 // the scheme's default port filled in, and what follows the authority.
 struct Origin {
@@ -116,6 +118,16 @@ bool ClassicJobPath(const Refusals& at, const std::string& server, const std::st
 std::string ClassicManagementPath(const std::string& domain, const char* collection) {
     return JTString::Format("%s/%s/%s", classic_paths::kInstanceManagement, domain.c_str(), collection);
 }
+
+WalkReplyBuffer::WalkReplyBuffer() : m_outermost(tWalkReplies == nullptr) {
+    if (m_outermost) tWalkReplies = &m_text;
+}
+
+WalkReplyBuffer::~WalkReplyBuffer() {
+    if (m_outermost) tWalkReplies = nullptr;
+}
+
+std::string* WalkReplyBuffer::Current() { return tWalkReplies; }
 
 ClassicWalk::Step ClassicWalk::Visit(const std::string& path) {
     if (m_seen.count(path)) return Step::kSeen;

@@ -68,6 +68,25 @@ private:
     std::unordered_set<std::string> m_seen;
 };
 
+// A reply buffer that the list fetches of one walk on this thread share, so
+// that each reply is read into the memory of the one before (the HTTP client
+// hands its buffer over and takes the caller's back) instead of a fresh
+// allocation per container. Held only while the outermost walk runs.
+class WalkReplyBuffer {
+public:
+    WalkReplyBuffer();
+    ~WalkReplyBuffer();
+    WalkReplyBuffer(const WalkReplyBuffer&) = delete;
+    WalkReplyBuffer& operator=(const WalkReplyBuffer&) = delete;
+
+    // The buffer of the walk running on this thread, or null.
+    static std::string* Current();
+
+private:
+    std::string m_text;
+    bool m_outermost;
+};
+
 // One call of a Classic query: the queries object whose operations are
 // called, its connection and parser, and where it reports (its log, the
 // calling function and its last-error holder).
@@ -90,7 +109,10 @@ struct ClassicCall {
 // List fetch: GET of the list path, then parse(response).
 template <typename Call, typename Parse>
 bool ReadClassicList(const Call& call, const std::string& link, bool directory, Parse parse) {
-    std::string response;
+    std::string own;
+    std::string* shared = WalkReplyBuffer::Current();
+    std::string& response = shared ? *shared : own;
+    response.clear();
     if (!call.Get(ClassicListPath(link), response, directory)) return false;
     return parse(response);
 }
@@ -135,6 +157,7 @@ bool TraverseClassicObjects(const Call& call, const std::string& root, int level
     const std::string base = TraversalBase(root);
     list.clear();
     ClassicWalk walk(call.at);
+    const WalkReplyBuffer buffer;
     std::vector<std::string> current(1), next;
     for (;;) {
         for (const std::string& name : current) {
@@ -168,6 +191,7 @@ bool TraverseClassicNames(const Call& call, const std::string& root, int levels,
     if (!ValidTraversalLevels(call.at, levels) || !CheckNames(call.at, NameRule::kClassicName, {root})) return false;
     const std::string base = TraversalBase(root);
     ClassicWalk walk(call.at);
+    const WalkReplyBuffer buffer;
     std::vector<std::string> current(1);
     for (;;) {
         for (const std::string& name : current) {

@@ -116,10 +116,13 @@ bool JsonDocument::ForEachObjectOfArray(F f) const {
 template <typename F>
 void DocumentObject::ForEachMemberInKeyOrder(F f) const {
     const Member* members = Members();
-    std::vector<size_t> order(m_count);
+    // Small objects, the common case, sort their indexes without an allocation.
+    std::array<size_t, kInline> inlineOrder;
+    std::vector<size_t> moreOrder(m_count > kInline ? m_count : 0);
+    size_t* order = m_count > kInline ? moreOrder.data() : inlineOrder.data();
     for (size_t i = 0; i < m_count; ++i) order[i] = i;
     // Stable, so that members under one key stay in text order and the last is found last.
-    std::stable_sort(order.begin(), order.end(),
+    std::stable_sort(order, order + m_count,
                      [members](size_t a, size_t b) { return members[a].first < members[b].first; });
     for (size_t i = 0; i < m_count; ++i)
         if (i + 1 == m_count || members[order[i + 1]].first != members[order[i]].first)
