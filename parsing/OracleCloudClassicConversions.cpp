@@ -4,6 +4,7 @@
 // parsed text (DocumentObject) for the keyed listings of the library's own
 // parser, which never build the value model.
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -452,6 +453,9 @@ bool ReadKeyedDocumentList(COracleCloudParser& parser, const std::string& text, 
     const auto root = doc.RootObject();
     const auto elements = root ? root->Array(key) : std::nullopt;
     if (!elements) return false;
+    // Room for the page at once, still growing by doubling across pages.
+    const size_t needed = out.size() + elements->size();
+    if (needed > out.capacity()) out.reserve(std::max(needed, 2 * out.capacity()));
     for (simdjson::dom::element e : *elements) {
         simdjson::dom::object obj;
         if (e.get_object().get(obj) != simdjson::SUCCESS) continue;

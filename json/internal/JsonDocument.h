@@ -120,10 +120,19 @@ void DocumentObject::ForEachMemberInKeyOrder(F f) const {
     std::array<size_t, kInline> inlineOrder;
     std::vector<size_t> moreOrder(m_count > kInline ? m_count : 0);
     size_t* order = m_count > kInline ? moreOrder.data() : inlineOrder.data();
-    for (size_t i = 0; i < m_count; ++i) order[i] = i;
     // Stable, so that members under one key stay in text order and the last is found last.
-    std::stable_sort(order, order + m_count,
-                     [members](size_t a, size_t b) { return members[a].first < members[b].first; });
+    const auto before = [members](size_t a, size_t b) { return members[a].first < members[b].first; };
+    if (m_count > kInline) {
+        for (size_t i = 0; i < m_count; ++i) order[i] = i;
+        std::stable_sort(order, order + m_count, before);
+    } else {
+        // Insertion sort: stable, and std::stable_sort would allocate a buffer.
+        for (size_t i = 0; i < m_count; ++i) {
+            size_t j = i;
+            for (; j > 0 && before(i, order[j - 1]); --j) order[j] = order[j - 1];
+            order[j] = i;
+        }
+    }
     for (size_t i = 0; i < m_count; ++i)
         if (i + 1 == m_count || members[order[i + 1]].first != members[order[i]].first)
             f(members[order[i]].first, members[order[i]].second);
