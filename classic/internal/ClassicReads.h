@@ -52,8 +52,9 @@ std::string TraversalBase(const std::string& root);
 // that would leave the container is refused.
 bool TraversalPath(const Refusals& at, const std::string& base, const std::string& name, std::string& path);
 
-// The containers one directory walk has asked for. A container named twice
-// (by one listing or by several) is asked for once; past
+// The containers one directory walk has asked for, by request path. A
+// container named twice (by one listing or by several, with or without its
+// final "/") is asked for once; past
 // kMaxListingRequests requests the walk stops and fails.
 class ClassicWalk {
 public:
@@ -163,7 +164,7 @@ bool TraverseClassicObjects(const Call& call, const std::string& root, int level
         for (const std::string& name : current) {
             std::string path;
             if (!TraversalPath(call.at, base, name, path)) return false;
-            const ClassicWalk::Step step = walk.Visit(path);
+            const ClassicWalk::Step step = walk.Visit(ClassicListPath(path));
             if (step == ClassicWalk::Step::kStop) return false;
             if (step == ClassicWalk::Step::kSeen) continue;
             if (levels == 1) {
@@ -197,7 +198,7 @@ bool TraverseClassicNames(const Call& call, const std::string& root, int levels,
         for (const std::string& name : current) {
             std::string path;
             if (!TraversalPath(call.at, base, name, path)) continue;
-            const ClassicWalk::Step step = walk.Visit(path);
+            const ClassicWalk::Step step = walk.Visit(ClassicListPath(path));
             if (step == ClassicWalk::Step::kStop) return false;
             if (step == ClassicWalk::Step::kSeen) continue;
             if (!call.self.GetListFromLink(path, names)) call.Error("failed to traverse children for [%s] ", path);

@@ -392,11 +392,12 @@ TEST_F(ClassicQueriesTest, NamesTraversalSkipsFailedListings) {
 }
 
 TEST_F(ClassicQueriesTest, WalksAskForEachContainerOnce) {
-    // Listings that name containers twice, within one listing and across two.
+    // Listings that name containers twice, within one listing (once without
+    // its final "/") and across two.
     auto script = [](ScriptedConnection& c) {
         c.OnGet("instance/", ScriptedReply::Ok(Directory({"/Compute-acme/", "/Compute-acme/", "/Compute-beta/"})));
         c.OnGet("instance/Compute-acme/",
-                ScriptedReply::Ok(Directory({"/Compute-acme/jdoe/", "/Compute-acme/jdoe/", "/Compute-beta/bob/"})));
+                ScriptedReply::Ok(Directory({"/Compute-acme/jdoe/", "/Compute-acme/jdoe", "/Compute-beta/bob/"})));
         c.OnGet("instance/Compute-beta/", ScriptedReply::Ok(Directory({"/Compute-beta/bob/"})));
         c.OnGet("instance/Compute-acme/jdoe/",
                 ScriptedReply::Ok(Listing({InstanceJson("/Compute-acme/jdoe/web1/9d1", "running")})));
