@@ -539,13 +539,12 @@ bool ReadClassicJobReply(const Call& call, const std::string& url, std::string& 
     OCSDK_CLASSIC_OBJECT_RECORDS(OCSDK_INSTANTIATE_CLASSIC_OBJECT, Class)                               \
     OCSDK_CLASSIC_TRAVERSAL_RECORDS(OCSDK_INSTANTIATE_CLASSIC_TRAVERSAL, Class)
 
-#define OCSDK_CLASSIC_LIST_RECORDS(X, Class)                                                                        \
-    X(Class, SHostInfoLib)                                                                                          \
-    X(Class, SIPAssociationLib)                                                                                     \
-    X(Class, SStorageAttachmentInfoLib) X(Class, SDiskInfoLib) X(Class, SVMInfoLib) X(Class, SSnapshotInfoLib)      \
-        X(Class, SInstanceShapeInfoLib) X(Class, SNetworkInfoLib) X(Class, SContainerInfoLib) X(Class, std::string) \
-            X(Class, SOracleDBInstanceInfoLib) X(Class, SOracleDBComputeNodeLib) X(Class, SKeyPairInfoLib)          \
-                X(Class, SSecurityGroupInfoLib)
+#define OCSDK_CLASSIC_LIST_RECORDS(X, Class)                                                                    \
+    X(Class, SHostInfoLib)                                                                                      \
+    X(Class, SIPAssociationLib) X(Class, SStorageAttachmentInfoLib) X(Class, SDiskInfoLib) X(Class, SVMInfoLib) \
+        X(Class, SSnapshotInfoLib) X(Class, SInstanceShapeInfoLib) X(Class, SNetworkInfoLib)                    \
+            X(Class, SContainerInfoLib) X(Class, std::string) X(Class, SOracleDBInstanceInfoLib)                \
+                X(Class, SOracleDBComputeNodeLib) X(Class, SKeyPairInfoLib) X(Class, SSecurityGroupInfoLib)
 #define OCSDK_CLASSIC_OBJECT_RECORDS(X, Class) \
     X(Class, SSnapshotInfoLib)                 \
     X(Class, SOrchestrationInfoLib) X(Class, SOracleDBInstanceInfoLib) X(Class, SKeyPairInfoLib)
