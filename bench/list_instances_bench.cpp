@@ -18,29 +18,17 @@
 #include <curl/curl.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
-#include <poll.h>
-#include <signal.h>
 #include <strings.h>
-#include <sys/prctl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "examples/AccountFile.h"
 #include "host/JTString.h"
 #include "host/NQPlatformInfo.h"
@@ -49,6 +37,7 @@
 #include "transport/OracleCloudInfrastructureConnection.h"
 
 using namespace OracleCloudSDKWrapper;
+using namespace bench;
 
 namespace {
 
@@ -82,15 +71,6 @@ int usage() {
     return 2;
 }
 
-bool parseNumber(const std::string& text, long low, long& out) {
-    char* end = nullptr;
-    errno = 0;
-    long v = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || errno != 0 || v < low) return false;
-    out = v;
-    return true;
-}
-
 bool parseOptions(int argc, char** argv, Options& o) {
     const struct {
         const char* name;
@@ -98,39 +78,26 @@ bool parseOptions(int argc, char** argv, Options& o) {
         long low;
     } numbers[] = {
         {"--compartments=", &o.compartments, 0}, {"--page-limit=", &o.pageLimit, 0}, {"--rounds=", &o.rounds, 1}};
-    auto valueOf = [](const std::string& arg, const char* name, std::string& value) {
-        const size_t len = std::strlen(name);
-        if (arg.compare(0, len, name) != 0) return false;
-        value = arg.substr(len);
-        return true;
-    };
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         std::string value;
         bool known = false;
         for (const auto& n : numbers) {
-            if (!valueOf(arg, n.name, value)) continue;
-            if (!parseNumber(value, n.low, *n.value)) return false;
+            if (!OptionValue(arg, n.name, value)) continue;
+            if (!ParseNumber(value, n.low, *n.value)) return false;
             known = true;
         }
-        if (valueOf(arg, "--instances=", value)) {
-            std::vector<std::string> pieces;
-            JTString::Split(value, ",", pieces);
-            o.instances.clear();
-            for (const auto& p : pieces) {
-                long n = 0;
-                if (!parseNumber(p, 0, n)) return false;
-                o.instances.push_back(n);
-            }
-            known = !o.instances.empty();
+        if (OptionValue(arg, "--instances=", value)) {
+            if (!ParseNumbers(value, 0, o.instances)) return false;
+            known = true;
         }
-        if (valueOf(arg, "--modes=", value)) {
+        if (OptionValue(arg, "--modes=", value)) {
             JTString::Split(value, ",", o.modes);
             for (const auto& m : o.modes)
                 if (m != "live" && m != "canned") return false;
             known = !o.modes.empty();
         }
-        if (valueOf(arg, "--fakecloud=", value)) {
+        if (OptionValue(arg, "--fakecloud=", value)) {
             o.fakecloud = value;
             known = true;
         }
@@ -138,193 +105,6 @@ bool parseOptions(int argc, char** argv, Options& o) {
     }
     return true;
 }
-
-long peakRssKb() {
-    struct rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-// User and system CPU of this process: the client, since the server is a child.
-double cpuSeconds() {
-    struct rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-// User and system CPU of another process so far, from /proc; 0 when unknown.
-double processCpuSeconds(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // Fields after the command name, which is in parentheses and may hold blanks.
-    const size_t close = text.rfind(')');
-    if (close == std::string::npos) return 0;
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14) utime = std::strtoull(field.c_str(), nullptr, 10);
-        if (i == 15) stime = std::strtoull(field.c_str(), nullptr, 10);
-    }
-    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-// What the fake cloud's "fakecloud stats" line reports, cumulative.
-struct ServerStats {
-    long tlsConnections = 0;
-    long requests = 0;
-    long rejected = 0;
-    std::map<std::string, long> connectionsPerHost;
-
-    static bool Parse(const std::string& line, ServerStats& out) {
-        std::istringstream in(line);
-        std::string word;
-        if (!(in >> word) || word != "fakecloud" || !(in >> word) || word != "stats") return false;
-        while (in >> word) {
-            size_t eq = word.find('=');
-            if (eq == std::string::npos) continue;
-            const std::string key = word.substr(0, eq), value = word.substr(eq + 1);
-            if (key == "tls_connections")
-                out.tlsConnections = std::atol(value.c_str());
-            else if (key == "requests")
-                out.requests = std::atol(value.c_str());
-            else if (key == "rejected")
-                out.rejected = std::atol(value.c_str());
-            else if (key == "hosts") {
-                std::vector<std::string> hosts;
-                JTString::Split(value, ",", hosts);
-                for (const auto& h : hosts) {
-                    size_t colon = h.rfind(':');
-                    if (colon != std::string::npos)
-                        out.connectionsPerHost[h.substr(0, colon)] = std::atol(h.c_str() + colon + 1);
-                }
-            }
-        }
-        return true;
-    }
-
-    // What happened between before and this.
-    ServerStats Since(const ServerStats& before) const {
-        ServerStats d;
-        d.tlsConnections = tlsConnections - before.tlsConnections;
-        d.requests = requests - before.requests;
-        d.rejected = rejected - before.rejected;
-        for (const auto& h : connectionsPerHost) {
-            auto it = before.connectionsPerHost.find(h.first);
-            long n = h.second - (it == before.connectionsPerHost.end() ? 0 : it->second);
-            if (n > 0) d.connectionsPerHost[h.first] = n;
-        }
-        return d;
-    }
-};
-
-// The standalone fake cloud as a child process, talked to through its stdout
-// and signals; stopped when this goes away.
-class FakeCloudProcess {
-public:
-    ~FakeCloudProcess() { Stop(); }
-
-    bool Start(const std::string& exe, bool canned, const std::string& folder, long compartments, long instances) {
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        const std::string c = std::to_string(compartments), i = std::to_string(instances);
-        m_pid = fork();
-        if (m_pid < 0) return false;
-        if (m_pid == 0) {
-            // Gone with the benchmark, however it ends.
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            dup2(fds[1], STDOUT_FILENO);
-            close(fds[0]);
-            close(fds[1]);
-            std::vector<const char*> args = {exe.c_str()};
-            if (canned) args.push_back("--canned");
-            for (const std::string* a : {&folder, &kAnyPort, &c, &i}) args.push_back(a->c_str());
-            args.push_back(nullptr);
-            execv(exe.c_str(), const_cast<char* const*>(args.data()));
-            std::fprintf(stderr, "cannot run %s: %s\n", exe.c_str(), std::strerror(errno));
-            _exit(127);
-        }
-        close(fds[1]);
-        m_out = fds[0];
-        std::string line;
-        // Generating a large tenancy takes a while.
-        return ReadLine(line, 120000) && line.compare(0, 16, "fakecloud ready ") == 0;
-    }
-
-    bool Stats(ServerStats& stats) {
-        if (m_pid <= 0 || kill(m_pid, SIGUSR1) != 0) return false;
-        std::string line;
-        return ReadLine(line, 10000) && ServerStats::Parse(line, stats);
-    }
-
-    double CpuSeconds() const { return m_pid > 0 ? processCpuSeconds(m_pid) : 0; }
-
-    void Stop() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-            m_pid = -1;
-        }
-        if (m_out >= 0) close(m_out);
-        m_out = -1;
-    }
-
-private:
-    static const std::string kAnyPort;
-
-    bool ReadLine(std::string& line, int timeoutMs) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        for (;;) {
-            size_t nl = m_buffer.find('\n');
-            if (nl != std::string::npos) {
-                line = m_buffer.substr(0, nl);
-                m_buffer.erase(0, nl + 1);
-                return true;
-            }
-            auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) return false;
-            struct pollfd p = {m_out, POLLIN, 0};
-            int ready = poll(&p, 1, static_cast<int>(left.count()));
-            if (ready < 0 && errno == EINTR) continue;
-            if (ready <= 0) return false;
-            char chunk[4096];
-            ssize_t n = read(m_out, chunk, sizeof chunk);
-            if (n <= 0) return false;
-            m_buffer.append(chunk, static_cast<size_t>(n));
-        }
-    }
-
-    pid_t m_pid = -1;
-    int m_out = -1;
-    std::string m_buffer;
-};
-
-const std::string FakeCloudProcess::kAnyPort = "0";
-
-struct PhaseResult {
-    double seconds = 0;
-    double cpu = 0;  // client
-    double serverCpu = 0;
-    size_t records = 0;  // library only
-    size_t bytes = 0;    // floor only
-    ServerStats server;
-};
-
-// Wall and CPU time of one phase.
-class PhaseClock {
-public:
-    PhaseClock() : m_start(std::chrono::steady_clock::now()), m_cpu(cpuSeconds()) {}
-    void Stop(PhaseResult& r) const {
-        r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
-        r.cpu = cpuSeconds() - m_cpu;
-    }
-
-private:
-    std::chrono::steady_clock::time_point m_start;
-    double m_cpu;
-};
 
 // The library's listing: every compartment's instances, as a caller gets them.
 bool runLibrary(const SCloudAccount& account, PhaseResult& result) {
@@ -522,27 +302,6 @@ bool runFloor(const SCloudAccount& account, long pageLimit, const std::vector<st
     return ok;
 }
 
-std::string hostsText(const ServerStats& s) {
-    std::string text;
-    for (const auto& h : s.connectionsPerHost)
-        text += (text.empty() ? "" : ", ") + h.first.substr(0, h.first.find('.')) + " " + std::to_string(h.second);
-    return text.empty() ? "none" : text;
-}
-
-bool oneConnectionPerHost(const ServerStats& s) {
-    for (const auto& h : s.connectionsPerHost)
-        if (h.second != 1) return false;
-    return !s.connectionsPerHost.empty() && s.tlsConnections == static_cast<long>(s.connectionsPerHost.size());
-}
-
-void printPhase(const char* name, long round, const PhaseResult& r) {
-    std::printf("  %-7s round %ld: wall %7.3f s  client CPU %7.3f s  server CPU %6.3f s  %5ld requests", name, round,
-                r.seconds, r.cpu, r.serverCpu, r.server.requests);
-    if (r.records) std::printf("  %7zu records", r.records);
-    if (r.bytes) std::printf("  %10zu bytes", r.bytes);
-    std::printf("  TLS connections %ld (%s)\n", r.server.tlsConnections, hostsText(r.server).c_str());
-}
-
 // What one run (one size, one mode) hands back to the driver.
 struct RunSummary {
     bool ok = false;
@@ -558,21 +317,15 @@ struct RunSummary {
 bool runOne(const Options& options, long perCompartment, bool canned, RunSummary& summary) {
     summary.canned = canned;
     summary.instances = options.compartments * perCompartment;
-    char folderTemplate[] = "/tmp/ocsdk-bench-XXXXXX";
-    if (!mkdtemp(folderTemplate)) {
-        std::perror("mkdtemp");
-        return false;
-    }
-    struct RemoveFolder {
-        std::string path;
-        ~RemoveFolder() {
-            std::error_code ec;
-            std::filesystem::remove_all(path, ec);
-        }
-    } removeFolder{folderTemplate};
+    TempFolder removeFolder;
+    if (!removeFolder.Make()) return false;
 
     FakeCloudProcess cloud;
-    if (!cloud.Start(options.fakecloud, canned, removeFolder.path + "/cloud", options.compartments, perCompartment)) {
+    std::vector<std::string> args;
+    if (canned) args.push_back("--canned");
+    args.insert(args.end(), {removeFolder.path + "/cloud", "0", std::to_string(options.compartments),
+                             std::to_string(perCompartment)});
+    if (!cloud.Start(options.fakecloud, args)) {
         std::fprintf(stderr, "the fake cloud (%s) did not start\n", options.fakecloud.c_str());
         return false;
     }
@@ -614,7 +367,7 @@ bool runOne(const Options& options, long perCompartment, bool canned, RunSummary
     bool ok = cloud.Stats(before);
     std::vector<PhaseResult> library, floor;
     bool connectionsOk = true;
-    const long rssBefore = peakRssKb();
+    const long rssBefore = PeakRssKb();
     long rssAfterFirst = rssBefore;
     for (long round = 0; ok && round <= options.rounds; ++round) {
         PhaseResult lib, base;
@@ -624,16 +377,16 @@ bool runOne(const Options& options, long perCompartment, bool canned, RunSummary
         lib.server = after.Since(before);
         before = after;
         // The floor keeps nothing, so the first listing sets the peak.
-        if (round == 0) rssAfterFirst = peakRssKb();
+        if (round == 0) rssAfterFirst = PeakRssKb();
         serverCpu = cloud.CpuSeconds();
         if (ok) ok = runFloor(account, options.pageLimit, hostIds, base) && cloud.Stats(after);
         base.serverCpu = cloud.CpuSeconds() - serverCpu;
         base.server = after.Since(before);
         before = after;
         if (!ok) break;
-        printPhase("library", round, lib);
-        printPhase("floor", round, base);
-        connectionsOk = connectionsOk && oneConnectionPerHost(lib.server) && oneConnectionPerHost(base.server);
+        PrintPhase("library", round, lib);
+        PrintPhase("floor", round, base);
+        connectionsOk = connectionsOk && OneConnectionPerHost(lib.server) && OneConnectionPerHost(base.server);
         if (round == 0) continue;
         library.push_back(lib);
         floor.push_back(base);
@@ -649,19 +402,10 @@ bool runOne(const Options& options, long perCompartment, bool canned, RunSummary
         return false;
     }
 
-    // The median round of each side: the load of a shared machine moves
-    // single rounds, the best as much as the worst.
-    auto median = [](const std::vector<PhaseResult>& results, double PhaseResult::*member) {
-        std::vector<double> values;
-        for (const auto& r : results) values.push_back(r.*member);
-        std::sort(values.begin(), values.end());
-        const size_t n = values.size();
-        return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    };
-    summary.libraryWall = median(library, &PhaseResult::seconds);
-    summary.libraryCpu = median(library, &PhaseResult::cpu);
-    summary.floorWall = median(floor, &PhaseResult::seconds);
-    summary.floorCpu = median(floor, &PhaseResult::cpu);
+    summary.libraryWall = Median(library, &PhaseResult::seconds);
+    summary.libraryCpu = Median(library, &PhaseResult::cpu);
+    summary.floorWall = Median(floor, &PhaseResult::seconds);
+    summary.floorCpu = Median(floor, &PhaseResult::cpu);
     summary.records = static_cast<long>(library.front().records);
     summary.kbPerInstance = summary.records > 0 ? static_cast<double>(rssAfterFirst - rssBefore) / summary.records : 0;
     summary.oneConnectionPerHost = connectionsOk;
@@ -675,31 +419,6 @@ bool runOne(const Options& options, long perCompartment, bool canned, RunSummary
                 rssAfterFirst, summary.kbPerInstance);
     return true;
 }
-
-// Runs one size and mode in a child process, so that its peak memory is its own.
-bool runInChild(const Options& options, long perCompartment, bool canned, RunSummary& summary) {
-    std::fflush(stdout);
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    const pid_t pid = fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-        close(fds[0]);
-        RunSummary s;
-        runOne(options, perCompartment, canned, s);
-        std::fflush(stdout);
-        const bool written = write(fds[1], &s, sizeof s) == static_cast<ssize_t>(sizeof s);
-        _exit(written && s.ok ? 0 : 1);
-    }
-    close(fds[1]);
-    const bool read = ::read(fds[0], &summary, sizeof summary) == static_cast<ssize_t>(sizeof summary);
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return read && summary.ok;
-}
-
-const char* verdict(bool pass) { return pass ? "PASS" : "FAIL"; }
 
 }  // namespace
 
@@ -717,7 +436,8 @@ int main(int argc, char** argv) {
             std::printf("\n%s: %ld compartments x %ld instances, page limit %ld, %ld rounds\n", mode.c_str(),
                         options.compartments, perCompartment, options.pageLimit, options.rounds);
             RunSummary summary;
-            if (!runInChild(options, perCompartment, mode == "canned", summary)) {
+            const bool canned = mode == "canned";
+            if (!RunInChild(summary, [&](RunSummary& s) { runOne(options, perCompartment, canned, s); })) {
                 std::fprintf(stderr, "the %s run at %ld instances did not complete\n", mode.c_str(),
                              options.compartments * perCompartment);
                 return 1;
@@ -736,15 +456,15 @@ int main(int argc, char** argv) {
             ratiosMeasured = true;
             const double wall = r.libraryWall / r.floorWall, cpu = r.libraryCpu / r.floorCpu;
             std::printf("%s %s %ld: library wall %.3f s = %.2f x floor %.3f s (at most %.1f x)\n",
-                        verdict(wall <= kMaxWallRatio), mode, r.instances, r.libraryWall, wall, r.floorWall,
+                        Verdict(wall <= kMaxWallRatio), mode, r.instances, r.libraryWall, wall, r.floorWall,
                         kMaxWallRatio);
             std::printf("%s %s %ld: library client CPU %.3f s = %.2f x floor %.3f s (at most %.1f x)\n",
-                        verdict(cpu <= kMaxCpuRatio), mode, r.instances, r.libraryCpu, cpu, r.floorCpu, kMaxCpuRatio);
+                        Verdict(cpu <= kMaxCpuRatio), mode, r.instances, r.libraryCpu, cpu, r.floorCpu, kMaxCpuRatio);
         }
         if (r.instances == kMemoryTargetInstances) {
             memoryMeasured = true;
             std::printf("%s %s %ld: peak memory growth %.2f KB per listed instance, %ld listed (at most %.1f KB)\n",
-                        verdict(r.kbPerInstance <= kMaxKbPerInstance), mode, r.instances, r.kbPerInstance, r.records,
+                        Verdict(r.kbPerInstance <= kMaxKbPerInstance), mode, r.instances, r.kbPerInstance, r.records,
                         kMaxKbPerInstance);
         }
     }
@@ -753,6 +473,6 @@ int main(int argc, char** argv) {
                     kRatioTargetInstances);
     if (!memoryMeasured)
         std::printf("---- peak memory growth: set for %ld instances, not run\n", kMemoryTargetInstances);
-    std::printf("%s one TLS connection per host for every listing\n", verdict(connections));
+    std::printf("%s one TLS connection per host for every listing\n", Verdict(connections));
     return 0;
 }

@@ -1,14 +1,42 @@
 #include "parsing/OracleCloudParser.h"
 
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 #include "host/JTString.h"
+#include "json/internal/JsonDocument.h"
 
 using json_spirit::mArray;
 using json_spirit::mObject;
 using json_spirit::mValue;
 
 namespace OracleCloudSDKWrapper {
+
+namespace {
+
+// The elements of the array under key of the top-level object, straight from
+// the parsed text, when every one is a string. handled stays false for a
+// text the document leaves to the value model, and for an array holding
+// another element, whose error the value model reports.
+template <typename F>
+bool ReadNamesFromDocument(const std::string& text, const std::string& key, bool& handled, F f) {
+    handled = false;
+    internal::JsonDocument doc;
+    if (!doc.Read(text)) return false;
+    const auto root = doc.RootObject();
+    const auto elements = root ? root->Array(key) : std::nullopt;
+    if (elements) {
+        for (simdjson::dom::element e : *elements)
+            if (!e.is_string()) return false;
+    }
+    handled = true;
+    if (!elements) return false;
+    for (simdjson::dom::element e : *elements) f(e.get_string().value_unsafe());
+    return true;
+}
+
+}  // namespace
 
 COracleCloudParser::COracleCloudParser() = default;
 
@@ -49,8 +77,11 @@ bool COracleCloudParser::ConvertQueryItem(const mObject&, SNetworkInfoLib&) { re
 bool COracleCloudParser::ConvertQueryItem(const mObject&, SSubnetInfoLib&) { return false; }
 
 std::string COracleCloudParser::GetRSubStrFromLastSlash(const std::string& text) {
-    size_t pos = text.rfind('/');
-    return pos == std::string::npos ? std::string() : text.substr(pos + 1);
+    // memrchr scans many bytes at a time; listings call this for every name.
+    const void* slash = text.empty() ? nullptr : memrchr(text.data(), '/', text.size());
+    if (!slash) return std::string();
+    const char* after = static_cast<const char*>(slash) + 1;
+    return std::string(after, text.data() + text.size() - after);
 }
 
 time_t COracleCloudParser::ParseTimestamp(const std::string& text) {
@@ -102,13 +133,23 @@ bool COracleCloudParser::FindArrayAtPath(const std::string& text, const std::vec
     return true;
 }
 
+const mArray* COracleCloudParser::ArrayMember(const mObject& obj, const std::string& key) {
+    auto it = obj.find(key);
+    return it == obj.end() || it->second.type() != json_spirit::array_type ? nullptr : &it->second.get_array();
+}
+
 bool COracleCloudParser::ParseListAsStrings(const std::string& text, const std::string& key,
                                             std::vector<std::string>& out) {
     return Guarded(__PRETTY_FUNCTION__, ParseForm::KeyedList, key, text, [&]() {
+        bool handled = false;
+        const bool parsed =
+            ReadNamesFromDocument(text, key, handled, [&](std::string_view name) { out.emplace_back(name); });
+        if (handled) return parsed;
         mObject obj;
-        mArray arr;
-        if (!Unserialize(text, obj) || !FindArrayValue(obj, key, arr)) return false;
-        for (const mValue& v : arr) out.push_back(v.get_str());
+        if (!Unserialize(text, obj)) return false;
+        const mArray* arr = ArrayMember(obj, key);
+        if (!arr) return false;
+        for (const mValue& v : *arr) out.push_back(v.get_str());
         return true;
     });
 }
@@ -116,18 +157,23 @@ bool COracleCloudParser::ParseListAsStrings(const std::string& text, const std::
 template <>
 bool COracleCloudParser::ParseList<SHostInfoLib>(const std::string& text, const std::string& key,
                                                  std::vector<SHostInfoLib>& out) {
+    auto add = [&out](std::string id) {
+        if (!id.empty() && id.back() == '/') id.pop_back();
+        SHostInfoLib host;
+        host.strName = GetRSubStrFromLastSlash(id);
+        host.strId = std::move(id);
+        out.push_back(std::move(host));
+    };
     return Guarded(__PRETTY_FUNCTION__, ParseForm::KeyedList, key, text, [&]() {
+        bool handled = false;
+        const bool parsed =
+            ReadNamesFromDocument(text, key, handled, [&](std::string_view name) { add(std::string(name)); });
+        if (handled) return parsed;
         mObject obj;
-        mArray arr;
-        if (!Unserialize(text, obj) || !FindArrayValue(obj, key, arr)) return false;
-        for (const mValue& v : arr) {
-            std::string id = v.get_str();
-            if (!id.empty() && id.back() == '/') id.pop_back();
-            SHostInfoLib host;
-            host.strName = GetRSubStrFromLastSlash(id);
-            host.strId = id;
-            out.push_back(host);
-        }
+        if (!Unserialize(text, obj)) return false;
+        const mArray* arr = ArrayMember(obj, key);
+        if (!arr) return false;
+        for (const mValue& v : *arr) add(v.get_str());
         return true;
     });
 }

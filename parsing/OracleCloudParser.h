@@ -117,10 +117,13 @@ public:
     template <typename T>
     bool ParseList(const std::string& text, const std::string& key, std::vector<T>& out) {
         return Guarded(__PRETTY_FUNCTION__, ParseForm::KeyedList, key, text, [&]() {
+            bool handled = false;
+            const bool parsed = ParseKeyedListFromDocument(text, key, &out, typeid(T), handled);
+            if (handled) return parsed;
             json_spirit::mObject obj;
-            json_spirit::mArray arr;
-            if (!Unserialize(text, obj) || !FindArrayValue(obj, key, arr)) return false;
-            return ConvertList(arr, out);
+            if (!Unserialize(text, obj)) return false;
+            const json_spirit::mArray* arr = ArrayMember(obj, key);
+            return arr && ConvertList(*arr, out);
         });
     }
 
@@ -257,6 +260,14 @@ private:
     // other parser or record, and for texts that the fast reading leaves to
     // the value model.
     bool ParseListFromDocument(const std::string& text, void* out, const std::type_info& record, bool& handled);
+
+    // The same for the array under key of the top-level object (Classic
+    // listings), for the library's own Classic parser.
+    bool ParseKeyedListFromDocument(const std::string& text, const std::string& key, void* out,
+                                    const std::type_info& record, bool& handled);
+
+    // The array member itself, or null; read in place, not copied.
+    static const json_spirit::mArray* ArrayMember(const json_spirit::mObject& obj, const std::string& key);
 };
 
 // Directory listings: names with their final "/" removed.

@@ -1,11 +1,15 @@
 #include "classic/internal/ClassicReads.h"
 
+#include "internal/ListingBounds.h"
+
 namespace OracleCloudSDKWrapper {
 namespace internal {
 
 namespace {
 
 constexpr int kDiskSlots = 10;
+
+thread_local std::string* tWalkReplies = nullptr;
 
 // Scheme, host and port of a URL or of the server text, lower-cased, with
 // the scheme's default port filled in, and what follows the authority.
@@ -138,6 +142,26 @@ bool ClassicManagementPath(const Refusals& at, const std::string& domain, const 
     if (!CheckServiceDomain(at, domain)) return false;
     path = JTString::Format("%s/%s/%s", classic_paths::kInstanceManagement, domain.c_str(), collection);
     return true;
+}
+
+WalkReplyBuffer::WalkReplyBuffer() : m_outermost(tWalkReplies == nullptr) {
+    if (m_outermost) tWalkReplies = &m_text;
+}
+
+WalkReplyBuffer::~WalkReplyBuffer() {
+    if (m_outermost) tWalkReplies = nullptr;
+}
+
+std::string* WalkReplyBuffer::Current() { return tWalkReplies; }
+
+ClassicWalk::Step ClassicWalk::Visit(const std::string& path) {
+    if (m_seen.count(path)) return Step::kSeen;
+    if (m_seen.size() >= kMaxListingRequests) {
+        m_at.Refuse(JTString::Format("Stopping a walk after %zu requests", kMaxListingRequests));
+        return Step::kStop;
+    }
+    m_seen.insert(path);
+    return Step::kNew;
 }
 
 bool ValidTraversalLevels(const Refusals& at, int levels) {

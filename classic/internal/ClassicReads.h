@@ -7,7 +7,9 @@
 // are virtual keeps them overridable.
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "classic/internal/ClassicInstances.h"
@@ -57,6 +59,42 @@ std::string TraversalBase(const std::string& root);
 // that would leave the container is refused.
 bool TraversalPath(const Refusals& at, const std::string& base, const std::string& name, std::string& path);
 
+// The containers one directory walk has asked for, by request path. A
+// container named twice (by one listing or by several, with or without its
+// final "/") is asked for once; past
+// kMaxListingRequests requests the walk stops and fails.
+class ClassicWalk {
+public:
+    enum class Step { kNew, kSeen, kStop };
+
+    explicit ClassicWalk(const Refusals& at) : m_at(at) {}
+    // kStop is refused (Error line, last error) and sends nothing.
+    Step Visit(const std::string& path);
+
+private:
+    const Refusals& m_at;
+    std::unordered_set<std::string> m_seen;
+};
+
+// A reply buffer that the list fetches of one walk on this thread share, so
+// that each reply is read into the memory of the one before (the HTTP client
+// hands its buffer over and takes the caller's back) instead of a fresh
+// allocation per container. Held only while the outermost walk runs.
+class WalkReplyBuffer {
+public:
+    WalkReplyBuffer();
+    ~WalkReplyBuffer();
+    WalkReplyBuffer(const WalkReplyBuffer&) = delete;
+    WalkReplyBuffer& operator=(const WalkReplyBuffer&) = delete;
+
+    // The buffer of the walk running on this thread, or null.
+    static std::string* Current();
+
+private:
+    std::string m_text;
+    bool m_outermost;
+};
+
 // One call of a Classic query: the queries object whose operations are
 // called, its connection and parser, and where it reports (its log, the
 // calling function and its last-error holder).
@@ -82,7 +120,10 @@ struct ClassicCall {
 // List fetch: GET of the list path, then parse(response).
 template <typename Call, typename Parse>
 bool ReadClassicList(const Call& call, const std::string& link, bool directory, Parse parse) {
-    std::string response;
+    std::string own;
+    std::string* shared = WalkReplyBuffer::Current();
+    std::string& response = shared ? *shared : own;
+    response.clear();
     if (!call.Get(ClassicListPath(link), response, directory)) return false;
     return parse(response);
 }
@@ -126,11 +167,16 @@ bool TraverseClassicObjects(const Call& call, const std::string& root, int level
     if (!ValidTraversalLevels(call.at, levels) || !CheckNames(call.at, NameRule::kClassicName, {root})) return false;
     const std::string base = TraversalBase(root);
     list.clear();
+    ClassicWalk walk(call.at);
+    const WalkReplyBuffer buffer;
     std::vector<std::string> current(1), next;
     for (;;) {
         for (const std::string& name : current) {
             std::string path;
             if (!TraversalPath(call.at, base, name, path)) return false;
+            const ClassicWalk::Step step = walk.Visit(ClassicListPath(path));
+            if (step == ClassicWalk::Step::kStop) return false;
+            if (step == ClassicWalk::Step::kSeen) continue;
             if (levels == 1) {
                 if (!call.self.template GetListFromLink<T>(path, list, false)) {
                     call.Error("failed to retreive objects for [%s] ", path);
@@ -150,16 +196,21 @@ bool TraverseClassicObjects(const Call& call, const std::string& root, int level
 // The names levels listings below root, appended to names; the names a pass
 // lists are the containers of the next. A failed listing is logged and the
 // pass goes on. Names already in the list on entry are listed in the second
-// pass, as if the first had found them.
+// pass, as if the first had found them. The walk's bound ends it with false.
 template <typename Call>
 bool TraverseClassicNames(const Call& call, const std::string& root, int levels, std::vector<std::string>& names) {
     if (!ValidTraversalLevels(call.at, levels) || !CheckNames(call.at, NameRule::kClassicName, {root})) return false;
     const std::string base = TraversalBase(root);
+    ClassicWalk walk(call.at);
+    const WalkReplyBuffer buffer;
     std::vector<std::string> current(1);
     for (;;) {
         for (const std::string& name : current) {
             std::string path;
             if (!TraversalPath(call.at.LogOnly(), base, name, path)) continue;
+            const ClassicWalk::Step step = walk.Visit(ClassicListPath(path));
+            if (step == ClassicWalk::Step::kStop) return false;
+            if (step == ClassicWalk::Step::kSeen) continue;
             if (!call.self.GetListFromLink(path, names)) call.Error("failed to traverse children for [%s] ", path);
         }
         if (--levels == 0) return true;

@@ -33,6 +33,12 @@ bool JsonDocument::Read(const std::string& text) {
     return parser.parse(padded.data(), length, false).get(m_root) == simdjson::SUCCESS;
 }
 
+std::optional<DocumentObject> JsonDocument::RootObject() const {
+    simdjson::dom::object obj;
+    if (m_root.get_object().get(obj) != simdjson::SUCCESS) return std::nullopt;
+    return DocumentObject(obj);
+}
+
 DocumentObject::DocumentObject(simdjson::dom::object obj) {
     // The count on simdjson's tape saturates at 0xFFFFFF; only then are the members counted.
     m_count = obj.size();
@@ -108,6 +114,28 @@ std::optional<DocumentObject> DocumentObject::Object(std::string_view key) const
     simdjson::dom::object obj;
     if (!v || v->get_object().get(obj) != simdjson::SUCCESS) return std::nullopt;
     return DocumentObject(obj);
+}
+
+uint64_t DocumentObject::UInt64(std::string_view key) const {
+    const simdjson::dom::element* v = Find(key);
+    if (!v) return 0;
+    switch (v->type()) {
+    case simdjson::dom::element_type::INT64: {
+        const int64_t i = v->get_int64().value_unsafe();
+        return i < 0 ? 0 : static_cast<uint64_t>(i);
+    }
+    case simdjson::dom::element_type::UINT64:
+        return v->get_uint64().value_unsafe();
+    default:
+        return 0;
+    }
+}
+
+std::optional<simdjson::dom::array> DocumentObject::Array(std::string_view key) const {
+    const simdjson::dom::element* v = Find(key);
+    simdjson::dom::array elements;
+    if (!v || v->get_array().get(elements) != simdjson::SUCCESS) return std::nullopt;
+    return elements;
 }
 
 bool DocumentObject::Strings(std::string_view key, std::vector<std::string>& out) const {

@@ -9,6 +9,7 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -56,6 +57,8 @@ public:
     // array, in order; false when the value is not an array.
     template <typename F>
     bool ForEachObjectOfArray(F f) const;
+    // The top-level value as an object; none when it is not one.
+    std::optional<DocumentObject> RootObject() const;
 
 private:
     simdjson::dom::element m_root;
@@ -75,6 +78,15 @@ public:
     std::optional<DocumentObject> Object(std::string_view key) const;
     // Appends the string elements of the array under key; false when there is none.
     bool Strings(std::string_view key, std::vector<std::string>& out) const;
+    // Non-negative integers only, as NqJson::GetUInt64Value.
+    uint64_t UInt64(std::string_view key) const;
+    // The array under key; none when the member is absent or no array.
+    std::optional<simdjson::dom::array> Array(std::string_view key) const;
+    // Calls f(key, value) for every member in ascending key order (bytewise),
+    // of members under the same key the last only: the order and the
+    // members of a value model object.
+    template <typename F>
+    void ForEachMemberInKeyOrder(F f) const;
 
 private:
     using Member = std::pair<std::string_view, simdjson::dom::element>;
@@ -101,6 +113,31 @@ bool JsonDocument::ForEachObjectOfArray(F f) const {
     return true;
 }
 
+template <typename F>
+void DocumentObject::ForEachMemberInKeyOrder(F f) const {
+    const Member* members = Members();
+    // Small objects, the common case, sort their indexes without an allocation.
+    std::array<size_t, kInline> inlineOrder;
+    std::vector<size_t> moreOrder(m_count > kInline ? m_count : 0);
+    size_t* order = m_count > kInline ? moreOrder.data() : inlineOrder.data();
+    // Stable, so that members under one key stay in text order and the last is found last.
+    const auto before = [members](size_t a, size_t b) { return members[a].first < members[b].first; };
+    if (m_count > kInline) {
+        for (size_t i = 0; i < m_count; ++i) order[i] = i;
+        std::stable_sort(order, order + m_count, before);
+    } else {
+        // Insertion sort: stable, and std::stable_sort would allocate a buffer.
+        for (size_t i = 0; i < m_count; ++i) {
+            size_t j = i;
+            for (; j > 0 && before(i, order[j - 1]); --j) order[j] = order[j - 1];
+            order[j] = i;
+        }
+    }
+    for (size_t i = 0; i < m_count; ++i)
+        if (i + 1 == m_count || members[order[i + 1]].first != members[order[i]].first)
+            f(members[order[i]].first, members[order[i]].second);
+}
+
 // The same view of an object of the value model.
 class ValueObject {
 public:
@@ -112,6 +149,7 @@ public:
     int Int(const std::string& key, int def = 0) const { return NqJson::GetIntValue(*m_obj, key, def); }
     bool Bool(const std::string& key) const { return NqJson::GetBoolValue(*m_obj, key); }
     double Float(const std::string& key) const { return NqJson::GetFloatValue(*m_obj, key); }
+    uint64_t UInt64(const std::string& key) const { return NqJson::GetUInt64Value(*m_obj, key); }
     std::optional<ValueObject> Object(const std::string& key) const {
         const json_spirit::mObject* inner = NqJson::FindObject(*m_obj, key);
         return inner ? std::optional<ValueObject>(ValueObject(*inner)) : std::nullopt;

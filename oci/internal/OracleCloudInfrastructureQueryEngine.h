@@ -12,6 +12,7 @@
 
 #include "host/JTString.h"
 #include "host/OtDebug.h"
+#include "internal/ListingBounds.h"
 #include "internal/PollLoop.h"
 #include "internal/RequestText.h"
 #include "json/NqJson.h"
@@ -57,7 +58,7 @@ private:
 };
 
 // A listing longer than this is taken for a service that pages for ever.
-constexpr size_t kMaxListingPages = 100000;
+constexpr size_t kMaxListingPages = kMaxListingRequests;
 
 }  // namespace internal
 

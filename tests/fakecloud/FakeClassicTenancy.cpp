@@ -376,6 +376,12 @@ void FakeClassicTenancy::Reset() {
     m_served.clear();
 }
 
+void FakeClassicTenancy::SetCannedReads(bool on) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_cannedReads = on;
+    m_canned.clear();
+}
+
 Reply FakeClassicTenancy::Error(int status, const std::string& message) {
     return FakeClassicCloud::ClassicError(status, message);
 }
@@ -446,6 +452,22 @@ Reply FakeClassicTenancy::serve(const RecordedRequest& request, bool paas) {
     served.body = request.body;
     served.json = request.body.empty() ? std::string() : CanonicalJson(request.body);
 
+    std::string cannedKey;
+    if (strcasecmp(request.method.c_str(), "GET") == 0) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_cannedReads) {
+            cannedKey = served.service + " " + served.accept + " " + request.target;
+            auto it = m_canned.find(cannedKey);
+            if (it != m_canned.end()) {
+                served.operation = it->second.first;
+                ++m_counts[served.operation];
+                served.status = it->second.second.status;
+                m_served.push_back(std::move(served));
+                return it->second.second;
+            }
+        }
+    }
+
     Reply reply;
     {
         std::lock_guard<std::mutex> lock(m_stateMutex);
@@ -462,6 +484,7 @@ Reply FakeClassicTenancy::serve(const RecordedRequest& request, bool paas) {
     }
     served.status = reply.status;
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (!cannedKey.empty() && reply.status == 200) m_canned.emplace(cannedKey, std::make_pair(served.operation, reply));
     m_served.push_back(std::move(served));
     return reply;
 }

@@ -450,6 +450,12 @@ public:
     std::vector<std::string> Operations() const;
     // Forgets counts, served requests and pending failures.
     void Reset();
+    // Canned reads, for measuring a client rather than this server: a GET
+    // answered 200 before (same service, media type and target) is answered
+    // with a copy of that answer at once, after the cloud's login, cookie and
+    // credential checks; the state does not move. Off by default; switching
+    // forgets the copies.
+    void SetCannedReads(bool on);
 
     // The service's error body {"message": <message>}.
     static Reply Error(int status, const std::string& message);
@@ -487,6 +493,8 @@ private:
     std::map<std::string, int> m_counts;
     std::vector<FailRule> m_failures;
     std::vector<ClassicServed> m_served;
+    bool m_cannedReads = false;
+    std::map<std::string, std::pair<std::string, Reply>> m_canned;  // "service accept target": operation, reply
 };
 
 }  // namespace fakecloud

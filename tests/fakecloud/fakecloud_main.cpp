@@ -1,6 +1,6 @@
 // Standalone fake cloud for local runs, the examples and the benchmark:
 //   fakecloud [--canned] <folder> <port> [compartments] [instances-per-compartment]
-//   fakecloud --classic <folder> <port> [users] [instances-per-user]
+//   fakecloud --classic [--canned] <folder> <port> [users] [instances-per-user]
 // The first serves a generated OCI tenancy behind the real service host
 // names, verifying every request's signature: the read routes and the
 // mutating ones (launches, volumes, attachments, backups, databases, images,
@@ -15,7 +15,8 @@
 //   account.ini                 what a caller passes to Connect
 // With --classic it serves a generated Classic account instead: Compute
 // behind the login and session cookie, and the database, Java and MySQL
-// platform services behind the user's credentials. Writes ca.pem and
+// platform services behind the user's credentials (--canned as above, the
+// session cookie still checked). Writes ca.pem and
 // ocsdk.ini as above, and:
 //   classic_password            the account's password (mode 0600), new each run
 //   account.ini                 "cloud=classic", the Compute and platform
@@ -69,7 +70,7 @@ const size_t kFoldThreshold = 10000;
 int usage() {
     std::fprintf(stderr,
                  "usage: fakecloud [--canned] <folder> <port> [compartments] [instances-per-compartment]\n"
-                 "       fakecloud --classic <folder> <port> [users] [instances-per-user]\n"
+                 "       fakecloud --classic [--canned] <folder> <port> [users] [instances-per-user]\n"
                  "  port 0 takes any free port; defaults %d compartments x %d instances (OCI),\n"
                  "  %d users x %d instances (Classic); --canned answers repeated GETs with a\n"
                  "  copy of their first answer\n",
@@ -281,7 +282,8 @@ int serveOci(const std::string& folder, long port, long compartments, long insta
     return 0;
 }
 
-int serveClassic(const std::string& folder, long port, long users, long instances, const sigset_t& signals) {
+int serveClassic(const std::string& folder, long port, long users, long instances, bool canned,
+                 const sigset_t& signals) {
     const std::string caFile = folder + "/ca.pem", configFile = folder + "/ocsdk.ini",
                       passwordFile = folder + "/classic_password", accountFile = folder + "/account.ini";
 
@@ -294,6 +296,7 @@ int serveClassic(const std::string& folder, long port, long users, long instance
     FakeClassicCloud cloud(ca, account);
     FakeClassicTenancy tenancy(cloud,
                                GenerateClassicTenancy(account, static_cast<int>(users), static_cast<int>(instances)));
+    tenancy.SetCannedReads(canned);
 
     if (!cloud.Start(static_cast<int>(port))) {
         std::fprintf(stderr, "fakecloud: cannot listen on port %ld\n", port);
@@ -319,9 +322,14 @@ int serveClassic(const std::string& folder, long port, long users, long instance
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool classic = argc > 1 && std::string(argv[1]) == "--classic";
-    const bool canned = argc > 1 && std::string(argv[1]) == "--canned";
-    if (classic || canned) {
+    bool classic = false, canned = false;
+    if (argc > 1 && std::string(argv[1]) == "--classic") {
+        classic = true;
+        --argc;
+        ++argv;
+    }
+    if (argc > 1 && std::string(argv[1]) == "--canned") {
+        canned = true;
         --argc;
         ++argv;
     }
@@ -352,6 +360,6 @@ int main(int argc, char** argv) {
     if (std::filesystem::create_directories(folder, ec))
         std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
     folder = std::filesystem::absolute(folder).string();
-    return classic ? serveClassic(folder, port, groups, instances, signals)
+    return classic ? serveClassic(folder, port, groups, instances, canned, signals)
                    : serveOci(folder, port, groups, instances, canned, signals);
 }

@@ -184,19 +184,29 @@ void ExpectConversion(const std::string& fixture, const std::vector<Row<Record>>
 }
 
 // The common case: one object through the parser's single-object template.
-// The same object as the one element of a top-level list must come out
-// alike, since a listing may convert it without the value model.
+// The same object as the one element of a top-level list, and of a list
+// under a key, must come out alike, since a listing may convert it without
+// the value model.
 template <typename Record>
 void ExpectConversion(OracleCloudSDKWrapper::COracleCloudParser& parser, const std::string& fixture,
                       const std::vector<Row<Record>>& rows) {
     ExpectConversion(fixture, rows,
                      [&parser](const std::string& text, Record& rec) { return parser.ParseObject(text, rec); });
     Record single;
-    std::vector<Record> listed;
+    std::vector<Record> listed, keyed;
     ASSERT_TRUE(parser.ParseObject(fixture, single));
     ASSERT_TRUE(parser.ParseList("[" + fixture + "]", listed));
+    // Compute nodes are listed as a top-level array whatever the key.
+    const bool keyedForm = !std::is_same<Record, OracleCloudSDKWrapper::SOracleDBComputeNodeLib>::value;
+    ASSERT_TRUE(!keyedForm || parser.ParseList("{\"result\": [" + fixture + "]}", "result", keyed));
     ASSERT_EQ(listed.size(), 1u);
-    for (const Row<Record>& row : rows) EXPECT_EQ(row.show(listed[0]), row.show(single)) << row.name << " in a list";
+    ASSERT_EQ(keyed.size(), keyedForm ? 1u : 0u);
+    for (const Row<Record>& row : rows) {
+        EXPECT_EQ(row.show(listed[0]), row.show(single)) << row.name << " in a list";
+        if (keyedForm) {
+            EXPECT_EQ(row.show(keyed[0]), row.show(single)) << row.name << " in a list under a key";
+        }
+    }
 }
 
 }  // namespace ocsdk_test

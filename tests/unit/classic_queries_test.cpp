@@ -451,6 +451,72 @@ TEST_F(ClassicQueriesTest, RefusalsThatTheCallGoesOnFromLeaveTheLastError) {
     EXPECT_NE("before", q.GetLastError());
 }
 
+TEST_F(ClassicQueriesTest, WalksAskForEachContainerOnce) {
+    // Listings that name containers twice, within one listing (once without
+    // its final "/") and across two.
+    auto script = [](ScriptedConnection& c) {
+        c.OnGet("instance/", ScriptedReply::Ok(Directory({"/Compute-acme/", "/Compute-acme/", "/Compute-beta/"})));
+        c.OnGet("instance/Compute-acme/",
+                ScriptedReply::Ok(Directory({"/Compute-acme/jdoe/", "/Compute-acme/jdoe", "/Compute-beta/bob/"})));
+        c.OnGet("instance/Compute-beta/", ScriptedReply::Ok(Directory({"/Compute-beta/bob/"})));
+        c.OnGet("instance/Compute-acme/jdoe/",
+                ScriptedReply::Ok(Listing({InstanceJson("/Compute-acme/jdoe/web1/9d1", "running")})));
+        c.OnGet("instance/Compute-beta/bob/",
+                ScriptedReply::Ok(Listing({InstanceJson("/Compute-beta/bob/app/3c4", "stopped")})));
+    };
+    script(conn);
+    std::vector<SVMInfoLib> list;
+    EXPECT_TRUE(q.GetVMInfoList(list, 0, ""));
+    EXPECT_EQ((std::vector<std::string>{"9d1", "3c4"}), Ids(list));
+    EXPECT_EQ((std::vector<std::string>{"instance/", "instance/Compute-acme/", "instance/Compute-beta/",
+                                        "instance/Compute-acme/jdoe/", "instance/Compute-beta/bob/"}),
+              conn.Paths());
+
+    ClassicConnection again(&parser);
+    again.SetClassicAccount("acme", "jdoe");
+    COracleCloudClassicQueries queries(&again, &parser);
+    script(again);
+    std::vector<std::string> names;
+    EXPECT_TRUE(queries.GetResourceNamesFromURITraversal("instance", 2, names));
+    EXPECT_EQ((std::vector<std::string>{"instance/", "instance/Compute-acme/", "instance/Compute-beta/"}),
+              again.Paths());
+    EXPECT_EQ("", queries.GetLastError());
+}
+
+TEST_F(ClassicQueriesTest, WalksStopAndFailAfterAHundredThousandRequests) {
+    // A domain container naming more users than any account has.
+    auto many = [](const std::string& prefix) {
+        std::string body = "{\"result\": [";
+        for (int i = 0; i < 100001; ++i) body += (i ? ",\"" : "\"") + prefix + std::to_string(i) + "/\"";
+        return body + "]}";
+    };
+    const std::string users = many("/Compute-acme/u"), domains = many("/Compute-d");
+    const char* const stop = "Stopping a walk after 100000 requests";
+    struct Case {
+        const char* what;
+        bool names;
+    };
+    for (const Case c : {Case{"objects", false}, Case{"names", true}}) {
+        SCOPED_TRACE(c.what);
+        ClassicConnection connection(&parser);
+        connection.SetClassicAccount("acme", "jdoe");
+        COracleCloudClassicQueries queries(&connection, &parser);
+        connection.SetFallback([&](const RecordedRequest& r) {
+            if (r.path == "instance/") return ScriptedReply::Ok(c.names ? domains : Directory({"/Compute-acme/"}));
+            if (r.path == "instance/Compute-acme/") return ScriptedReply::Ok(users);
+            return ScriptedReply::Ok(Listing({}));
+        });
+        log.Clear();
+        std::vector<SVMInfoLib> list;
+        std::vector<std::string> names;
+        EXPECT_FALSE(c.names ? queries.GetResourceNamesFromURITraversal("instance", 2, names)
+                             : queries.GetVMInfoList(list, 0, ""));
+        EXPECT_EQ(100000u, connection.Requests().size());
+        EXPECT_EQ(stop, queries.GetLastError());
+        EXPECT_TRUE(log.Contains(stop));
+    }
+}
+
 // ---- instance lookups and details by mask ----
 
 class ClassicVMInfoTest : public ClassicQueriesTest {

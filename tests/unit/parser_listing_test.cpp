@@ -1,6 +1,7 @@
-// Listings of the Infrastructure parser are converted straight from the
-// parsed text, not through the value model. They must give exactly what the
-// value model gives: the same answer, the same records, for any text.
+// Listings of the Infrastructure parser (top-level arrays) and of the Classic
+// parser (arrays under a key) are converted straight from the parsed text,
+// not through the value model. They must give exactly what the value model
+// gives: the same answer, the same records, for any text.
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -9,8 +10,10 @@
 
 #include "json/json_spirit.h"
 #include "parsing/OracleCloudInfrastructureParser.h"
+#include "support/TestSupport.h"
 
 using namespace OracleCloudSDKWrapper;
+using ocsdk_test::LogCapture;
 
 namespace {
 
@@ -248,4 +251,213 @@ TEST(OciListingFromDocument, ObjectsAroundThirtyTwoMembersReadEveryMember) {
         EXPECT_EQ(vms[0].strShape, "VM.Standard2.1");
         ExpectSameListing<SVMInfoLib>(text);
     }
+}
+
+// ---- Classic listings: the array under a key of the top-level object ----
+
+namespace {
+
+// Not the library's own Classic parser, so its keyed listings take the value model.
+class ClassicValueModelParser : public COracleCloudParser {};
+
+std::string ClassicDump(const SDiskInfoLib& r) {
+    return r.strName + "|" + r.strFullName + "|" + r.strUserAccount + "|" + r.strId + "|" + r.strStatus + "|" +
+           std::to_string(r.nIndex) + "|" + std::to_string(r.bBootable) + "|" + r.strStorageProperty + "|" +
+           std::to_string(r.ullSizeInBytes) + "|" + r.strDescription;
+}
+
+std::string ClassicDump(const SVMInfoLib& r) {
+    std::string out = r.strName + "|" + r.strId + "|" + r.strFullName + "|" + r.strUserAccount + "|" + r.strIpAddress +
+                      "|" + r.strState + "|" + r.strLifecycleState + "|" + r.strShape + "|" + r.strOperatingSystem +
+                      "|" + r.strVcableId + "|" + std::to_string(r.bIsTemplate) + "|" + std::to_string(r.bEnableRdp) +
+                      "|" + r.strAdministratorPassword + "|";
+    for (const auto& k : r.vecKeyPairs) out += "key:" + k.strName + "=" + k.strFullName + ";";
+    for (const auto& s : r.vecSecurityGroups) out += "seclist:" + s.strName + "=" + s.strFullName + ";";
+    for (const auto& v : r.vecVnics) out += "vnic:" + v.strName + "=" + v.strId + ";";
+    for (const auto& d : r.vecDisks) out += "disk:" + ClassicDump(d) + ";";
+    return out;
+}
+
+std::string ClassicDump(const SSnapshotInfoLib& r) {
+    return r.strId + "|" + r.strName + "|" + r.strFullName + "|" + std::to_string(r.tTimeCreated) + "|" + r.strStatus +
+           "|" + std::to_string(r.ullSize) + "|" + r.strVolume + "|" + r.strDescription;
+}
+
+std::string ClassicDump(const SContainerInfoLib& r) {
+    return r.strName + "|" + r.strId + "|" + r.strClusterUuid + "|" + std::to_string(r.ullMaxCapacity);
+}
+
+std::string ClassicDump(const SInstanceShapeInfoLib& r) {
+    return r.strName + "|" + r.strUri + "|" + std::to_string(r.nCpus) + "|" + std::to_string(r.nRamInMB) + "|" +
+           std::to_string(r.nIo);
+}
+
+std::string ClassicDump(const SStorageAttachmentInfoLib& r) {
+    return std::to_string(r.nIndex) + "|" + r.strInstanceName + "|" + r.strState + "|" + r.strName + "|" +
+           r.strVolumeName;
+}
+
+std::string ClassicDump(const SOracleDBInstanceInfoLib& r) {
+    return r.strServiceName + "|" + r.strStatus + "|" + std::to_string(r.nNumNodes) + "|" +
+           std::to_string(r.nListenerPort) + "|" + std::to_string(r.bRacDatabase) + "|" +
+           std::to_string(r.tCreationTime) + "|" + r.strSid;
+}
+
+template <typename T>
+void ExpectSameKeyedListing(const std::string& text, const std::string& key = "result") {
+    COracleCloudParser own;
+    ClassicValueModelParser valueModel;
+    COracleCloudParser& fromValues = valueModel;
+    LogCapture ownLog;
+    // Earlier entries stay in front either way.
+    std::vector<T> a(1), b(1);
+    const bool okA = own.ParseList(text, key, a);
+    const std::string logA = ownLog.Text();
+    ownLog.Clear();
+    const bool okB = fromValues.ParseList(text, key, b);
+    EXPECT_EQ(okA, okB) << text;
+    // The same log line, also for a conversion that fails part way.
+    EXPECT_EQ(logA.empty(), ownLog.Text().empty()) << logA << ownLog.Text();
+    ASSERT_EQ(a.size(), b.size()) << text;
+    for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(ClassicDump(a[i]), ClassicDump(b[i])) << text << " element " << i;
+}
+
+template <typename... T>
+void ExpectSameKeyedListings(const std::string& text) {
+    (ExpectSameKeyedListing<T>(text), ...);
+}
+
+}  // namespace
+
+TEST(ClassicListingFromDocument, AnyTextGivesTheValueModelsAnswer) {
+    static const char kNulInName[] = "{\"result\": [{\"name\": \"a\0b\"}]}";
+    const std::string texts[] = {
+        "",
+        "[]",
+        "{}",
+        "[{\"result\": []}]",
+        "{\"result\": 5}",
+        "{\"result\": {}}",
+        "{\"result\": []}",
+        " {\"result\": [ ]} ",
+        "\xEF\xBB\xBF{\"result\": [{}]}",
+        "{\"result\": [{}]} x",
+        "{\"result\": [{},]}",
+        "{\"result\": [{}]",
+        "{\"result\": [1, \"two\", null, true, [{\"name\": \"/a/b/c\"}], {\"name\": \"/a/b/c\"}]}",
+        "{\"result\": [{\"name\": \"/a/b\"}], \"result\": [{\"name\": \"/c/d\"}, {}]}",
+        "{\"result\": [{\"name\": \"/a/b\"}], \"result\": 1}",
+        "{\"other\": [{\"name\": \"/a/b\"}]}",
+        std::string(kNulInName, sizeof kNulInName - 1),
+        "{\"result\": [{\"name\": \"\xC3\x28\"}]}",
+        "{\"result\": [{\"name\": \"\\u00e9/\\u00e8\"}]}",
+        "{\"result\": [{\"name\": \"\\udc00\"}]}",
+        "{\"result\": [{\"name\": 01}]}",
+        "{\"result\": [" + Nested(509) + "]}",
+        "{\"result\": [" + Nested(510) + "]}",
+        "{\"result\": [" + Nested(511) + "]}",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(::testing::PrintToString(text));
+        ExpectSameKeyedListings<SVMInfoLib, SDiskInfoLib, SSnapshotInfoLib, SContainerInfoLib, SInstanceShapeInfoLib,
+                                SStorageAttachmentInfoLib, SOracleDBInstanceInfoLib>(text);
+    }
+}
+
+TEST(ClassicListingFromDocument, EveryMemberReadsAsInTheValueModel) {
+    const std::string instances[] = {
+        // Interfaces out of key order, named twice, or not objects.
+        R"({"result": [{"name": "/Compute-a/u/web/1", "shape": "oc3", "networking": {
+            "eth2": {"ipnetwork": "/Compute-a/u/n2"}, "eth1": {"ipnetwork": "/Compute-a/u/n1"},
+            "eth0": {"seclists": ["/Compute-a/u/s1", 5, null, "/Compute-a/u/s2"]}, "eth1": {"ipnetwork": 7},
+            "eth3": "text", "eth4": {"ipnetwork": "/Compute-a/u/n4"}, "eth4": [], "Eth0": {"seclists": ["x"]},
+            "eth10": {}}}]})",
+        R"({"result": [{"name": "/Compute-a/u/web/1", "shape": "oc3", "networking": "none"},
+            {"name": "/Compute-a/u/web/2", "shape": "oc3", "networking": {"eth0": {"seclists": "s"}}}]})",
+        // Names with fewer pieces, shapes of other types, platforms, user data.
+        R"({"result": [{"name": "web1", "hostname": "h1", "shape": "oc3"}, {"name": "/a/b", "hostname": 5},
+            {"name": "/a//b/c", "shape": 3}, {"name": 7, "shape": "", "platform": "windows"},
+            {"name": "/C/u/x/y", "shape": "oc3", "platform": "linux", "attributes": {"userdata":
+            {"enable_rdp": true, "administrator_password": "p"}}}, {"shape": "oc3", "platform": "Linux",
+            "attributes": {"userdata": "x"}}, {"shape": "oc3", "attributes": {"userdata": {"enable_rdp": 1}},
+            "attributes": {"userdata": {"administrator_password": "second"}}}]})",
+        // Keys and attachments of every element type.
+        R"({"result": [{"name": "/C/u/w/1", "shape": "oc3", "sshkeys": ["/C/u/k1", {"name": "x"}, "k2", ""],
+            "storage_attachments": [{"index": 2, "storage_volume_name": "/C/u/v2", "name": "/C/u/w/1/a2"}, 5,
+            {"volume": "/C/u/v3", "name": "/C/u/w/1/a3", "bootable": true, "properties": [1, "p1", "p2"]},
+            {"index": 1e10, "name": "x", "size": "42"}], "vcable_id": "/C/u/vc", "ip": null, "state": 3}]})",
+        // A size text that is not a number ends the parse; the records before it stay.
+        R"({"result": [{"name": "/C/u/w/1", "shape": "oc3"}, {"name": "/C/u/w/2", "shape": "oc3",
+            "storage_attachments": [{"name": "/C/u/w/2/a", "size": "10G"}]}, {"name": "/C/u/w/3"}]})",
+    };
+    for (const std::string& text : instances) ExpectSameKeyedListing<SVMInfoLib>(text);
+
+    const std::string volumes[] = {
+        R"({"result": [{"name": "/C/u/v1", "size": "10737418240", "status": "Online", "description": "d"},
+            {"name": "/C/u/v2", "size": "", "properties": []}, {"name": "/C/u/v3", "size": 5},
+            {"name": "/C/u/v4", "size": "99999999999999999999999"}, {"storage_volume_name": 1, "volume": "/v"}]})",
+        R"({"result": [{"name": "/C/u/v1"}, {"name": "/C/u/v2", "size": "-1"}]})",
+    };
+    for (const std::string& text : volumes) ExpectSameKeyedListing<SDiskInfoLib>(text);
+
+    const std::string snapshots[] = {
+        R"({"result": [{"name": "/C/u/v1/s", "snapshot_id": "1", "start_timestamp": "2023-06-01T10:00:00Z",
+            "size": "10", "volume": "/C/u/v1", "status": "completed"}, {"start_timestamp": "2023"},
+            {"start_timestamp": 5, "size": "x1"}]})",
+    };
+    for (const std::string& text : snapshots) ExpectSameKeyedListing<SSnapshotInfoLib>(text);
+
+    const std::string containers[] = {
+        R"({"result": [{"name": "c", "id": "a::b::c", "maxCapacity": 18446744073709551615}, {"id": "none",
+            "maxCapacity": -1}, {"maxCapacity": 1.5}, {"maxCapacity": "5"}, {"maxCapacity": 9223372036854775808}]})",
+    };
+    for (const std::string& text : containers) ExpectSameKeyedListing<SContainerInfoLib>(text);
+
+    const std::string shapes[] = {
+        R"({"result": [{"name": "/oracle/public/oc3", "cpus": 2.7, "ram": 7680, "io": 200},
+            {"uri": "https://x/shape/oc4", "cpus": -1.5, "ram": 1e10, "io": -1e10}, {"cpus": 1e400},
+            {"cpus": 4, "ram": "7680"}, {"cpus": 9223372036854775807}]})",
+    };
+    for (const std::string& text : shapes) ExpectSameKeyedListing<SInstanceShapeInfoLib>(text);
+
+    const std::string attachments[] = {
+        R"({"result": [{"index": 3, "instance_name": "/C/u/w/1", "state": "attached", "name": "/C/u/w/1/a",
+            "storage_volume_name": "/C/u/v"}, {"index": "3"}, {"index": -2147483649}]})",
+    };
+    for (const std::string& text : attachments) ExpectSameKeyedListing<SStorageAttachmentInfoLib>(text);
+
+    const std::string databases[] = {
+        R"({"services": [{"service_name": "db1", "status": "Running", "num_nodes": 2, "listenerPort": 1521.9,
+            "rac_database": true, "creation_time": "2023-06-01T10:00:00Z", "sid": "ORCL"},
+            {"num_nodes": true, "rac_database": "true", "creation_time": 5}]})",
+    };
+    for (const std::string& text : databases) ExpectSameKeyedListing<SOracleDBInstanceInfoLib>(text, "services");
+}
+
+// A parser derived from the library's own Classic parser keeps its
+// conversions in keyed listings, nested ones included.
+TEST(ClassicListingFromDocument, DerivedParsersKeepTheirConversions) {
+    struct Renaming : COracleCloudParser {
+        using COracleCloudParser::Convert;
+        bool Convert(const json_spirit::mObject& obj, SDiskInfoLib& rec) override {
+            COracleCloudParser::Convert(obj, rec);
+            rec.strName = "renamed " + rec.strName;
+            return true;
+        }
+        bool Convert(const std::string& text, SKeyPairInfoLib& rec) override {
+            rec.strName = "<" + text + ">";
+            return true;
+        }
+    } renaming;
+    COracleCloudParser& base = renaming;
+    std::vector<SVMInfoLib> vms;
+    ASSERT_TRUE(base.ParseList(R"({"result": [{"name": "/C/u/w/1", "shape": "oc3", "sshkeys": ["/C/u/k"],
+        "storage_attachments": [{"storage_volume_name": "/C/u/v"}]}]})",
+                               "result", vms));
+    ASSERT_EQ(vms.size(), 1u);
+    EXPECT_EQ(vms[0].vecDisks.at(0).strName, "renamed /C/u/v");
+    EXPECT_EQ(vms[0].vecKeyPairs.at(0).strName, "</C/u/k>");
+    std::vector<SDiskInfoLib> disks;
+    ASSERT_TRUE(base.ParseList(R"({"result": [{"name": "/C/u/v"}]})", "result", disks));
+    EXPECT_EQ(disks.at(0).strName, "renamed v");
 }

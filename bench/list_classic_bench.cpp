@@ -1,0 +1,394 @@
+// Lists every instance of a generated Classic account through the library's
+// directory walk (GetVMInfoList: one login, the domain and user containers
+// listed, then the instances of every user) and, as a floor, makes the same
+// requests with libcurl directly: one easy handle, the same login and
+// session cookie, each body's bytes kept in one reused buffer and nothing
+// parsed. Both run against the standalone fake cloud, a child process,
+// which answers every GET it has answered before with a prepared copy at
+// once (the cookie is still checked), so that the figures are the client's.
+//   list_classic_bench [--users=N] [--instances=N[,N...]] [--rounds=N] [--fakecloud=PATH]
+// --instances is per user; the default runs 20 users x 500 instances. Each
+// size runs in a process of its own, with a warm-up round before the
+// counted ones. Prints wall time, client CPU, server CPU, peak memory growth
+// per listed instance and the TLS connections per host, then PASS or FAIL
+// for the targets. It asserts nothing: the exit status says only whether it
+// ran.
+#include <curl/curl.h>
+#include <strings.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench/BenchSupport.h"
+#include "classic/OracleCloudClassicQueries.h"
+#include "examples/AccountFile.h"
+#include "host/NQPlatformInfo.h"
+#include "parsing/OracleCloudParser.h"
+#include "transport/OracleCloudClassicConnection.h"
+
+using namespace OracleCloudSDKWrapper;
+using namespace bench;
+
+namespace {
+
+#ifndef OCSDK_FAKECLOUD_PATH
+#define OCSDK_FAKECLOUD_PATH "fakecloud"
+#endif
+
+const char kPlainType[] = "application/oracle-compute-v3+json";
+const char kDirectoryType[] = "application/oracle-compute-v3+directory+json";
+const char kUserAgent[] = "User-Agent: curl/7.32.0";
+
+// The targets, set for the account of 20 users x 500 instances.
+const double kMaxWallRatio = 2.0;
+const double kMaxCpuRatio = 2.5;
+const double kMaxKbPerInstance = 1.5;
+const long kTargetUsers = 20;
+const long kTargetInstances = 500;
+
+struct Options {
+    long users = kTargetUsers;
+    std::vector<long> instances = {kTargetInstances};  // per user, one run each
+    long rounds = 7;
+    std::string fakecloud = OCSDK_FAKECLOUD_PATH;
+};
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: list_classic_bench [--users=N] [--instances=N[,N...]] [--rounds=N] [--fakecloud=PATH]\n");
+    return 2;
+}
+
+bool parseOptions(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        std::string value;
+        if (OptionValue(arg, "--users=", value)) {
+            if (!ParseNumber(value, 1, o.users)) return false;
+        } else if (OptionValue(arg, "--rounds=", value)) {
+            if (!ParseNumber(value, 1, o.rounds)) return false;
+        } else if (OptionValue(arg, "--instances=", value)) {
+            if (!ParseNumbers(value, 0, o.instances)) return false;
+        } else if (OptionValue(arg, "--fakecloud=", value)) {
+            o.fakecloud = value;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The library's walk, as a caller makes it: a connection that logs in and
+// the instances of every user container.
+bool runLibrary(const SCloudAccount& account, PhaseResult& result) {
+    const PhaseClock clock;
+    COracleCloudParser parser;
+    COracleCloudClassicConnection connection(&parser);
+    if (!connection.connect(account.server, account.user, account.secret, ORACLE_SERVICE_COMPUTE_CLASSIC)) return false;
+    COracleCloudClassicQueries queries(&connection, &parser);
+    std::vector<SVMInfoLib> instances;
+    if (!queries.GetVMInfoList(instances, 0, "")) {
+        std::fprintf(stderr, "GetVMInfoList failed\n");
+        return false;
+    }
+    clock.Stop(result);
+    result.records = instances.size();
+    return true;
+}
+
+// The floor: the login and the same GETs over one libcurl easy handle with
+// the session cookie, keeping each body's bytes.
+class FloorClient {
+public:
+    explicit FloorClient(const SCloudAccount& account) : m_server(account.server) {
+        while (!m_server.empty() && m_server.back() == '/') m_server.pop_back();
+        m_user = account.user.find("/Compute-") == std::string::npos ? "/Compute-" + account.user : account.user;
+        m_password = account.secret;
+
+        NQPlatformInfo config;
+        std::string caFile, connectTo;
+        config.getStringTrim("Hostbay", "sOracleCloudCAFile", caFile);
+        config.getStringTrim("Hostbay", "sOracleCloudConnectTo", connectTo);
+        std::vector<std::string> entries;
+        JTString::Split(connectTo, ",", entries);
+        for (const auto& e : entries)
+            if (!e.empty()) m_connectTo = curl_slist_append(m_connectTo, e.c_str());
+
+        m_body.reserve(1 << 20);
+        m_curl = curl_easy_init();
+        curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(m_curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+        curl_easy_setopt(m_curl, CURLOPT_PROTOCOLS_STR, "https");
+        curl_easy_setopt(m_curl, CURLOPT_TCP_KEEPALIVE, 1L);
+        if (!caFile.empty()) curl_easy_setopt(m_curl, CURLOPT_CAINFO, caFile.c_str());
+        curl_easy_setopt(m_curl, CURLOPT_CONNECT_TO, m_connectTo);
+        curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &FloorClient::onBody);
+        curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, this);
+        curl_easy_setopt(m_curl, CURLOPT_HEADERFUNCTION, &FloorClient::onHeader);
+        curl_easy_setopt(m_curl, CURLOPT_HEADERDATA, this);
+    }
+    ~FloorClient() {
+        curl_easy_cleanup(m_curl);
+        curl_slist_free_all(m_connectTo);
+    }
+    FloorClient(const FloorClient&) = delete;
+    FloorClient& operator=(const FloorClient&) = delete;
+
+    size_t Bytes() const { return m_bytes; }
+
+    // The library's login body; the session cookie of the answer is kept.
+    bool Login() {
+        const std::string body = "{\"password\": " + quoted(m_password) + ", \"user\": " + quoted(m_user) + "}";
+        curl_easy_setopt(m_curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(m_curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+        curl_easy_setopt(m_curl, CURLOPT_POSTFIELDS, body.c_str());
+        m_cookie.clear();
+        const bool ok = perform("/authenticate/", kPlainType, 204);
+        curl_easy_setopt(m_curl, CURLOPT_HTTPGET, 1L);
+        if (ok && m_cookie.empty()) std::fprintf(stderr, "floor: the login set no cookie\n");
+        return ok && !m_cookie.empty();
+    }
+
+    bool Get(const std::string& path, bool directory) {
+        return perform(path, directory ? kDirectoryType : kPlainType, 200);
+    }
+
+private:
+    // A JSON string of a text without control bytes.
+    static std::string quoted(const std::string& text) {
+        std::string out = "\"";
+        for (char c : text) {
+            if (c == '"' || c == '\\') out += '\\';
+            out += c;
+        }
+        return out + "\"";
+    }
+
+    bool perform(const std::string& path, const char* accept, long expected) {
+        const std::string lines[] = {
+            std::string("Content-Type: ") + kPlainType,
+            std::string("Accept: ") + accept,
+            kUserAgent,
+            m_cookie.empty() ? std::string() : "Cookie: " + m_cookie,
+        };
+        curl_slist* headers = nullptr;
+        for (const auto& l : lines)
+            if (!l.empty()) headers = curl_slist_append(headers, l.c_str());
+        const std::string url = m_server + path;
+        curl_easy_setopt(m_curl, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, headers);
+        m_body.clear();
+        CURLcode rc = curl_easy_perform(m_curl);
+        long status = 0;
+        curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &status);
+        curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, nullptr);
+        curl_slist_free_all(headers);
+        if (rc != CURLE_OK || status != expected) {
+            std::fprintf(stderr, "floor %s: %s, HTTP %ld\n", path.c_str(), curl_easy_strerror(rc), status);
+            return false;
+        }
+        m_bytes += m_body.size();
+        return true;
+    }
+
+    static size_t onBody(char* data, size_t size, size_t count, void* self) {
+        static_cast<FloorClient*>(self)->m_body.append(data, size * count);
+        return size * count;
+    }
+    // The name=value pair of the Set-Cookie line, as clients keep it.
+    static size_t onHeader(char* data, size_t size, size_t count, void* self) {
+        const size_t n = size * count;
+        static const char kName[] = "set-cookie:";
+        const size_t nameLength = sizeof kName - 1;
+        if (n > nameLength && strncasecmp(data, kName, nameLength) == 0) {
+            std::string value(data + nameLength, n - nameLength);
+            value = value.substr(0, value.find(';'));
+            JTString::Trim(value, " \t\r\n");
+            static_cast<FloorClient*>(self)->m_cookie = value;
+        }
+        return n;
+    }
+
+    std::string m_server, m_user, m_password;
+    curl_slist* m_connectTo = nullptr;
+    CURL* m_curl = nullptr;
+    std::string m_body;
+    size_t m_bytes = 0;
+    std::string m_cookie;
+};
+
+// The requests of the walk: the root and the domain container as directory
+// listings, then the instances of every user container.
+struct WalkPaths {
+    std::vector<std::string> directories;
+    std::vector<std::string> lists;
+};
+
+bool runFloor(const SCloudAccount& account, const WalkPaths& paths, PhaseResult& result) {
+    const PhaseClock clock;
+    FloorClient client(account);
+    bool ok = client.Login();
+    for (size_t i = 0; ok && i < paths.directories.size(); ++i) ok = client.Get(paths.directories[i], true);
+    for (size_t i = 0; ok && i < paths.lists.size(); ++i) ok = client.Get(paths.lists[i], false);
+    clock.Stop(result);
+    result.bytes = client.Bytes();
+    return ok;
+}
+
+// What one run (one size) hands back to the driver.
+struct RunSummary {
+    bool ok = false;
+    long users = 0, perUser = 0;
+    long records = 0;                        // listed
+    double libraryWall = 0, libraryCpu = 0;  // median rounds
+    double floorWall = 0, floorCpu = 0;
+    double kbPerInstance = 0;  // peak memory growth of the first listing, per listed instance
+    long libraryRequests = 0;  // of one listing, its login included
+    bool oneConnectionPerHost = false;
+};
+
+bool runOne(const Options& options, long perUser, RunSummary& summary) {
+    summary.users = options.users;
+    summary.perUser = perUser;
+    TempFolder folder;
+    if (!folder.Make()) return false;
+    FakeCloudProcess cloud;
+    if (!cloud.Start(options.fakecloud, {"--classic", "--canned", folder.path + "/cloud", "0",
+                                         std::to_string(options.users), std::to_string(perUser)})) {
+        std::fprintf(stderr, "the fake cloud (%s) did not start\n", options.fakecloud.c_str());
+        return false;
+    }
+    SCloudAccount account;
+    std::string error, warning;
+    if (!ReadAccount(folder.path + "/cloud/account.ini", account, error, warning)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return false;
+    }
+    UseAccountConfig(account);
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+
+    // The user containers the floor lists, read once outside the timing.
+    WalkPaths paths;
+    {
+        COracleCloudParser parser;
+        COracleCloudClassicConnection connection(&parser);
+        COracleCloudClassicQueries queries(&connection, &parser);
+        std::vector<std::string> users;
+        if (!connection.connect(account.server, account.user, account.secret, ORACLE_SERVICE_COMPUTE_CLASSIC) ||
+            !queries.GetResourceNamesFromURITraversal("instance", 2, users) || users.empty()) {
+            std::fprintf(stderr, "cannot list the user containers\n");
+            return false;
+        }
+        const std::string domain = connection.getIdentityDomain();
+        paths.directories = {"/instance/", "/instance/" + domain + "/"};
+        for (const std::string& user : users) paths.lists.push_back("/instance" + user);
+    }
+    // Every body is asked for once, so that the server has them all prepared.
+    PhaseResult warmUp;
+    if (!runFloor(account, paths, warmUp)) return false;
+
+    // The two sides take turns, so that drift in the machine's load hits both.
+    // Round 0 warms both up and is not counted; its library listing, the
+    // first of the process, gives the memory figure.
+    ServerStats before, after;
+    bool ok = cloud.Stats(before);
+    std::vector<PhaseResult> library, floor;
+    bool connectionsOk = true;
+    const long rssBefore = PeakRssKb();
+    long rssAfterFirst = rssBefore;
+    for (long round = 0; ok && round <= options.rounds; ++round) {
+        PhaseResult lib, base;
+        double serverCpu = cloud.CpuSeconds();
+        ok = runLibrary(account, lib) && cloud.Stats(after);
+        lib.serverCpu = cloud.CpuSeconds() - serverCpu;
+        lib.server = after.Since(before);
+        before = after;
+        // The floor keeps nothing, so the first listing sets the peak.
+        if (round == 0) rssAfterFirst = PeakRssKb();
+        serverCpu = cloud.CpuSeconds();
+        if (ok) ok = runFloor(account, paths, base) && cloud.Stats(after);
+        base.serverCpu = cloud.CpuSeconds() - serverCpu;
+        base.server = after.Since(before);
+        before = after;
+        if (!ok) break;
+        PrintPhase("library", round, lib);
+        PrintPhase("floor", round, base);
+        connectionsOk = connectionsOk && OneConnectionPerHost(lib.server) && OneConnectionPerHost(base.server);
+        if (round == 0) {
+            summary.libraryRequests = lib.server.requests;
+            continue;
+        }
+        library.push_back(lib);
+        floor.push_back(base);
+    }
+    cloud.Stop();
+    curl_global_cleanup();
+    if (!ok) {
+        std::fprintf(stderr, "the benchmark did not complete\n");
+        return false;
+    }
+
+    summary.libraryWall = Median(library, &PhaseResult::seconds);
+    summary.libraryCpu = Median(library, &PhaseResult::cpu);
+    summary.floorWall = Median(floor, &PhaseResult::seconds);
+    summary.floorCpu = Median(floor, &PhaseResult::cpu);
+    summary.records = static_cast<long>(library.front().records);
+    summary.kbPerInstance = summary.records > 0 ? static_cast<double>(rssAfterFirst - rssBefore) / summary.records : 0;
+    summary.oneConnectionPerHost = connectionsOk;
+    summary.ok = true;
+
+    std::printf(
+        "  median of %ld: library wall %.3f s, CPU %.3f s; floor wall %.3f s, CPU %.3f s; ratios wall %.2f, CPU %.2f\n",
+        options.rounds, summary.libraryWall, summary.libraryCpu, summary.floorWall, summary.floorCpu,
+        summary.libraryWall / summary.floorWall, summary.libraryCpu / summary.floorCpu);
+    std::printf("  peak RSS %ld KB before the first listing, %ld KB after it: %.2f KB per listed instance\n", rssBefore,
+                rssAfterFirst, summary.kbPerInstance);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!parseOptions(argc, argv, options)) return usage();
+
+    std::printf(
+        "floor: the same login and libcurl keep-alive GETs with the session cookie over one easy handle,\n"
+        "       each body's bytes kept in one reused buffer, nothing parsed\n"
+        "server: the cookie checked for every request; every GET answered from a prepared copy\n");
+    std::vector<RunSummary> runs;
+    for (long perUser : options.instances) {
+        std::printf("\n%ld users x %ld instances, %ld rounds\n", options.users, perUser, options.rounds);
+        RunSummary summary;
+        if (!RunInChild(summary, [&](RunSummary& s) { runOne(options, perUser, s); })) {
+            std::fprintf(stderr, "the run at %ld instances did not complete\n", options.users * perUser);
+            return 1;
+        }
+        runs.push_back(summary);
+    }
+
+    std::printf("\ntargets:\n");
+    bool measured = false, connections = true;
+    for (const RunSummary& r : runs) {
+        connections = connections && r.oneConnectionPerHost;
+        if (r.users != kTargetUsers || r.perUser != kTargetInstances) continue;
+        measured = true;
+        const double wall = r.libraryWall / r.floorWall, cpu = r.libraryCpu / r.floorCpu;
+        std::printf("%s %ld x %ld: library wall %.3f s = %.2f x floor %.3f s (at most %.1f x)\n",
+                    Verdict(wall <= kMaxWallRatio), r.users, r.perUser, r.libraryWall, wall, r.floorWall,
+                    kMaxWallRatio);
+        std::printf("%s %ld x %ld: library client CPU %.3f s = %.2f x floor %.3f s (at most %.1f x)\n",
+                    Verdict(cpu <= kMaxCpuRatio), r.users, r.perUser, r.libraryCpu, cpu, r.floorCpu, kMaxCpuRatio);
+        std::printf("%s %ld x %ld: peak memory growth %.2f KB per listed instance, %ld listed (at most %.1f KB)\n",
+                    Verdict(r.kbPerInstance <= kMaxKbPerInstance), r.users, r.perUser, r.kbPerInstance, r.records,
+                    kMaxKbPerInstance);
+        std::printf("---- %ld x %ld: %ld requests per listing, the login included\n", r.users, r.perUser,
+                    r.libraryRequests);
+    }
+    if (!measured)
+        std::printf("---- wall, CPU and memory: set for %ld users x %ld instances, not run\n", kTargetUsers,
+                    kTargetInstances);
+    std::printf("%s one TLS connection per host for every listing\n", Verdict(connections));
+    return 0;
+}
