@@ -265,7 +265,10 @@ bool runOne(const Options& options, long perUser, RunSummary& summary) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return false;
     }
-    UseAccountConfig(account);
+    if (!UseAccountConfig(account, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return false;
+    }
     curl_global_init(CURL_GLOBAL_DEFAULT);
 
     // The user containers the floor lists, read once outside the timing.
