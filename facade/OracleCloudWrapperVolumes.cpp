@@ -86,7 +86,8 @@ bool AwaitUsableVolume(COracleCloudBaseQueries& queries, const COracleCloudBaseO
     auto poll = [&]() {
         SDiskInfoLib disk;
         if (!ReadVolume(queries, log, func, volume, true, disk)) return PollStep::kFailed;
-        if (disk.strStatus == usable) return PollStep::kReached;
+        // Classic states are the service's words in any letter case, as its waits read them.
+        if (oci ? disk.strStatus == usable : JTString::EqualsNoCase(disk.strStatus, usable)) return PollStep::kReached;
         if (broken(disk.strStatus)) {
             log.Error(func, "Volume [%s] is in state [%s]", volume.c_str(), disk.strStatus.c_str());
             return PollStep::kFailed;

@@ -34,11 +34,13 @@ void CopyImageAsTemplate(const SImageInfoLib& image, SVMInfoLib& entry) {
 
 bool COracleCloudInfrastructureQueries::GetVMInfo(const std::string&, const std::string& id, SVMInfoLib& vm,
                                                   UINT64 mask, const std::string& region) {
+    // The region may be vm's own member, which the reply overwrites.
+    const std::string askedRegion = region;
     std::string path;
     if (!internal::OciResourcePath({oDebug, __PRETTY_FUNCTION__, this}, internal::kOciInstances.prefix, id, path) ||
-        !_GetSingleObject(path, ORACLE_SERVICE_IAAS, region, vm))
+        !_GetSingleObject(path, ORACLE_SERVICE_IAAS, askedRegion, vm))
         return false;
-    return _FillAdditionalVMDetails(vm, mask, region);
+    return _FillAdditionalVMDetails(vm, mask, askedRegion);
 }
 
 // Steps run in mask order; a failure in the guest or network step only

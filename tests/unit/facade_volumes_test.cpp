@@ -201,6 +201,15 @@ INSTANTIATE_TEST_SUITE_P(
                    [](ScriptedFacade& f) { f.queries->onVolume = [](SDiskInfoLib& d) { d.strStatus = "Error"; }; },
                    false, true, false, kNewVolume, "is not usable; volume [/Compute-acme/jack/vol1] is kept", false, 1,
                    "Volume [/Compute-acme/jack/vol1_1700000000] is in state [Error]"},
+        // Classic states in another letter case are the same state.
+        RevertCase{"NewVolumeOnlineInAnyCaseIsUsable",
+                   [](ScriptedFacade& f) {
+                       f.queries->onVolume = [online = f.queries->onVolume](SDiskInfoLib& d) {
+                           online(d);
+                           if (d.strStatus == "Online") d.strStatus = "ONLINE";
+                       };
+                   },
+                   true, true, true, kNewVolume, "", false, 2},
         RevertCase{"NewVolumeNeverUsableTimesOutAndKeepsTheOld",
                    [](ScriptedFacade& f) { f.queries->onVolume = nullptr; }, false, true, false, kNewVolume,
                    "is not usable"},

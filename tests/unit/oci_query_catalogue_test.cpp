@@ -277,6 +277,21 @@ TEST_F(OciInstanceDetailTest, FullFillOfTheLinkedInstance) {
     EXPECT_EQ(3, vm.nAttachedVolumeCount);
 }
 
+// The id and region may be members of the record the lookup fills: the
+// details are still asked for in the region and of the instance as passed.
+TEST_F(OciInstanceDetailTest, IdAndRegionHeldInTheFilledRecordAreReadAsPassed) {
+    conn.Replace(HTTP_REQ_GET, "/20160918/instances/" + I,
+                 ScriptedReply::Ok(R"({"id":")" + I + R"(","compartmentId":")" + C + R"(","availabilityDomain":")" +
+                                   AD + R"(","imageId":")" + IMG + R"(","displayName":"web","region":"phx"})"));
+    SVMInfoLib vm;
+    vm.strId = I;
+    vm.strRegion = "us-ashburn-1";
+    ASSERT_TRUE(queries->GetVMInfo("", vm.strId, vm, VM_PROP_VM_NW_LIST | VM_PROP_VM_DISK_LIST, vm.strRegion));
+    EXPECT_EQ("phx", vm.strRegion);
+    ASSERT_FALSE(conn.Requests().empty());
+    for (const RecordedRequest& r : conn.Requests()) EXPECT_EQ("us-ashburn-1", r.region) << r.path;
+}
+
 TEST_F(OciInstanceDetailTest, GuestInfoReadsCredentialsOnlyForWindowsImages) {
     struct Case {
         std::string imageId, os;
