@@ -13,6 +13,7 @@
 #include "host/Export.h"
 #include "host/JTString.h"
 #include "host/OtDebug.h"
+#include "interfaces/OracleCloudErrorHandler.h"
 #include "parsing/OracleCloudParser.h"
 #include "records/OracleCloudRecords.h"
 #include "transport/OracleCloudBaseConnection.h"
@@ -77,19 +78,25 @@ struct BasicWaitContext {
     Connection& connection;
     COracleCloudParser& parser;
     PollTiming timing;
+    // Takes the reason of a poll that got no answer at all.
+    COracleCloudErrorHandler* lastError = nullptr;
 };
 using WaitContext = BasicWaitContext<COracleCloudBaseConnection>;
 
 // Polls path until the record's state is endState. Only the reached state is
 // copied into the caller's record. A failed GET or parse ends the wait with
-// false and no line of its own.
+// false and no line of its own; a GET that got no answer gives its reason to
+// the context's last error.
 template <typename T, class Connection>
 bool WaitForEndState(const BasicWaitContext<Connection>& ctx, const std::string& path, T& record,
                      const std::string& endState, const EndStateRules& rules) {
     std::string lastName;
     auto poll = [&]() {
         std::string response;
-        if (!ctx.connection.get(path, response, false, true)) return PollStep::kFailed;
+        if (!ctx.connection.get(path, response, false, true)) {
+            if (ctx.lastError) ctx.lastError->SetLastErrorFromTransportFailure();
+            return PollStep::kFailed;
+        }
         T current;
         if (!ctx.parser.ParseObject(response, current)) return PollStep::kFailed;
         const std::string& state = StateTraits<T>::State(current);

@@ -77,7 +77,7 @@ bool PutAndParse(const Call<C>& call, const std::string& path, const std::string
 // every poll.
 template <typename T, class C>
 bool WaitForEndState(const Call<C>& call, const std::string& path, T& record, const std::string& endState) {
-    const BasicWaitContext<C> ctx{call.log, call.func, call.connection, call.parser, call.timing};
+    const BasicWaitContext<C> ctx{call.log, call.func, call.connection, call.parser, call.timing, &call.lastError};
     return internal::WaitForEndState(ctx, path, record, endState, EndStateRulesOf(call.stack));
 }
 

@@ -23,7 +23,7 @@ bool COracleCloudInfrastructureOperations::WaitForObjectToReachEndState(const st
         {}, "Resource [%s] went into invalid state[%s], while waiting for status to reach end state", false};
     if (!invalidState.empty()) rules.failStates.push_back(invalidState);
     const internal::WaitContext ctx{
-        oDebug, __PRETTY_FUNCTION__, *pConnection, *pParser, {nOperationWaitTime, nOperationTimeout}};
+        oDebug, __PRETTY_FUNCTION__, *pConnection, *pParser, {nOperationWaitTime, nOperationTimeout}, this};
     return internal::WaitForEndState(ctx, path, record, endState, rules);
 }
 
@@ -40,6 +40,7 @@ bool COracleCloudInfrastructureOperations::WaitForAllItemsToBeDeleted(std::vecto
                 // A missing resource is gone, whatever the body of the 404 holds.
                 if (pConnection->getLastHTTPErrorCode() != 404) {
                     oDebug.Debug(func, "Connection Error");
+                    SetLastErrorFromTransportFailure();
                     return internal::PollStep::kFailed;
                 }
                 gone = true;

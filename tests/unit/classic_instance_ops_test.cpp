@@ -180,6 +180,8 @@ TEST_F(ClassicInstanceOpsTest, WaitOutcomes) {
         bool result;
         size_t expectedPolls;
         const char* line;
+        // A poll that got no answer says why; any other leaves the last error.
+        const char* lastError = "before";
     };
     const std::string path = "rebootinstancerequest/Compute-acme/u/r1";
     auto state = [](const char* s) { return ScriptedReply::Ok(Named("/Compute-acme/u/r1", "state", s)); };
@@ -224,6 +226,7 @@ TEST_F(ClassicInstanceOpsTest, WaitOutcomes) {
          1,
          nullptr},
         {"reply that is not a record", {ScriptedReply::Ok("not json")}, 900, false, 1, nullptr},
+        {"unanswered poll", {ScriptedReply::Status(0)}, 900, false, 1, nullptr, kScriptedTransportFailure},
         // A timeout above INT_MAX must not give up after one poll.
         {"timeout above INT_MAX", {state("queued"), state("queued"), state("complete")}, 0xFFFFFFF0u, true, 3, nullptr},
     };
@@ -233,9 +236,11 @@ TEST_F(ClassicInstanceOpsTest, WaitOutcomes) {
         conn.Replace(HTTP_REQ_GET, path, c.polls.front());
         for (size_t i = 1; i < c.polls.size(); ++i) conn.On(HTTP_REQ_GET, path, c.polls[i]);
         ops->SetOperationTimeout(c.timeout);
+        ops->SetLastError("before");
         LogCapture log;
         SRebootInstanceReqInfoLib request;
         EXPECT_EQ(c.result, ops->WaitForObjectToReachEndState(path, request, "complete"));
+        EXPECT_EQ(c.lastError, ops->GetLastError());
         EXPECT_EQ(c.expectedPolls, Count());
         if (c.line) {
             EXPECT_TRUE(log.Contains(c.line)) << log.Text();

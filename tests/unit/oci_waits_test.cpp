@@ -58,6 +58,8 @@ TEST_F(OciWaitsTest, EndStateWaitTable) {
         size_t sleeps;
         uint64_t sleepMs;
         std::string logged;
+        // A poll that got no answer says why; any other leaves the last error.
+        std::string lastError = "before";
     };
     auto ok = [](const std::string& s) { return ScriptedReply::Ok(Instance(s)); };
     const std::vector<Case> cases = {
@@ -120,6 +122,16 @@ TEST_F(OciWaitsTest, EndStateWaitTable) {
          30000,
          ""},
         {"poll reply not JSON", nullptr, nullptr, {ScriptedReply::Ok("<html/>")}, "", false, 1, 30000, ""},
+        {"unanswered poll",
+         nullptr,
+         nullptr,
+         {ScriptedReply::Status(0)},
+         "",
+         false,
+         1,
+         30000,
+         "",
+         kScriptedTransportFailure},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,7 +155,7 @@ TEST_F(OciWaitsTest, EndStateWaitTable) {
         EXPECT_EQ(record.strLifecycleState, c.result ? "RUNNING" : "OLD");
         EXPECT_EQ(record.strName, "caller");
         EXPECT_TRUE(record.strId.empty());
-        EXPECT_EQ(localOps.GetLastError(), "before");
+        EXPECT_EQ(localOps.GetLastError(), c.lastError);
         if (!c.logged.empty()) {
             EXPECT_TRUE(log.Contains(c.logged)) << log.Text();
         }
@@ -162,6 +174,7 @@ TEST_F(OciWaitsTest, DeletionWaitTable) {
         size_t sleeps;
         std::vector<std::string> polled;
         std::string logged;
+        std::string lastError = "before";
     };
     auto ok = [](const std::string& s) { return ScriptedReply::Ok(Attachment(s)); };
     const std::vector<Case> cases = {
@@ -201,6 +214,14 @@ TEST_F(OciWaitsTest, DeletionWaitTable) {
          1,
          {a},
          "Error parsing the response JSON"},
+        {"unanswered poll",
+         {ScriptedReply::Status(0)},
+         {ok("DETACHED")},
+         false,
+         1,
+         {a},
+         "Connection Error",
+         kScriptedTransportFailure},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -209,8 +230,10 @@ TEST_F(OciWaitsTest, DeletionWaitTable) {
         TestOps localOps(&localConn, &parser);
         for (const auto& r : c.aReplies) localConn.OnGet(a, r);
         for (const auto& r : c.bReplies) localConn.OnGet(b, r);
+        localOps.SetLastError("before");
         LogCapture log;
         EXPECT_EQ(localOps.WaitForAllItemsToBeDeleted<SStorageAttachmentInfoLib>({a, b}, "DETACHED"), c.result);
+        EXPECT_EQ(localOps.GetLastError(), c.lastError);
         EXPECT_EQ(SleepsSince(sleptBefore).size(), c.sleeps);
         EXPECT_EQ(localConn.Paths(), c.polled);
         if (!c.logged.empty()) {
