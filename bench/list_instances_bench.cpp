@@ -4,13 +4,17 @@
 // one reused buffer and nothing parsed but the next-page header. Both run
 // against the standalone fake cloud, a child process, so that the CPU and
 // memory figures are the client's.
-//   list_instances_bench [--compartments=N] [--instances=N[,N...]] [--page-limit=N]
-//                        [--rounds=N] [--modes=live,canned] [--fakecloud=PATH]
-// --instances is per compartment; the default runs 10 x 1000 and 10 x 5000.
+//   list_instances_bench [--compartments=N] [--instances=N[,N...]] [--memory-instances=N[,N...]]
+//                        [--page-limit=N] [--rounds=N] [--modes=live,canned,escaped] [--fakecloud=PATH]
+// --instances are the tenancy's instances, spread evenly over --compartments
+// (default 1: all in one); the records are those of the live API, every
+// member included. The default runs 10,000 and 50,000. --memory-instances
+// run the canned mode with one counted round, for the memory figure alone.
 // Modes: "live" serves every page from the tenancy's state; "canned" answers
 // a page that has been asked for before with a copy of its first answer at
-// once (a warm-up listing of the floor asks for each page first). Signatures
-// are verified by the server in both. Each size and mode runs in a process of
+// once (a warm-up listing of the floor asks for each page first); "escaped"
+// is "canned" with names beyond ASCII written as \u escapes. Signatures
+// are verified by the server in all. Each size and mode runs in a process of
 // its own, with a warm-up round before the counted ones. Prints wall time,
 // client CPU, server CPU, peak memory growth per listed instance and the TLS
 // connections per host, then PASS or FAIL for the targets. It asserts
@@ -59,26 +63,32 @@ namespace {
 const char kDomain[] = "oraclecloud.com";
 const char kApiVersion[] = "/20160918";
 
-// The targets, and the run each is set for.
-const double kMaxWallRatio = 1.5;
-const double kMaxCpuRatio = 1.5;
-const long kRatioTargetInstances = 10000;
-const double kMaxKbPerInstance = 1.4;
-const long kMemoryTargetInstances = 50000;
+// The targets, and the runs each is set for.
+const double kMaxWallRatio = 1.3;
+const double kMaxCpuRatio = 1.4;
+const long kRatioTargetInstances[] = {10000, 50000};
+// Escaped pages against the same pages without escapes, each side's ratio
+// to its own floor, so that the machine's load falls out.
+const double kMaxEscapedRatio = 1.1;
+const double kMaxKbPerInstance = 1.3;
+const long kMemoryTargetFrom = 10000, kMemoryTargetTo = 100000;
 
 struct Options {
-    long compartments = 10;
-    std::vector<long> instances = {1000, 5000};  // per compartment, one run each
+    long compartments = 1;
+    std::vector<long> instances = {10000, 50000};  // in the tenancy, one run each
+    std::vector<long> memoryInstances = {16500, 33000, 66000, 100000};
     long pageLimit = 100;
     long rounds = 7;
-    std::vector<std::string> modes = {"live", "canned"};
+    std::vector<std::string> modes = {"live", "canned", "escaped"};
     std::string fakecloud = OCSDK_FAKECLOUD_PATH;
 };
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: list_instances_bench [--compartments=N] [--instances=N[,N...]] [--page-limit=N]\n"
-                 "                            [--rounds=N] [--modes=live,canned] [--fakecloud=PATH]\n");
+                 "usage: list_instances_bench [--compartments=N] [--instances=N[,N...]] [--memory-instances=N[,N...]]\n"
+                 "                            [--page-limit=N] [--rounds=N] [--modes=live,canned,escaped]\n"
+                 "                            [--fakecloud=PATH]\n"
+                 "  the instances are spread evenly: each count a multiple of --compartments\n");
     return 2;
 }
 
@@ -97,7 +107,7 @@ bool parseOptions(int argc, char** argv, Options& o) {
         long* value;
         long low;
     } numbers[] = {
-        {"--compartments=", &o.compartments, 0}, {"--page-limit=", &o.pageLimit, 0}, {"--rounds=", &o.rounds, 1}};
+        {"--compartments=", &o.compartments, 1}, {"--page-limit=", &o.pageLimit, 0}, {"--rounds=", &o.rounds, 1}};
     auto valueOf = [](const std::string& arg, const char* name, std::string& value) {
         const size_t len = std::strlen(name);
         if (arg.compare(0, len, name) != 0) return false;
@@ -113,21 +123,24 @@ bool parseOptions(int argc, char** argv, Options& o) {
             if (!parseNumber(value, n.low, *n.value)) return false;
             known = true;
         }
-        if (valueOf(arg, "--instances=", value)) {
+        for (auto list : {std::make_pair("--instances=", &o.instances),
+                          std::make_pair("--memory-instances=", &o.memoryInstances)}) {
+            if (!valueOf(arg, list.first, value)) continue;
             std::vector<std::string> pieces;
             JTString::Split(value, ",", pieces);
-            o.instances.clear();
+            list.second->clear();
             for (const auto& p : pieces) {
                 long n = 0;
-                if (!parseNumber(p, 0, n)) return false;
-                o.instances.push_back(n);
+                if (!p.empty() && !parseNumber(p, 0, n)) return false;
+                if (!p.empty()) list.second->push_back(n);
             }
-            known = !o.instances.empty();
+            // --memory-instances= (empty) runs none.
+            known = !list.second->empty() || list.second == &o.memoryInstances;
         }
         if (valueOf(arg, "--modes=", value)) {
             JTString::Split(value, ",", o.modes);
             for (const auto& m : o.modes)
-                if (m != "live" && m != "canned") return false;
+                if (m != "live" && m != "canned" && m != "escaped") return false;
             known = !o.modes.empty();
         }
         if (valueOf(arg, "--fakecloud=", value)) {
@@ -136,6 +149,9 @@ bool parseOptions(int argc, char** argv, Options& o) {
         }
         if (!known) return false;
     }
+    for (const auto* sizes : {&o.instances, &o.memoryInstances})
+        for (long n : *sizes)
+            if (n % o.compartments != 0) return false;
     return true;
 }
 
@@ -225,7 +241,8 @@ class FakeCloudProcess {
 public:
     ~FakeCloudProcess() { Stop(); }
 
-    bool Start(const std::string& exe, bool canned, const std::string& folder, long compartments, long instances) {
+    bool Start(const std::string& exe, bool canned, bool escaped, const std::string& folder, long compartments,
+               long instances) {
         int fds[2];
         if (pipe(fds) != 0) return false;
         const std::string c = std::to_string(compartments), i = std::to_string(instances);
@@ -239,6 +256,7 @@ public:
             close(fds[1]);
             std::vector<const char*> args = {exe.c_str()};
             if (canned) args.push_back("--canned");
+            if (escaped) args.push_back("--escaped");
             for (const std::string* a : {&folder, &kAnyPort, &c, &i}) args.push_back(a->c_str());
             args.push_back(nullptr);
             execv(exe.c_str(), const_cast<char* const*>(args.data()));
@@ -547,6 +565,8 @@ void printPhase(const char* name, long round, const PhaseResult& r) {
 struct RunSummary {
     bool ok = false;
     bool canned = false;
+    bool escaped = false;
+    bool memoryOnly = false;  // one counted round, for the memory figure
     long instances = 0;                      // in the tenancy
     long records = 0;                        // listed
     double libraryWall = 0, libraryCpu = 0;  // median rounds
@@ -555,8 +575,11 @@ struct RunSummary {
     bool oneConnectionPerHost = false;
 };
 
-bool runOne(const Options& options, long perCompartment, bool canned, RunSummary& summary) {
-    summary.canned = canned;
+const char* modeName(const RunSummary& r) { return r.escaped ? "escaped" : r.canned ? "canned" : "live"; }
+
+// summary comes with the mode set.
+bool runOne(const Options& options, long perCompartment, RunSummary& summary) {
+    const bool canned = summary.canned;
     summary.instances = options.compartments * perCompartment;
     char folderTemplate[] = "/tmp/ocsdk-bench-XXXXXX";
     if (!mkdtemp(folderTemplate)) {
@@ -572,7 +595,8 @@ bool runOne(const Options& options, long perCompartment, bool canned, RunSummary
     } removeFolder{folderTemplate};
 
     FakeCloudProcess cloud;
-    if (!cloud.Start(options.fakecloud, canned, removeFolder.path + "/cloud", options.compartments, perCompartment)) {
+    if (!cloud.Start(options.fakecloud, canned, summary.escaped, removeFolder.path + "/cloud", options.compartments,
+                     perCompartment)) {
         std::fprintf(stderr, "the fake cloud (%s) did not start\n", options.fakecloud.c_str());
         return false;
     }
@@ -674,7 +698,7 @@ bool runOne(const Options& options, long perCompartment, bool canned, RunSummary
 }
 
 // Runs one size and mode in a child process, so that its peak memory is its own.
-bool runInChild(const Options& options, long perCompartment, bool canned, RunSummary& summary) {
+bool runInChild(const Options& options, long perCompartment, RunSummary& summary) {
     std::fflush(stdout);
     int fds[2];
     if (pipe(fds) != 0) return false;
@@ -682,8 +706,8 @@ bool runInChild(const Options& options, long perCompartment, bool canned, RunSum
     if (pid < 0) return false;
     if (pid == 0) {
         close(fds[0]);
-        RunSummary s;
-        runOne(options, perCompartment, canned, s);
+        RunSummary s = summary;
+        runOne(options, perCompartment, s);
         std::fflush(stdout);
         const bool written = write(fds[1], &s, sizeof s) == static_cast<ssize_t>(sizeof s);
         _exit(written && s.ok ? 0 : 1);
@@ -707,29 +731,44 @@ int main(int argc, char** argv) {
     std::printf(
         "floor: libcurl keep-alive GETs with the same headers, RSA-SHA256 signatures with a key imported once,\n"
         "       each page's bytes kept in one reused buffer, only the next-page header read\n"
-        "server: signatures verified for every request; canned mode answers repeated pages from copies\n");
+        "server: signatures verified for every request; canned and escaped modes answer repeated pages from copies\n");
+    // The timed sizes in every mode, then the memory sizes once each.
+    struct Planned {
+        long instances;
+        std::string mode;
+        bool memoryOnly;
+    };
+    std::vector<Planned> plan;
+    for (long n : options.instances)
+        for (const std::string& mode : options.modes) plan.push_back({n, mode, false});
+    for (long n : options.memoryInstances) plan.push_back({n, "canned", true});
     std::vector<RunSummary> runs;
-    for (long perCompartment : options.instances) {
-        for (const std::string& mode : options.modes) {
-            std::printf("\n%s: %ld compartments x %ld instances, page limit %ld, %ld rounds\n", mode.c_str(),
-                        options.compartments, perCompartment, options.pageLimit, options.rounds);
-            RunSummary summary;
-            if (!runInChild(options, perCompartment, mode == "canned", summary)) {
-                std::fprintf(stderr, "the %s run at %ld instances did not complete\n", mode.c_str(),
-                             options.compartments * perCompartment);
-                return 1;
-            }
-            runs.push_back(summary);
+    for (const Planned& p : plan) {
+        Options runOptions = options;
+        if (p.memoryOnly) runOptions.rounds = 1;
+        std::printf("\n%s: %ld instances in %ld compartment%s, page limit %ld, %ld rounds%s\n", p.mode.c_str(),
+                    p.instances, options.compartments, options.compartments == 1 ? "" : "s", options.pageLimit,
+                    runOptions.rounds, p.memoryOnly ? " (for the memory figure)" : "");
+        RunSummary summary;
+        summary.canned = p.mode != "live";
+        summary.escaped = p.mode == "escaped";
+        summary.memoryOnly = p.memoryOnly;
+        if (!runInChild(runOptions, p.instances / options.compartments, summary)) {
+            std::fprintf(stderr, "the %s run at %ld instances did not complete\n", p.mode.c_str(), p.instances);
+            return 1;
         }
+        runs.push_back(summary);
     }
 
     std::printf("\ntargets:\n");
-    bool ratiosMeasured = false, memoryMeasured = false;
+    bool ratiosMeasured = false, memoryMeasured = false, escapesMeasured = false;
     bool connections = true;
     for (const RunSummary& r : runs) {
-        const char* mode = r.canned ? "canned" : "live";
+        const char* mode = modeName(r);
         connections = connections && r.oneConnectionPerHost;
-        if (r.canned && r.instances == kRatioTargetInstances) {
+        const bool ratioTarget = std::find(std::begin(kRatioTargetInstances), std::end(kRatioTargetInstances),
+                                           r.instances) != std::end(kRatioTargetInstances);
+        if (!r.escaped && !r.memoryOnly && ratioTarget) {
             ratiosMeasured = true;
             const double wall = r.libraryWall / r.floorWall, cpu = r.libraryCpu / r.floorCpu;
             std::printf("%s %s %ld: library wall %.3f s = %.2f x floor %.3f s (at most %.1f x)\n",
@@ -738,7 +777,23 @@ int main(int argc, char** argv) {
             std::printf("%s %s %ld: library client CPU %.3f s = %.2f x floor %.3f s (at most %.1f x)\n",
                         verdict(cpu <= kMaxCpuRatio), mode, r.instances, r.libraryCpu, cpu, r.floorCpu, kMaxCpuRatio);
         }
-        if (r.instances == kMemoryTargetInstances) {
+        if (r.escaped) {
+            for (const RunSummary& plain : runs) {
+                if (!plain.canned || plain.escaped || plain.memoryOnly || plain.instances != r.instances) continue;
+                escapesMeasured = true;
+                const double wall = (r.libraryWall / r.floorWall) / (plain.libraryWall / plain.floorWall);
+                const double cpu = (r.libraryCpu / r.floorCpu) / (plain.libraryCpu / plain.floorCpu);
+                std::printf("%s escaped %ld: library wall / floor %.2f = %.2f x that of the pages without escapes "
+                            "(at most %.1f x)\n",
+                            verdict(wall <= kMaxEscapedRatio), r.instances, r.libraryWall / r.floorWall, wall,
+                            kMaxEscapedRatio);
+                std::printf("%s escaped %ld: library CPU / floor %.2f = %.2f x that of the pages without escapes "
+                            "(at most %.1f x)\n",
+                            verdict(cpu <= kMaxEscapedRatio), r.instances, r.libraryCpu / r.floorCpu, cpu,
+                            kMaxEscapedRatio);
+            }
+        }
+        if (r.instances >= kMemoryTargetFrom && r.instances <= kMemoryTargetTo) {
             memoryMeasured = true;
             std::printf("%s %s %ld: peak memory growth %.2f KB per listed instance, %ld listed (at most %.1f KB)\n",
                         verdict(r.kbPerInstance <= kMaxKbPerInstance), mode, r.instances, r.kbPerInstance, r.records,
@@ -746,10 +801,12 @@ int main(int argc, char** argv) {
         }
     }
     if (!ratiosMeasured)
-        std::printf("---- wall and CPU ratios: set for the canned mode at %ld instances, not run\n",
-                    kRatioTargetInstances);
+        std::printf("---- wall and CPU ratios: set for %ld and %ld instances, not run\n", kRatioTargetInstances[0],
+                    kRatioTargetInstances[1]);
+    if (!escapesMeasured) std::printf("---- escaped pages: set beside the canned mode at the same size, not run\n");
     if (!memoryMeasured)
-        std::printf("---- peak memory growth: set for %ld instances, not run\n", kMemoryTargetInstances);
+        std::printf("---- peak memory growth: set for %ld to %ld instances, not run\n", kMemoryTargetFrom,
+                    kMemoryTargetTo);
     std::printf("%s one TLS connection per host for every listing\n", verdict(connections));
     return 0;
 }
