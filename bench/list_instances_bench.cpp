@@ -566,7 +566,7 @@ struct RunSummary {
     bool ok = false;
     bool canned = false;
     bool escaped = false;
-    bool memoryOnly = false;  // one counted round, for the memory figure
+    bool memoryOnly = false;                 // one counted round, for the memory figure
     long instances = 0;                      // in the tenancy
     long records = 0;                        // listed
     double libraryWall = 0, libraryCpu = 0;  // median rounds
@@ -783,14 +783,15 @@ int main(int argc, char** argv) {
                 escapesMeasured = true;
                 const double wall = (r.libraryWall / r.floorWall) / (plain.libraryWall / plain.floorWall);
                 const double cpu = (r.libraryCpu / r.floorCpu) / (plain.libraryCpu / plain.floorCpu);
-                std::printf("%s escaped %ld: library wall / floor %.2f = %.2f x that of the pages without escapes "
-                            "(at most %.1f x)\n",
-                            verdict(wall <= kMaxEscapedRatio), r.instances, r.libraryWall / r.floorWall, wall,
-                            kMaxEscapedRatio);
-                std::printf("%s escaped %ld: library CPU / floor %.2f = %.2f x that of the pages without escapes "
-                            "(at most %.1f x)\n",
-                            verdict(cpu <= kMaxEscapedRatio), r.instances, r.libraryCpu / r.floorCpu, cpu,
-                            kMaxEscapedRatio);
+                std::printf(
+                    "%s escaped %ld: library wall / floor %.2f = %.2f x that of the pages without escapes "
+                    "(at most %.1f x)\n",
+                    verdict(wall <= kMaxEscapedRatio), r.instances, r.libraryWall / r.floorWall, wall,
+                    kMaxEscapedRatio);
+                std::printf(
+                    "%s escaped %ld: library CPU / floor %.2f = %.2f x that of the pages without escapes "
+                    "(at most %.1f x)\n",
+                    verdict(cpu <= kMaxEscapedRatio), r.instances, r.libraryCpu / r.floorCpu, cpu, kMaxEscapedRatio);
             }
         }
         if (r.instances >= kMemoryTargetFrom && r.instances <= kMemoryTargetTo) {

@@ -153,11 +153,13 @@ bool COracleCloudInfrastructureQueries::GetVMInfoList(std::vector<SVMInfoLib>& l
     return ok;
 }
 
-// The filter runs over the whole list, entries the caller had included.
+// The filter runs over the whole list, entries the caller had included;
+// the listed ones are dropped page by page already, so that they are never
+// held all at once.
 bool COracleCloudInfrastructureQueries::GetVMInfoListForHost(std::vector<SVMInfoLib>& list, const std::string& hostId,
                                                              const std::string&, UINT64, const std::string& region) {
     if (!_GetPaginatedList(internal::OciInCompartment(internal::kOciInstances.path, hostId), ORACLE_SERVICE_IAAS,
-                           region, list))
+                           region, list, [](const SVMInfoLib& vm) { return vm.strLifecycleState != "TERMINATED"; }))
         return false;
     _FilterDeletedItems(list, "TERMINATED");
     return true;

@@ -19,7 +19,7 @@ bool JsonDocument::Read(const std::string& text) {
     // simdjson checks the UTF-8 and refuses NUL bytes as the rules do; only
     // the whole byte order mark that the rules skip is skipped here.
     const size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    if (text.size() - start > kFastReadLimit || text.find("\\u", start) != std::string::npos) return false;
+    if (text.size() - start > kFastReadLimit) return false;
     thread_local simdjson::dom::parser parser;
     thread_local std::string padded;
     const size_t length = text.size() - start;

@@ -327,9 +327,9 @@ struct OciGenerateOptions {
     int stoppedEvery = 7;                   // every n-th instance is STOPPED (0: none)
     int terminatedEvery = 10;               // every n-th instance is TERMINATED (0: none)
     int blockVolumesPerInstance = 1;
-    bool networks = true;   // a VCN with a regional and an AD subnet per compartment
-    bool buckets = true;    // two buckets per compartment
-    bool databases = true;  // a DB system with home, node, database and backup per compartment
+    bool networks = true;        // a VCN with a regional and an AD subnet per compartment
+    bool buckets = true;         // two buckets per compartment
+    bool databases = true;       // a DB system with home, node, database and backup per compartment
     bool nonAsciiNames = false;  // display names with letters beyond ASCII
 };
 

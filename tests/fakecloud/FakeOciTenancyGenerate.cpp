@@ -75,8 +75,8 @@ OciTenancyState GenerateTenancy(int compartments, int instancesPerCompartment, c
 
         const std::string key = sshKey(c);
         // Zürich and Kraków, so that names hold two- and three-byte letters.
-        const std::string namePrefix = options.nonAsciiNames ? (c % 2 ? "vm-Krak\xC3\xB3w-" : "vm-Z\xC3\xBCrich-\xE2\x82\xAC")
-                                                             : "vm-";
+        const std::string namePrefix =
+            options.nonAsciiNames ? (c % 2 ? "vm-Krak\xC3\xB3w-" : "vm-Z\xC3\xBCrich-\xE2\x82\xAC") : "vm-";
         std::string regionalSubnet, adSubnet;
         if (options.networks) {
             OciVcn vcn = NewResource<OciVcn>(OciId("vcn", cu, code), comp.id, "vcn-" + std::to_string(c), "AVAILABLE");
@@ -125,7 +125,8 @@ OciTenancyState GenerateTenancy(int compartments, int instancesPerCompartment, c
             vm.metadata["ssh_authorized_keys"] = key;
             vm.definedTags["Oracle-Tags"] = {{"CreatedBy", "oracleidentitycloudservice/jdoe@example.com"},
                                              {"CreatedOn", vm.timeCreated}};
-            vm.freeformTags = {{"CostCenter", std::to_string(1000 + c)}, {"Environment", i % 4 ? "production" : "test"}};
+            vm.freeformTags = {{"CostCenter", std::to_string(1000 + c)},
+                               {"Environment", i % 4 ? "production" : "test"}};
             if (onWindows) {
                 vm.initialUser = "opc";
                 vm.initialPassword = "Gen-" + iu + "-Pw1!";
