@@ -107,7 +107,7 @@ std::string EscapeNonAscii(const std::string& json) {
     std::string out;
     out.reserve(json.size());
     auto escape = [&out](unsigned unit) {
-        char buf[8];
+        char buf[16];
         std::snprintf(buf, sizeof buf, "\\u%04x", unit);
         out += buf;
     };
