@@ -244,15 +244,13 @@ TEST(OciListingFromDocument, EscapesAreReadFromTheDocument) {
         internal::JsonDocument doc;
         EXPECT_EQ(doc.Read(row.text), row.read) << row.text;
     }
-    internal::JsonDocument doc;
-    ASSERT_TRUE(doc.Read(rows[0].text));
-    std::string name;
-    doc.ForEachObjectOfArray([&](const internal::DocumentObject& obj) { name = obj.String("displayName"); });
-    EXPECT_EQ(name, "last");
+    // An escaped key is the same key: the last one counts.
     std::vector<SVMInfoLib> vms;
     COracleCloudInfrastructureParser parser;
+    ASSERT_TRUE(parser.ParseList(rows[0].text, vms));
+    EXPECT_EQ(vms.at(0).strName, "last");
     ASSERT_TRUE(parser.ParseList(R"([{"displayName": "Z\u00fcrich \u20ac \ud83d\ude00"}])", vms));
-    EXPECT_EQ(vms.at(0).strName, "Z\xC3\xBCrich \xE2\x82\xAC \xF0\x9F\x98\x80");
+    EXPECT_EQ(vms.at(1).strName, "Z\xC3\xBCrich \xE2\x82\xAC \xF0\x9F\x98\x80");
 }
 
 namespace {
