@@ -122,12 +122,13 @@ bool COracleCloudInfrastructureQueries::GetVMInfoList(std::vector<SVMInfoLib>& l
         return false;
     }
     list.clear();
-    // Each compartment's records are moved once, into a list made for all of
-    // them: the first compartment's list becomes the list itself, and no
-    // growing list is ever held twice. A failed compartment leaves those
-    // before it in the list.
-    std::vector<std::vector<SVMInfoLib>> perCompartment;
-    perCompartment.reserve(hosts.size());
+    // Each compartment's records move into chunks of memory of their own as
+    // soon as they are read, and its list is freed; the caller's list is
+    // made once, at its exact size, so that the records are never held twice.
+    // While only one compartment has instances, its list is kept to become
+    // the list itself. A failed compartment leaves those before it in the list.
+    internal::RecordChunks<SVMInfoLib> collected;
+    std::vector<SVMInfoLib> only;
     bool ok = true;
     for (const SHostInfoLib& host : hosts) {
         std::vector<SVMInfoLib> instances;
@@ -138,18 +139,21 @@ bool COracleCloudInfrastructureQueries::GetVMInfoList(std::vector<SVMInfoLib>& l
         }
         oDebug.DebugLvl(__PRETTY_FUNCTION__, 2, "Adding %d instances from compartment %s",
                         static_cast<int>(instances.size()), host.strName.c_str());
-        perCompartment.push_back(std::move(instances));
+        if (instances.empty()) continue;
+        if (only.empty() && collected.size() == 0) {
+            only.swap(instances);
+            continue;
+        }
+        if (!only.empty()) {
+            collected.Append(only, internal::KeepEvery());
+            std::vector<SVMInfoLib>().swap(only);
+        }
+        collected.Append(instances, internal::KeepEvery());
     }
-    if (perCompartment.empty()) return ok;
-    size_t total = 0;
-    for (const auto& instances : perCompartment) total += instances.size();
-    list = std::move(perCompartment.front());
-    list.reserve(total);
-    for (size_t i = 1; i < perCompartment.size(); ++i) {
-        list.insert(list.end(), std::make_move_iterator(perCompartment[i].begin()),
-                    std::make_move_iterator(perCompartment[i].end()));
-        std::vector<SVMInfoLib>().swap(perCompartment[i]);
-    }
+    if (collected.size() == 0)
+        list.swap(only);
+    else
+        collected.MoveInto(list);
     return ok;
 }
 
