@@ -2,8 +2,9 @@
 
 // Measuring pieces shared by the listing benchmarks: the standalone fake
 // cloud as a child process, client CPU and peak memory from rusage, the
-// server's CPU from /proc, phase clocks, medians, PASS/FAIL lines, argument
-// parsing and a run in a child process of its own.
+// server's CPU from /proc, phase clocks, the rounds of a run and their
+// medians, PASS/FAIL lines, argument parsing and a run in a child process of
+// its own.
 
 #include <poll.h>
 #include <signal.h>
@@ -296,7 +297,79 @@ inline void PrintPhase(const char* name, long round, const PhaseResult& r) {
 
 inline const char* Verdict(bool pass) { return pass ? "PASS" : "FAIL"; }
 
-// Runs run(summary) in a child process, so that its peak memory is its own;
+// What one run measures: the medians of its counted rounds, the memory
+// figure of its first listing and the TLS connections of every listing.
+struct RunFigures {
+    long records = 0;                        // listed
+    double libraryWall = 0, libraryCpu = 0;  // median rounds
+    double floorWall = 0, floorCpu = 0;
+    long rssBeforeKb = 0, rssAfterFirstKb = 0;
+    double kbPerInstance = 0;  // peak memory growth of the first listing, per listed instance
+    long firstLibraryRequests = 0;
+    long rejected = 0;  // requests the server refused
+    bool oneConnectionPerHost = false;
+};
+
+// Rounds 0 to rounds of the library and the floor taking turns, so that
+// drift in the machine's load hits both. Round 0 warms both up and is not
+// counted; its library listing, the first of the process, gives the memory
+// figure. runLibrary and runFloor fill a PhaseResult and answer whether they
+// ran. Every round is printed.
+template <typename Library, typename Floor>
+bool RunRounds(FakeCloudProcess& cloud, long rounds, Library runLibrary, Floor runFloor, RunFigures& figures) {
+    ServerStats before, after;
+    bool ok = cloud.Stats(before);
+    std::vector<PhaseResult> library, floor;
+    bool connectionsOk = true;
+    figures.rssBeforeKb = figures.rssAfterFirstKb = PeakRssKb();
+    for (long round = 0; ok && round <= rounds; ++round) {
+        PhaseResult lib, base;
+        double serverCpu = cloud.CpuSeconds();
+        ok = runLibrary(lib) && cloud.Stats(after);
+        lib.serverCpu = cloud.CpuSeconds() - serverCpu;
+        lib.server = after.Since(before);
+        before = after;
+        // The floor keeps nothing, so the first listing sets the peak.
+        if (round == 0) figures.rssAfterFirstKb = PeakRssKb();
+        serverCpu = cloud.CpuSeconds();
+        if (ok) ok = runFloor(base) && cloud.Stats(after);
+        base.serverCpu = cloud.CpuSeconds() - serverCpu;
+        base.server = after.Since(before);
+        before = after;
+        if (!ok) break;
+        PrintPhase("library", round, lib);
+        PrintPhase("floor", round, base);
+        connectionsOk = connectionsOk && OneConnectionPerHost(lib.server) && OneConnectionPerHost(base.server);
+        if (round == 0) {
+            figures.firstLibraryRequests = lib.server.requests;
+            continue;
+        }
+        library.push_back(lib);
+        floor.push_back(base);
+    }
+    figures.rejected = after.rejected;
+    if (!ok || library.empty()) return false;
+    figures.libraryWall = Median(library, &PhaseResult::seconds);
+    figures.libraryCpu = Median(library, &PhaseResult::cpu);
+    figures.floorWall = Median(floor, &PhaseResult::seconds);
+    figures.floorCpu = Median(floor, &PhaseResult::cpu);
+    figures.records = static_cast<long>(library.front().records);
+    figures.kbPerInstance =
+        figures.records > 0 ? static_cast<double>(figures.rssAfterFirstKb - figures.rssBeforeKb) / figures.records : 0;
+    figures.oneConnectionPerHost = connectionsOk;
+    return true;
+}
+
+inline void PrintMedians(long rounds, const RunFigures& f) {
+    std::printf(
+        "  median of %ld: library wall %.3f s, CPU %.3f s; floor wall %.3f s, CPU %.3f s; ratios wall %.2f, CPU %.2f\n",
+        rounds, f.libraryWall, f.libraryCpu, f.floorWall, f.floorCpu, f.libraryWall / f.floorWall,
+        f.libraryCpu / f.floorCpu);
+    std::printf("  peak RSS %ld KB before the first listing, %ld KB after it: %.2f KB per listed instance\n",
+                f.rssBeforeKb, f.rssAfterFirstKb, f.kbPerInstance);
+}
+
+// Runs run on a copy of summary in a child process, so that its peak memory is its own;
 // the summary (plain data with a bool ok) comes back through a pipe.
 template <typename Summary, typename Run>
 bool RunInChild(Summary& summary, Run run) {
@@ -307,7 +380,7 @@ bool RunInChild(Summary& summary, Run run) {
     if (pid < 0) return false;
     if (pid == 0) {
         close(fds[0]);
-        Summary s;
+        Summary s = summary;
         run(s);
         std::fflush(stdout);
         const bool written = write(fds[1], &s, sizeof s) == static_cast<ssize_t>(sizeof s);

@@ -237,15 +237,9 @@ bool runFloor(const SCloudAccount& account, const WalkPaths& paths, PhaseResult&
 }
 
 // What one run (one size) hands back to the driver.
-struct RunSummary {
+struct RunSummary : RunFigures {
     bool ok = false;
     long users = 0, perUser = 0;
-    long records = 0;                        // listed
-    double libraryWall = 0, libraryCpu = 0;  // median rounds
-    double floorWall = 0, floorCpu = 0;
-    double kbPerInstance = 0;  // peak memory growth of the first listing, per listed instance
-    long libraryRequests = 0;  // of one listing, its login included
-    bool oneConnectionPerHost = false;
 };
 
 bool runOne(const Options& options, long perUser, RunSummary& summary) {
@@ -291,62 +285,17 @@ bool runOne(const Options& options, long perUser, RunSummary& summary) {
     PhaseResult warmUp;
     if (!runFloor(account, paths, warmUp)) return false;
 
-    // The two sides take turns, so that drift in the machine's load hits both.
-    // Round 0 warms both up and is not counted; its library listing, the
-    // first of the process, gives the memory figure.
-    ServerStats before, after;
-    bool ok = cloud.Stats(before);
-    std::vector<PhaseResult> library, floor;
-    bool connectionsOk = true;
-    const long rssBefore = PeakRssKb();
-    long rssAfterFirst = rssBefore;
-    for (long round = 0; ok && round <= options.rounds; ++round) {
-        PhaseResult lib, base;
-        double serverCpu = cloud.CpuSeconds();
-        ok = runLibrary(account, lib) && cloud.Stats(after);
-        lib.serverCpu = cloud.CpuSeconds() - serverCpu;
-        lib.server = after.Since(before);
-        before = after;
-        // The floor keeps nothing, so the first listing sets the peak.
-        if (round == 0) rssAfterFirst = PeakRssKb();
-        serverCpu = cloud.CpuSeconds();
-        if (ok) ok = runFloor(account, paths, base) && cloud.Stats(after);
-        base.serverCpu = cloud.CpuSeconds() - serverCpu;
-        base.server = after.Since(before);
-        before = after;
-        if (!ok) break;
-        PrintPhase("library", round, lib);
-        PrintPhase("floor", round, base);
-        connectionsOk = connectionsOk && OneConnectionPerHost(lib.server) && OneConnectionPerHost(base.server);
-        if (round == 0) {
-            summary.libraryRequests = lib.server.requests;
-            continue;
-        }
-        library.push_back(lib);
-        floor.push_back(base);
-    }
+    const bool ok = RunRounds(
+        cloud, options.rounds, [&](PhaseResult& r) { return runLibrary(account, r); },
+        [&](PhaseResult& r) { return runFloor(account, paths, r); }, summary);
     cloud.Stop();
     curl_global_cleanup();
     if (!ok) {
         std::fprintf(stderr, "the benchmark did not complete\n");
         return false;
     }
-
-    summary.libraryWall = Median(library, &PhaseResult::seconds);
-    summary.libraryCpu = Median(library, &PhaseResult::cpu);
-    summary.floorWall = Median(floor, &PhaseResult::seconds);
-    summary.floorCpu = Median(floor, &PhaseResult::cpu);
-    summary.records = static_cast<long>(library.front().records);
-    summary.kbPerInstance = summary.records > 0 ? static_cast<double>(rssAfterFirst - rssBefore) / summary.records : 0;
-    summary.oneConnectionPerHost = connectionsOk;
     summary.ok = true;
-
-    std::printf(
-        "  median of %ld: library wall %.3f s, CPU %.3f s; floor wall %.3f s, CPU %.3f s; ratios wall %.2f, CPU %.2f\n",
-        options.rounds, summary.libraryWall, summary.libraryCpu, summary.floorWall, summary.floorCpu,
-        summary.libraryWall / summary.floorWall, summary.libraryCpu / summary.floorCpu);
-    std::printf("  peak RSS %ld KB before the first listing, %ld KB after it: %.2f KB per listed instance\n", rssBefore,
-                rssAfterFirst, summary.kbPerInstance);
+    PrintMedians(options.rounds, summary);
     return true;
 }
 
@@ -387,7 +336,7 @@ int main(int argc, char** argv) {
                     Verdict(r.kbPerInstance <= kMaxKbPerInstance), r.users, r.perUser, r.kbPerInstance, r.records,
                     kMaxKbPerInstance);
         std::printf("---- %ld x %ld: %ld requests per listing, the login included\n", r.users, r.perUser,
-                    r.libraryRequests);
+                    r.firstLibraryRequests);
     }
     if (!measured)
         std::printf("---- wall, CPU and memory: set for %ld users x %ld instances, not run\n", kTargetUsers,

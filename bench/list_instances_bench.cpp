@@ -4,13 +4,17 @@
 // one reused buffer and nothing parsed but the next-page header. Both run
 // against the standalone fake cloud, a child process, so that the CPU and
 // memory figures are the client's.
-//   list_instances_bench [--compartments=N] [--instances=N[,N...]] [--page-limit=N]
-//                        [--rounds=N] [--modes=live,canned] [--fakecloud=PATH]
-// --instances is per compartment; the default runs 10 x 1000 and 10 x 5000.
+//   list_instances_bench [--compartments=N] [--instances=N[,N...]] [--memory-instances=N[,N...]]
+//                        [--page-limit=N] [--rounds=N] [--modes=live,canned,escaped] [--fakecloud=PATH]
+// --instances are the tenancy's instances, spread evenly over --compartments
+// (default 1: all in one); the records are those of the live API, every
+// member included. The default runs 10,000 and 50,000. --memory-instances
+// run the canned mode with one counted round, for the memory figure alone.
 // Modes: "live" serves every page from the tenancy's state; "canned" answers
 // a page that has been asked for before with a copy of its first answer at
-// once (a warm-up listing of the floor asks for each page first). Signatures
-// are verified by the server in both. Each size and mode runs in a process of
+// once (a warm-up listing of the floor asks for each page first); "escaped"
+// is "canned" with names beyond ASCII written as \u escapes. Signatures
+// are verified by the server in all. Each size and mode runs in a process of
 // its own, with a warm-up round before the counted ones. Prints wall time,
 // client CPU, server CPU, peak memory growth per listed instance and the TLS
 // connections per host, then PASS or FAIL for the targets. It asserts
@@ -48,26 +52,32 @@ namespace {
 const char kDomain[] = "oraclecloud.com";
 const char kApiVersion[] = "/20160918";
 
-// The targets, and the run each is set for.
-const double kMaxWallRatio = 1.5;
-const double kMaxCpuRatio = 1.5;
-const long kRatioTargetInstances = 10000;
-const double kMaxKbPerInstance = 1.4;
-const long kMemoryTargetInstances = 50000;
+// The targets, and the runs each is set for.
+const double kMaxWallRatio = 1.3;
+const double kMaxCpuRatio = 1.4;
+const long kRatioTargetInstances[] = {10000, 50000};
+// Escaped pages against the same pages without escapes, each side's ratio
+// to its own floor, so that the machine's load falls out.
+const double kMaxEscapedRatio = 1.1;
+const double kMaxKbPerInstance = 1.3;
+const long kMemoryTargetFrom = 10000, kMemoryTargetTo = 100000;
 
 struct Options {
-    long compartments = 10;
-    std::vector<long> instances = {1000, 5000};  // per compartment, one run each
+    long compartments = 1;
+    std::vector<long> instances = {10000, 50000};  // in the tenancy, one run each
+    std::vector<long> memoryInstances = {16500, 33000, 66000, 100000};
     long pageLimit = 100;
     long rounds = 7;
-    std::vector<std::string> modes = {"live", "canned"};
+    std::vector<std::string> modes = {"live", "canned", "escaped"};
     std::string fakecloud = OCSDK_FAKECLOUD_PATH;
 };
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: list_instances_bench [--compartments=N] [--instances=N[,N...]] [--page-limit=N]\n"
-                 "                            [--rounds=N] [--modes=live,canned] [--fakecloud=PATH]\n");
+                 "usage: list_instances_bench [--compartments=N] [--instances=N[,N...]] [--memory-instances=N[,N...]]\n"
+                 "                            [--page-limit=N] [--rounds=N] [--modes=live,canned,escaped]\n"
+                 "                            [--fakecloud=PATH]\n"
+                 "  the instances are spread evenly: each count a multiple of --compartments\n");
     return 2;
 }
 
@@ -77,7 +87,7 @@ bool parseOptions(int argc, char** argv, Options& o) {
         long* value;
         long low;
     } numbers[] = {
-        {"--compartments=", &o.compartments, 0}, {"--page-limit=", &o.pageLimit, 0}, {"--rounds=", &o.rounds, 1}};
+        {"--compartments=", &o.compartments, 1}, {"--page-limit=", &o.pageLimit, 0}, {"--rounds=", &o.rounds, 1}};
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         std::string value;
@@ -87,14 +97,24 @@ bool parseOptions(int argc, char** argv, Options& o) {
             if (!ParseNumber(value, n.low, *n.value)) return false;
             known = true;
         }
-        if (OptionValue(arg, "--instances=", value)) {
-            if (!ParseNumbers(value, 0, o.instances)) return false;
-            known = true;
+        for (auto list : {std::make_pair("--instances=", &o.instances),
+                          std::make_pair("--memory-instances=", &o.memoryInstances)}) {
+            if (!OptionValue(arg, list.first, value)) continue;
+            std::vector<std::string> pieces;
+            JTString::Split(value, ",", pieces);
+            list.second->clear();
+            for (const auto& p : pieces) {
+                long n = 0;
+                if (!p.empty() && !ParseNumber(p, 0, n)) return false;
+                if (!p.empty()) list.second->push_back(n);
+            }
+            // --memory-instances= (empty) runs none.
+            known = !list.second->empty() || list.second == &o.memoryInstances;
         }
         if (OptionValue(arg, "--modes=", value)) {
             JTString::Split(value, ",", o.modes);
             for (const auto& m : o.modes)
-                if (m != "live" && m != "canned") return false;
+                if (m != "live" && m != "canned" && m != "escaped") return false;
             known = !o.modes.empty();
         }
         if (OptionValue(arg, "--fakecloud=", value)) {
@@ -103,6 +123,9 @@ bool parseOptions(int argc, char** argv, Options& o) {
         }
         if (!known) return false;
     }
+    for (const auto* sizes : {&o.instances, &o.memoryInstances})
+        for (long n : *sizes)
+            if (n % o.compartments != 0) return false;
     return true;
 }
 
@@ -303,19 +326,19 @@ bool runFloor(const SCloudAccount& account, long pageLimit, const std::vector<st
 }
 
 // What one run (one size, one mode) hands back to the driver.
-struct RunSummary {
+struct RunSummary : RunFigures {
     bool ok = false;
     bool canned = false;
-    long instances = 0;                      // in the tenancy
-    long records = 0;                        // listed
-    double libraryWall = 0, libraryCpu = 0;  // median rounds
-    double floorWall = 0, floorCpu = 0;
-    double kbPerInstance = 0;  // peak memory growth of the first listing, per listed instance
-    bool oneConnectionPerHost = false;
+    bool escaped = false;
+    bool memoryOnly = false;  // one counted round, for the memory figure
+    long instances = 0;       // in the tenancy
 };
 
-bool runOne(const Options& options, long perCompartment, bool canned, RunSummary& summary) {
-    summary.canned = canned;
+const char* modeName(const RunSummary& r) { return r.escaped ? "escaped" : r.canned ? "canned" : "live"; }
+
+// summary comes with the mode set.
+bool runOne(const Options& options, long perCompartment, RunSummary& summary) {
+    const bool canned = summary.canned;
     summary.instances = options.compartments * perCompartment;
     TempFolder removeFolder;
     if (!removeFolder.Make()) return false;
@@ -323,6 +346,7 @@ bool runOne(const Options& options, long perCompartment, bool canned, RunSummary
     FakeCloudProcess cloud;
     std::vector<std::string> args;
     if (canned) args.push_back("--canned");
+    if (summary.escaped) args.push_back("--escaped");
     args.insert(args.end(), {removeFolder.path + "/cloud", "0", std::to_string(options.compartments),
                              std::to_string(perCompartment)});
     if (!cloud.Start(options.fakecloud, args)) {
@@ -360,63 +384,21 @@ bool runOne(const Options& options, long perCompartment, bool canned, RunSummary
     PhaseResult warmUp;
     if (canned && !runFloor(account, options.pageLimit, hostIds, warmUp)) return false;
 
-    // The two sides take turns, so that drift in the machine's load hits both.
-    // Round 0 warms both up and is not counted; its library listing, the
-    // first of the process, gives the memory figure.
-    ServerStats before, after;
-    bool ok = cloud.Stats(before);
-    std::vector<PhaseResult> library, floor;
-    bool connectionsOk = true;
-    const long rssBefore = PeakRssKb();
-    long rssAfterFirst = rssBefore;
-    for (long round = 0; ok && round <= options.rounds; ++round) {
-        PhaseResult lib, base;
-        double serverCpu = cloud.CpuSeconds();
-        ok = runLibrary(account, lib) && cloud.Stats(after);
-        lib.serverCpu = cloud.CpuSeconds() - serverCpu;
-        lib.server = after.Since(before);
-        before = after;
-        // The floor keeps nothing, so the first listing sets the peak.
-        if (round == 0) rssAfterFirst = PeakRssKb();
-        serverCpu = cloud.CpuSeconds();
-        if (ok) ok = runFloor(account, options.pageLimit, hostIds, base) && cloud.Stats(after);
-        base.serverCpu = cloud.CpuSeconds() - serverCpu;
-        base.server = after.Since(before);
-        before = after;
-        if (!ok) break;
-        PrintPhase("library", round, lib);
-        PrintPhase("floor", round, base);
-        connectionsOk = connectionsOk && OneConnectionPerHost(lib.server) && OneConnectionPerHost(base.server);
-        if (round == 0) continue;
-        library.push_back(lib);
-        floor.push_back(base);
-    }
+    const bool ok = RunRounds(
+        cloud, options.rounds, [&](PhaseResult& r) { return runLibrary(account, r); },
+        [&](PhaseResult& r) { return runFloor(account, options.pageLimit, hostIds, r); }, summary);
     cloud.Stop();
     curl_global_cleanup();
     if (!ok) {
         std::fprintf(stderr, "the benchmark did not complete\n");
         return false;
     }
-    if (after.rejected > 0) {
-        std::fprintf(stderr, "the fake cloud refused %ld requests' signatures\n", after.rejected);
+    if (summary.rejected > 0) {
+        std::fprintf(stderr, "the fake cloud refused %ld requests' signatures\n", summary.rejected);
         return false;
     }
-
-    summary.libraryWall = Median(library, &PhaseResult::seconds);
-    summary.libraryCpu = Median(library, &PhaseResult::cpu);
-    summary.floorWall = Median(floor, &PhaseResult::seconds);
-    summary.floorCpu = Median(floor, &PhaseResult::cpu);
-    summary.records = static_cast<long>(library.front().records);
-    summary.kbPerInstance = summary.records > 0 ? static_cast<double>(rssAfterFirst - rssBefore) / summary.records : 0;
-    summary.oneConnectionPerHost = connectionsOk;
     summary.ok = true;
-
-    std::printf(
-        "  median of %ld: library wall %.3f s, CPU %.3f s; floor wall %.3f s, CPU %.3f s; ratios wall %.2f, CPU %.2f\n",
-        options.rounds, summary.libraryWall, summary.libraryCpu, summary.floorWall, summary.floorCpu,
-        summary.libraryWall / summary.floorWall, summary.libraryCpu / summary.floorCpu);
-    std::printf("  peak RSS %ld KB before the first listing, %ld KB after it: %.2f KB per listed instance\n", rssBefore,
-                rssAfterFirst, summary.kbPerInstance);
+    PrintMedians(options.rounds, summary);
     return true;
 }
 
@@ -429,30 +411,44 @@ int main(int argc, char** argv) {
     std::printf(
         "floor: libcurl keep-alive GETs with the same headers, RSA-SHA256 signatures with a key imported once,\n"
         "       each page's bytes kept in one reused buffer, only the next-page header read\n"
-        "server: signatures verified for every request; canned mode answers repeated pages from copies\n");
+        "server: signatures verified for every request; canned and escaped modes answer repeated pages from copies\n");
+    // The timed sizes in every mode, then the memory sizes once each.
+    struct Planned {
+        long instances;
+        std::string mode;
+        bool memoryOnly;
+    };
+    std::vector<Planned> plan;
+    for (long n : options.instances)
+        for (const std::string& mode : options.modes) plan.push_back({n, mode, false});
+    for (long n : options.memoryInstances) plan.push_back({n, "canned", true});
     std::vector<RunSummary> runs;
-    for (long perCompartment : options.instances) {
-        for (const std::string& mode : options.modes) {
-            std::printf("\n%s: %ld compartments x %ld instances, page limit %ld, %ld rounds\n", mode.c_str(),
-                        options.compartments, perCompartment, options.pageLimit, options.rounds);
-            RunSummary summary;
-            const bool canned = mode == "canned";
-            if (!RunInChild(summary, [&](RunSummary& s) { runOne(options, perCompartment, canned, s); })) {
-                std::fprintf(stderr, "the %s run at %ld instances did not complete\n", mode.c_str(),
-                             options.compartments * perCompartment);
-                return 1;
-            }
-            runs.push_back(summary);
+    for (const Planned& p : plan) {
+        Options runOptions = options;
+        if (p.memoryOnly) runOptions.rounds = 1;
+        std::printf("\n%s: %ld instances in %ld compartment%s, page limit %ld, %ld rounds%s\n", p.mode.c_str(),
+                    p.instances, options.compartments, options.compartments == 1 ? "" : "s", options.pageLimit,
+                    runOptions.rounds, p.memoryOnly ? " (for the memory figure)" : "");
+        RunSummary summary;
+        summary.canned = p.mode != "live";
+        summary.escaped = p.mode == "escaped";
+        summary.memoryOnly = p.memoryOnly;
+        if (!RunInChild(summary, [&](RunSummary& s) { runOne(runOptions, p.instances / options.compartments, s); })) {
+            std::fprintf(stderr, "the %s run at %ld instances did not complete\n", p.mode.c_str(), p.instances);
+            return 1;
         }
+        runs.push_back(summary);
     }
 
     std::printf("\ntargets:\n");
-    bool ratiosMeasured = false, memoryMeasured = false;
+    bool ratiosMeasured = false, memoryMeasured = false, escapesMeasured = false;
     bool connections = true;
     for (const RunSummary& r : runs) {
-        const char* mode = r.canned ? "canned" : "live";
+        const char* mode = modeName(r);
         connections = connections && r.oneConnectionPerHost;
-        if (r.canned && r.instances == kRatioTargetInstances) {
+        const bool ratioTarget = std::find(std::begin(kRatioTargetInstances), std::end(kRatioTargetInstances),
+                                           r.instances) != std::end(kRatioTargetInstances);
+        if (!r.escaped && !r.memoryOnly && ratioTarget) {
             ratiosMeasured = true;
             const double wall = r.libraryWall / r.floorWall, cpu = r.libraryCpu / r.floorCpu;
             std::printf("%s %s %ld: library wall %.3f s = %.2f x floor %.3f s (at most %.1f x)\n",
@@ -461,7 +457,24 @@ int main(int argc, char** argv) {
             std::printf("%s %s %ld: library client CPU %.3f s = %.2f x floor %.3f s (at most %.1f x)\n",
                         Verdict(cpu <= kMaxCpuRatio), mode, r.instances, r.libraryCpu, cpu, r.floorCpu, kMaxCpuRatio);
         }
-        if (r.instances == kMemoryTargetInstances) {
+        if (r.escaped) {
+            for (const RunSummary& plain : runs) {
+                if (!plain.canned || plain.escaped || plain.memoryOnly || plain.instances != r.instances) continue;
+                escapesMeasured = true;
+                const double wall = (r.libraryWall / r.floorWall) / (plain.libraryWall / plain.floorWall);
+                const double cpu = (r.libraryCpu / r.floorCpu) / (plain.libraryCpu / plain.floorCpu);
+                std::printf(
+                    "%s escaped %ld: library wall / floor %.2f = %.2f x that of the pages without escapes "
+                    "(at most %.1f x)\n",
+                    Verdict(wall <= kMaxEscapedRatio), r.instances, r.libraryWall / r.floorWall, wall,
+                    kMaxEscapedRatio);
+                std::printf(
+                    "%s escaped %ld: library CPU / floor %.2f = %.2f x that of the pages without escapes "
+                    "(at most %.1f x)\n",
+                    Verdict(cpu <= kMaxEscapedRatio), r.instances, r.libraryCpu / r.floorCpu, cpu, kMaxEscapedRatio);
+            }
+        }
+        if (r.instances >= kMemoryTargetFrom && r.instances <= kMemoryTargetTo) {
             memoryMeasured = true;
             std::printf("%s %s %ld: peak memory growth %.2f KB per listed instance, %ld listed (at most %.1f KB)\n",
                         Verdict(r.kbPerInstance <= kMaxKbPerInstance), mode, r.instances, r.kbPerInstance, r.records,
@@ -469,10 +482,12 @@ int main(int argc, char** argv) {
         }
     }
     if (!ratiosMeasured)
-        std::printf("---- wall and CPU ratios: set for the canned mode at %ld instances, not run\n",
-                    kRatioTargetInstances);
+        std::printf("---- wall and CPU ratios: set for %ld and %ld instances, not run\n", kRatioTargetInstances[0],
+                    kRatioTargetInstances[1]);
+    if (!escapesMeasured) std::printf("---- escaped pages: set beside the canned mode at the same size, not run\n");
     if (!memoryMeasured)
-        std::printf("---- peak memory growth: set for %ld instances, not run\n", kMemoryTargetInstances);
+        std::printf("---- peak memory growth: set for %ld to %ld instances, not run\n", kMemoryTargetFrom,
+                    kMemoryTargetTo);
     std::printf("%s one TLS connection per host for every listing\n", Verdict(connections));
     return 0;
 }

@@ -178,6 +178,7 @@ struct NQLibCurl::Impl {
     uint64_t maxResponseBytes() const { return static_cast<uint64_t>(maxResponseMB) * 1024 * 1024; }
     // Most reserved ahead for a body when no limit is set.
     static constexpr uint64_t kUnlimitedReserve = uint64_t(256) << 20;
+    static constexpr size_t kReadPadding = 64;
 
     static size_t onBody(char* data, size_t size, size_t count, void* user) {
         Impl* self = static_cast<Impl*>(user);
@@ -219,7 +220,9 @@ struct NQLibCurl::Impl {
         const uint64_t limit = maxResponseMB != 0 ? maxResponseBytes() : kUnlimitedReserve;
         if (length == 0 || length > limit) return;
         try {
-            body.reserve(static_cast<size_t>(length));
+            // With room after it, so that a JSON reader that needs readable
+            // bytes past the end of its input (simdjson) reads it in place.
+            body.reserve(static_cast<size_t>(length) + kReadPadding);
         } catch (...) {
             // Grows as it arrives instead.
         }

@@ -131,12 +131,13 @@ bool COracleCloudInfrastructureQueries::GetVMInfoList(std::vector<SVMInfoLib>& l
         return false;
     }
     list.clear();
-    // Each compartment's records are moved once, into a list made for all of
-    // them: the first compartment's list becomes the list itself, and no
-    // growing list is ever held twice. A failed compartment leaves those
-    // before it in the list.
-    std::vector<std::vector<SVMInfoLib>> perCompartment;
-    perCompartment.reserve(hosts.size());
+    // Each compartment's records move into chunks of memory of their own as
+    // soon as they are read, and its list is freed; the caller's list is
+    // made once, at its exact size, so that the records are never held twice.
+    // While only one compartment has instances, its list is kept to become
+    // the list itself. A failed compartment leaves those before it in the list.
+    internal::RecordChunks<SVMInfoLib> collected;
+    std::vector<SVMInfoLib> only;
     bool ok = true;
     for (const SHostInfoLib& host : hosts) {
         std::vector<SVMInfoLib> instances;
@@ -147,27 +148,32 @@ bool COracleCloudInfrastructureQueries::GetVMInfoList(std::vector<SVMInfoLib>& l
         }
         oDebug.DebugLvl(__PRETTY_FUNCTION__, 2, "Adding %d instances from compartment %s",
                         static_cast<int>(instances.size()), host.strName.c_str());
-        perCompartment.push_back(std::move(instances));
+        if (instances.empty()) continue;
+        if (only.empty() && collected.size() == 0) {
+            only.swap(instances);
+            continue;
+        }
+        if (!only.empty()) {
+            collected.Append(only, internal::KeepEvery());
+            std::vector<SVMInfoLib>().swap(only);
+        }
+        collected.Append(instances, internal::KeepEvery());
     }
-    if (perCompartment.empty()) return ok;
-    size_t total = 0;
-    for (const auto& instances : perCompartment) total += instances.size();
-    list = std::move(perCompartment.front());
-    list.reserve(total);
-    for (size_t i = 1; i < perCompartment.size(); ++i) {
-        list.insert(list.end(), std::make_move_iterator(perCompartment[i].begin()),
-                    std::make_move_iterator(perCompartment[i].end()));
-        std::vector<SVMInfoLib>().swap(perCompartment[i]);
-    }
+    if (collected.size() == 0)
+        list.swap(only);
+    else
+        collected.MoveInto(list);
     return ok;
 }
 
-// The filter runs over the whole list, entries the caller had included.
+// The filter runs over the whole list, entries the caller had included;
+// the listed ones are dropped page by page already, so that they are never
+// held all at once.
 bool COracleCloudInfrastructureQueries::GetVMInfoListForHost(std::vector<SVMInfoLib>& list, const std::string& hostId,
                                                              const std::string&, UINT64, const std::string& region) {
     if (!internal::CheckOciFilters({oDebug, __PRETTY_FUNCTION__, this}, {{"compartmentId", hostId}}) ||
         !_GetPaginatedList(internal::OciInCompartment(internal::kOciInstances.path, hostId), ORACLE_SERVICE_IAAS,
-                           region, list))
+                           region, list, [](const SVMInfoLib& vm) { return vm.strLifecycleState != "TERMINATED"; }))
         return false;
     _FilterDeletedItems(list, "TERMINATED");
     return true;

@@ -111,12 +111,18 @@ private:
     template <typename T>
     bool _GetPaginatedList(const std::string& url, const EOracleServiceType& service, const std::string& region,
                            std::vector<T>& list);
+    // The same, keeping of each page only the records for which keep(record) is true.
+    template <typename T, typename Keep>
+    bool _GetPaginatedList(const std::string& url, const EOracleServiceType& service, const std::string& region,
+                           std::vector<T>& list, Keep keep);
     template <typename T>
     bool _ExecuteSearchServiceQuery(const std::string& query, const std::string& region, std::vector<T>& list);
     // Page loop of both listings: fetch(pageUrl, response) sends one page,
-    // parse(response, items) reads it; func is the caller's text for the log.
-    template <typename T, typename Fetch, typename Parse>
-    bool _ReadAllPages(const char* func, const std::string& url, std::vector<T>& list, Fetch fetch, Parse parse);
+    // parse(response, items) reads it, keep(record) says which of its records
+    // stay; func is the caller's text for the log.
+    template <typename T, typename Fetch, typename Parse, typename Keep>
+    bool _ReadAllPages(const char* func, const std::string& url, std::vector<T>& list, Fetch fetch, Parse parse,
+                       Keep keep);
     template <typename T>
     bool _CheckIfResourceExists(const std::string& url, bool& exists, EOracleServiceType service,
                                 const std::string& region);

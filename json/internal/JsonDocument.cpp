@@ -19,18 +19,25 @@ bool JsonDocument::Read(const std::string& text) {
     // simdjson checks the UTF-8 and refuses NUL bytes as the rules do; only
     // the whole byte order mark that the rules skip is skipped here.
     const size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    if (text.size() - start > kFastReadLimit || text.find("\\u", start) != std::string::npos) return false;
+    if (text.size() - start > kFastReadLimit) return false;
     thread_local simdjson::dom::parser parser;
     thread_local std::string padded;
     const size_t length = text.size() - start;
-    padded.assign(text, start, std::string::npos);
-    padded.append(simdjson::SIMDJSON_PADDING, '\0');
     // The depth is set once: the parser keeps it when it grows for a larger text.
     if (parser.max_depth() != kMaxJsonDepth &&
         (parser.allocate(std::max<size_t>(length, 1), kMaxJsonDepth) != simdjson::SUCCESS ||
          parser.max_depth() != kMaxJsonDepth))
         return false;
-    return parser.parse(padded.data(), length, false).get(m_root) == simdjson::SUCCESS;
+    // simdjson reads up to its padding past the end, whatever those bytes
+    // hold: a text with that much room left in its buffer (a response body
+    // is received so) is read in place, any other one from a padded copy.
+    const char* input = text.data() + start;
+    if (text.capacity() - text.size() < simdjson::SIMDJSON_PADDING) {
+        padded.assign(text, start, std::string::npos);
+        padded.append(simdjson::SIMDJSON_PADDING, '\0');
+        input = padded.data();
+    }
+    return parser.parse(input, length, false).get(m_root) == simdjson::SUCCESS;
 }
 
 std::optional<DocumentObject> JsonDocument::RootObject() const {
@@ -61,8 +68,13 @@ DocumentObject::DocumentObject(simdjson::dom::object obj) {
 
 const simdjson::dom::element* DocumentObject::Find(std::string_view key) const {
     const Member* members = Members();
-    for (size_t i = m_count; i-- > 0;)
-        if (members[i].first.size() == key.size() && members[i].first == key) return &members[i].second;
+    // Most keys differ from the one looked for in length or first letter.
+    const char first = key.empty() ? '\0' : key.front();
+    for (size_t i = m_count; i-- > 0;) {
+        const std::string_view name = members[i].first;
+        if (name.size() == key.size() && (key.empty() || name.front() == first) && name == key)
+            return &members[i].second;
+    }
     return nullptr;
 }
 

@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/Export.h"
 #include "json/NqJson.h"
 #include "json/json_spirit.h"
 
@@ -45,11 +46,12 @@ class DocumentObject;
 // json_spirit::read gives: simdjson's grammar, UTF-8 check and refusal of NUL
 // bytes are those of the rules, its depth limit is set to theirs, and it
 // refuses the numbers beyond the range of its types, which the rules still
-// read. Texts with a \u escape (whose lone surrogates the rules refuse) are
-// not tried. What Read declines is left to the value model, which decides.
+// read. Escapes are decoded by simdjson as by the rules, and a lone
+// surrogate escape, which the rules refuse, is refused by simdjson too. What
+// Read declines is left to the value model, which decides.
 // The parser is kept per thread, so a document lasts until the next Read on
 // its thread.
-class JsonDocument {
+class OCSDK_EXPORT JsonDocument {
 public:
     // False when the text is left to the value model.
     bool Read(const std::string& text);
@@ -66,7 +68,7 @@ private:
 
 // An object of a JsonDocument, read with the answers of NqJson's getters; of
 // members under the same key, the last counts, as in the value model.
-class DocumentObject {
+class OCSDK_EXPORT DocumentObject {
 public:
     explicit DocumentObject(simdjson::dom::object obj);
 
@@ -91,7 +93,7 @@ public:
 private:
     using Member = std::pair<std::string_view, simdjson::dom::element>;
     // Objects up to this many members keep them in place, without an allocation.
-    static constexpr size_t kInline = 32;
+    static constexpr size_t kInline = 64;
 
     const simdjson::dom::element* Find(std::string_view key) const;
     const Member* Members() const { return m_count <= kInline ? m_inline.data() : m_more.data(); }

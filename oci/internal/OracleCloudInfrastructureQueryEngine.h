@@ -14,6 +14,7 @@
 #include "host/OtDebug.h"
 #include "internal/ListingBounds.h"
 #include "internal/PollLoop.h"
+#include "internal/RecordChunks.h"
 #include "internal/RequestText.h"
 #include "json/NqJson.h"
 #include "json/json_spirit.h"
@@ -57,6 +58,14 @@ private:
     bool bOk;
 };
 
+// The page filter that keeps every record.
+struct KeepEvery {
+    template <typename T>
+    bool operator()(const T&) const {
+        return true;
+    }
+};
+
 // A listing longer than this is taken for a service that pages for ever.
 constexpr size_t kMaxListingPages = kMaxListingRequests;
 
@@ -69,9 +78,9 @@ bool COracleCloudInfrastructureQueries::_GetSingleObject(const std::string& url,
     return _connectAndRunQuery(url, service, region, response) && pParser->ParseObject(response, out);
 }
 
-template <typename T, typename Fetch, typename Parse>
+template <typename T, typename Fetch, typename Parse, typename Keep>
 bool COracleCloudInfrastructureQueries::_ReadAllPages(const char* func, const std::string& url, std::vector<T>& list,
-                                                      Fetch fetch, Parse parse) {
+                                                      Fetch fetch, Parse parse, Keep keep) {
     const internal::Refusals refusals{oDebug, func, this};
     bool result = true;
     std::string token;
@@ -79,8 +88,12 @@ bool COracleCloudInfrastructureQueries::_ReadAllPages(const char* func, const st
     // Every token sent in this listing: one sent before would fetch a page
     // already read, and then the pages after it, for ever.
     std::unordered_set<std::string> sent;
-    // Emptied for every page but kept across pages, so that its buffer is reused.
+    // Emptied for every page but kept across pages, so that their buffers are reused.
     std::string response;
+    std::vector<T> page;
+    // The pages read are handed to the caller's list in one insertion, also
+    // when a later page fails.
+    internal::RecordChunks<T> collected;
     do {
         // Every page URL is built from the base URL, never from the previous page's.
         const std::string pageUrl = _GetPageUrl(url, token);
@@ -90,29 +103,39 @@ bool COracleCloudInfrastructureQueries::_ReadAllPages(const char* func, const st
             result = false;
             break;
         }
-        // Each page's records are made where they stay; a page that cannot
-        // be parsed leaves none of them behind.
-        const size_t before = list.size();
-        if (!parse(response, list)) {
-            list.erase(list.begin() + static_cast<std::ptrdiff_t>(before), list.end());
+        // A page that cannot be parsed leaves none of its records behind.
+        page.clear();
+        if (!parse(response, page)) {
             oDebug.Error(func, "Failed to parse query result");
             result = false;
             break;
         }
-        oDebug.DebugLvl(func, 2, "partial list size: [%d]", static_cast<int>(list.size() - before));
+        oDebug.DebugLvl(func, 2, "partial list size: [%d]", static_cast<int>(page.size()));
+        collected.Append(page, keep);
         std::string next = _GetNextPageTokenFromHeader(pConnection->getHttpResponseHeader("opc-next-page"));
-        if (!next.empty() && !sent.insert(next).second)
+        if (!next.empty() && !sent.insert(next).second) {
+            collected.MoveInto(list);
             return refusals.Refuse("The service sent a page token of this listing again: stopping the listing");
-        if (!next.empty() && ++pages >= internal::kMaxListingPages)
+        }
+        if (!next.empty() && ++pages >= internal::kMaxListingPages) {
+            collected.MoveInto(list);
             return refusals.Refuse(JTString::Format("Stopping a listing after %zu pages", internal::kMaxListingPages));
+        }
         token.swap(next);
     } while (!token.empty());
+    collected.MoveInto(list);
     return result;
 }
 
 template <typename T>
 bool COracleCloudInfrastructureQueries::_GetPaginatedList(const std::string& url, const EOracleServiceType& service,
                                                           const std::string& region, std::vector<T>& list) {
+    return _GetPaginatedList(url, service, region, list, internal::KeepEvery());
+}
+
+template <typename T, typename Keep>
+bool COracleCloudInfrastructureQueries::_GetPaginatedList(const std::string& url, const EOracleServiceType& service,
+                                                          const std::string& region, std::vector<T>& list, Keep keep) {
     internal::CScopedRegionOverride regionScope(pConnection, region, {oDebug, __PRETTY_FUNCTION__, this});
     if (!regionScope.Ok()) return false;
     pConnection->setService(service);
@@ -121,7 +144,7 @@ bool COracleCloudInfrastructureQueries::_GetPaginatedList(const std::string& url
         [this](const std::string& pageUrl, std::string& response) {
             return pConnection->get(pageUrl, response, false, true);
         },
-        [this](const std::string& response, std::vector<T>& page) { return pParser->ParseList(response, page); });
+        [this](const std::string& response, std::vector<T>& page) { return pParser->ParseList(response, page); }, keep);
 }
 
 template <typename T>
@@ -140,9 +163,8 @@ bool COracleCloudInfrastructureQueries::_ExecuteSearchServiceQuery(const std::st
         [this, &body](const std::string& pageUrl, std::string& response) {
             return pConnection->post(pageUrl, body, response);
         },
-        [this](const std::string& response, std::vector<T>& page) {
-            return pParser->ParseQueryResult(response, page);
-        });
+        [this](const std::string& response, std::vector<T>& page) { return pParser->ParseQueryResult(response, page); },
+        internal::KeepEvery());
 }
 
 template <typename T>

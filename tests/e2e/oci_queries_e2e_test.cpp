@@ -538,6 +538,32 @@ TEST_F(OciQueriesE2E, ShapesAndImagesAsTemplates) {
     ExpectAllVerified();
 }
 
+// Names beyond ASCII sent as \u escapes, as many JSON writers send them,
+// come back as their letters.
+TEST_F(OciQueriesE2E, EscapedNamesListAsTheirLetters) {
+    EXPECT_EQ(EscapeNonAscii("[\"Z\xC3\xBCrich \xE2\x82\xAC \xF0\x9F\x98\x80\"]"),
+              "[\"Z\\u00fcrich \\u20ac \\ud83d\\ude00\"]");
+    OciGenerateOptions options;
+    options.nonAsciiNames = true;
+    OciTenancyState state = GenerateTenancy(2, 5, options);
+    state.escapeNonAscii = true;
+    std::vector<std::string> expected;
+    for (const auto& i : state.instances)
+        if (i.lifecycleState != "TERMINATED") expected.push_back(i.displayName);
+    ASSERT_EQ(expected.size(), 10u);
+    EXPECT_EQ(expected.front(),
+              "vm-Z\xC3\xBCrich-\xE2\x82\xAC"
+              "0-0");
+    Serve(std::move(state), 2);
+
+    std::vector<SVMInfoLib> list;
+    ASSERT_TRUE(queries->GetVMInfoList(list, 0, ""));
+    std::vector<std::string> names;
+    for (const auto& vm : list) names.push_back(vm.strName);
+    EXPECT_EQ(names, expected);
+    ExpectAllVerified();
+}
+
 TEST_F(OciQueriesE2E, VolumesBackupsAndAttachments) {
     OciTenancyState state = GenerateTenancy(1, 4);
     const std::string c = state.compartments[0].id;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <regex>
 
@@ -101,6 +102,34 @@ JsonOut& JsonOut::Raw(const std::string& json) {
     return *this;
 }
 std::string JsonOut::Text() const { return std::string(m->buffer.GetString(), m->buffer.GetSize()); }
+
+std::string EscapeNonAscii(const std::string& json) {
+    std::string out;
+    out.reserve(json.size());
+    auto escape = [&out](unsigned unit) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "\\u%04x", unit);
+        out += buf;
+    };
+    for (size_t i = 0; i < json.size();) {
+        const unsigned char c = static_cast<unsigned char>(json[i]);
+        const size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        if (len == 1 || i + len > json.size()) {
+            out += json[i++];
+            continue;
+        }
+        unsigned cp = c & (0xFF >> (len + 1));
+        for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(json[i + k]) & 0x3F);
+        i += len;
+        if (cp > 0xFFFF) {
+            escape(0xD800 + ((cp - 0x10000) >> 10));
+            escape(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            escape(cp);
+        }
+    }
+    return out;
+}
 
 // ---- state ----
 
@@ -496,6 +525,7 @@ Reply FakeOciTenancy::dispatch(const RecordedRequest& request) {
         std::lock_guard<std::mutex> lock(m_stateMutex);
         OciCall call{request, captures, r.operation, served.service, served.region, std::move(args), m_state, *this};
         reply = r.handler(call);
+        if (m_state.escapeNonAscii) reply.body = EscapeNonAscii(reply.body);
         if (!isGet) stateChanged();
     }
     if (!cannedKey.empty() && reply.status == 200) {

@@ -40,6 +40,8 @@ struct OciResource {
     std::string timeCreated = "2023-06-01T10:00:00.000Z";
     std::string region;
     std::map<std::string, std::string> freeformTags;
+    // Namespace, then key and value, as "definedTags" holds them.
+    std::map<std::string, std::map<std::string, std::string>> definedTags;
     // Each read through a Get route first moves to the next of these states,
     // so a lifecycle advances once per poll. kGone removes the resource.
     std::deque<std::string> upcomingStates;
@@ -85,6 +87,8 @@ struct OciInstance : OciResource {
     std::string imageId;
     std::string launchMode = "NATIVE";
     int bootVolumeSizeInGBs = 47;
+    // What the instance was launched with (ssh_authorized_keys, user_data).
+    std::map<std::string, std::string> metadata;
     // Answer of /initialCredentials; none (404) when the user is empty.
     std::string initialUser;
     std::string initialPassword;
@@ -270,6 +274,9 @@ struct OciTenancyState {
     std::string objectStorageNamespace = "fakenamespace";
     // Page size the services use when a listing sends no "limit=".
     int defaultPageLimit = 100;
+    // Replies written as many JSON writers write them: every character
+    // beyond ASCII as a \u escape (a surrogate pair above U+FFFF).
+    bool escapeNonAscii = false;
 
     std::vector<OciRegion> regions;  // every region of the realm
     std::vector<OciRegionSubscription> subscriptions;
@@ -320,9 +327,10 @@ struct OciGenerateOptions {
     int stoppedEvery = 7;                   // every n-th instance is STOPPED (0: none)
     int terminatedEvery = 10;               // every n-th instance is TERMINATED (0: none)
     int blockVolumesPerInstance = 1;
-    bool networks = true;   // a VCN with a regional and an AD subnet per compartment
-    bool buckets = true;    // two buckets per compartment
-    bool databases = true;  // a DB system with home, node, database and backup per compartment
+    bool networks = true;        // a VCN with a regional and an AD subnet per compartment
+    bool buckets = true;         // two buckets per compartment
+    bool databases = true;       // a DB system with home, node, database and backup per compartment
+    bool nonAsciiNames = false;  // display names with letters beyond ASCII
 };
 
 // Basic() plus `compartments` child compartments of the tenancy, each with
@@ -406,6 +414,10 @@ std::string ToJson(const T& resource) {
     WriteJson(out, resource);
     return out.Text();
 }
+
+// The text with every UTF-8 character beyond ASCII written as a JSON \u
+// escape; JSON outside its strings is ASCII, so only strings change.
+std::string EscapeNonAscii(const std::string& json);
 
 // Gives instances without a region the home region, which their "region"
 // field names.

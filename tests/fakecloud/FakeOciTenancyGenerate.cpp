@@ -22,6 +22,18 @@ std::string mac(int c, int i) {
     return buf;
 }
 
+// An Ed25519 public key, different for each compartment.
+std::string sshKey(int c) {
+    std::string body = "AAAAC3NzaC1lZDI1NTE5AAAAI";
+    const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    unsigned x = 2166136261u ^ static_cast<unsigned>(c);
+    while (body.size() < 68) {
+        x = x * 16777619u + 12345u;
+        body += kAlphabet[(x >> 11) % 64];
+    }
+    return "ssh-ed25519 " + body + " opc@generated-" + std::to_string(c);
+}
+
 }  // namespace
 
 OciTenancyState GenerateTenancy(int compartments, int instancesPerCompartment, const OciGenerateOptions& options) {
@@ -61,6 +73,10 @@ OciTenancyState GenerateTenancy(int compartments, int instancesPerCompartment, c
         comp.description = "Generated compartment " + std::to_string(c);
         s.compartments.push_back(comp);
 
+        const std::string key = sshKey(c);
+        // Zürich and Kraków, so that names hold two- and three-byte letters.
+        const std::string namePrefix =
+            options.nonAsciiNames ? (c % 2 ? "vm-Krak\xC3\xB3w-" : "vm-Z\xC3\xBCrich-\xE2\x82\xAC") : "vm-";
         std::string regionalSubnet, adSubnet;
         if (options.networks) {
             OciVcn vcn = NewResource<OciVcn>(OciId("vcn", cu, code), comp.id, "vcn-" + std::to_string(c), "AVAILABLE");
@@ -95,7 +111,7 @@ OciTenancyState GenerateTenancy(int compartments, int instancesPerCompartment, c
             const std::string attachState = terminated ? "DETACHED" : "ATTACHED";
 
             OciInstance vm = NewResource<OciInstance>(OciId("instance", iu, code), comp.id,
-                                                      "vm-" + std::to_string(c) + "-" + std::to_string(i),
+                                                      namePrefix + std::to_string(c) + "-" + std::to_string(i),
                                                       terminated                       ? "TERMINATED"
                                                       : every(options.stoppedEvery, i) ? "STOPPED"
                                                                                        : "RUNNING");
@@ -106,6 +122,11 @@ OciTenancyState GenerateTenancy(int compartments, int instancesPerCompartment, c
             vm.memoryInGBs = i % 2 ? 30 : 15;
             vm.imageId = onWindows ? windowsImage : linuxImage;
             vm.region = home;
+            vm.metadata["ssh_authorized_keys"] = key;
+            vm.definedTags["Oracle-Tags"] = {{"CreatedBy", "oracleidentitycloudservice/jdoe@example.com"},
+                                             {"CreatedOn", vm.timeCreated}};
+            vm.freeformTags = {{"CostCenter", std::to_string(1000 + c)},
+                               {"Environment", i % 4 ? "production" : "test"}};
             if (onWindows) {
                 vm.initialUser = "opc";
                 vm.initialPassword = "Gen-" + iu + "-Pw1!";

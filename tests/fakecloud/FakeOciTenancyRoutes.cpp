@@ -14,14 +14,19 @@ namespace fakecloud {
 
 namespace {
 
+void definedTags(JsonOut& out, const OciResource& r) {
+    out.Begin("definedTags");
+    for (const auto& ns : r.definedTags) out.Tags(ns.first, ns.second);
+    out.End();
+}
+
 void common(JsonOut& out, const OciResource& r) {
     out.Str("id", r.id)
         .StrOrNull("compartmentId", r.compartmentId)
         .Str("lifecycleState", r.lifecycleState)
         .Str("timeCreated", r.timeCreated)
-        .Tags("freeformTags", r.freeformTags)
-        .Begin("definedTags")
-        .End();
+        .Tags("freeformTags", r.freeformTags);
+    definedTags(out, r);
 }
 
 // The instance's "region": short names for the two oldest regions.
@@ -62,49 +67,79 @@ void WriteJson(JsonOut& out, const OciCompartment& r) {
         .End();
 }
 
+// Every member the live service sends for an instance, in its order.
 void WriteJson(JsonOut& out, const OciInstance& r) {
     out.Begin();
-    common(out, r);
-    out.Str("availabilityDomain", r.availabilityDomain)
-        .Str("displayName", r.displayName)
+    out.Begin("agentConfig")
+        .Bool("areAllPluginsDisabled", false)
+        .Bool("isManagementDisabled", false)
+        .Bool("isMonitoringDisabled", false)
+        .Null("pluginsConfig")
+        .End()
+        .Begin("availabilityConfig")
+        .Null("isLiveMigrationPreferred")
+        .Str("recoveryAction", "RESTORE_INSTANCE")
+        .End()
+        .Str("availabilityDomain", r.availabilityDomain)
+        .Null("capacityReservationId")
+        .StrOrNull("compartmentId", r.compartmentId)
+        .Null("dedicatedVmHostId");
+    definedTags(out, r);
+    out.Str("displayName", r.displayName)
+        .Begin("extendedMetadata")
+        .End()
         .Str("faultDomain", r.faultDomain)
-        .Null("dedicatedVmHostId")
-        .Null("ipxeScript")
+        .Tags("freeformTags", r.freeformTags)
+        .Str("id", r.id)
         .Str("imageId", r.imageId)
+        .Null("instanceConfigurationId")
+        .Begin("instanceOptions")
+        .Bool("areLegacyImdsEndpointsDisabled", false)
+        .End()
+        .Null("ipxeScript")
+        .Bool("isCrossNumaNode", false)
         .Str("launchMode", r.launchMode)
         .Begin("launchOptions")
         .Str("bootVolumeType", "PARAVIRTUALIZED")
         .Str("firmware", "UEFI_64")
-        .Str("networkType", "PARAVIRTUALIZED")
+        .Bool("isConsistentVolumeNamingEnabled", true)
         .Bool("isPvEncryptionInTransitEnabled", false)
+        .Str("networkType", "PARAVIRTUALIZED")
+        .Str("remoteDataVolumeType", "PARAVIRTUALIZED")
         .End()
-        .Begin("metadata")
-        .End()
-        .Begin("extendedMetadata")
-        .End()
+        .Str("lifecycleState", r.lifecycleState)
+        .Tags("metadata", r.metadata)
+        .Null("platformConfig")
+        .Null("preemptibleInstanceConfig")
         .StrOrNull("region", instanceRegion(r.region))
         .Str("shape", r.shape)
         .Begin("shapeConfig")
-        .Real("ocpus", r.ocpus)
-        .Real("memoryInGBs", r.memoryInGBs)
-        .Str("processorDescription", "2.0 GHz Intel Xeon Platinum 8167M (Skylake)")
-        .Real("networkingBandwidthInGbps", 1.0)
-        .Int("maxVnicAttachments", 2)
-        .Int("gpus", 0)
+        .Null("baselineOcpuUtilization")
         .Null("gpuDescription")
+        .Int("gpus", 0)
+        .Null("localDiskDescription")
         .Int("localDisks", 0)
         .Null("localDisksTotalSizeInGBs")
+        .Int("maxVnicAttachments", 2)
+        .Real("memoryInGBs", r.memoryInGBs)
+        .Real("networkingBandwidthInGbps", 1.0)
+        .Real("ocpus", r.ocpus)
+        .Str("processorDescription", "2.0 GHz Intel Xeon Platinum 8167M (Skylake)")
+        .Int("vcpus", static_cast<int64_t>(r.ocpus * 2))
         .End()
         .Begin("sourceDetails")
-        .Str("sourceType", "image")
-        .Str("imageId", r.imageId)
         .Int("bootVolumeSizeInGBs", r.bootVolumeSizeInGBs)
+        .Null("bootVolumeVpusPerGB")
+        .Str("imageId", r.imageId)
         .Null("kmsKeyId")
+        .Str("sourceType", "image")
         .End()
-        .Begin("agentConfig")
-        .Bool("isMonitoringDisabled", false)
-        .Bool("isManagementDisabled", false)
+        .Begin("systemTags")
+        .Begin("orcl-cloud")
+        .Str("free-tier-retained", "true")
         .End()
+        .End()
+        .Str("timeCreated", r.timeCreated)
         .Null("timeMaintenanceRebootDue")
         .End();
 }

@@ -1,5 +1,5 @@
 // Standalone fake cloud for local runs, the examples and the benchmark:
-//   fakecloud [--canned] <folder> <port> [compartments] [instances-per-compartment]
+//   fakecloud [--canned] [--escaped] <folder> <port> [compartments] [instances-per-compartment]
 //   fakecloud --classic [--canned] <folder> <port> [users] [instances-per-user]
 // The first serves a generated OCI tenancy behind the real service host
 // names, verifying every request's signature: the read routes and the
@@ -7,6 +7,8 @@
 // objects), whose resources move one lifecycle state per read. --canned
 // answers a GET it has answered before with a copy of that answer at once
 // (signatures still verified), so that a benchmark measures the client.
+// --escaped gives the instances names beyond ASCII and writes every such
+// character as a \u escape, as many JSON writers do.
 // Writes into the folder:
 //   ca.pem                      the CA the client trusts
 //   oci_api_key.pem             the API signing key (private, mode 0600)
@@ -69,7 +71,7 @@ const size_t kFoldThreshold = 10000;
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: fakecloud [--canned] <folder> <port> [compartments] [instances-per-compartment]\n"
+                 "usage: fakecloud [--canned] [--escaped] <folder> <port> [compartments] [instances-per-compartment]\n"
                  "       fakecloud --classic [--canned] <folder> <port> [users] [instances-per-user]\n"
                  "  port 0 takes any free port; defaults %d compartments x %d instances (OCI),\n"
                  "  %d users x %d instances (Classic); --canned answers repeated GETs with a\n"
@@ -235,7 +237,7 @@ bool randomPassword(std::string& password) {
     return true;
 }
 
-int serveOci(const std::string& folder, long port, long compartments, long instances, bool canned,
+int serveOci(const std::string& folder, long port, long compartments, long instances, bool canned, bool escaped,
              const sigset_t& signals) {
     const std::string caFile = folder + "/ca.pem", keyFile = folder + "/oci_api_key.pem",
                       publicKeyFile = folder + "/oci_api_key_public.pem", configFile = folder + "/ocsdk.ini",
@@ -243,7 +245,10 @@ int serveOci(const std::string& folder, long port, long compartments, long insta
 
     TestCA ca;
     FakeOciCloud cloud(ca);
-    OciTenancyState state = GenerateTenancy(static_cast<int>(compartments), static_cast<int>(instances));
+    OciGenerateOptions generate;
+    generate.nonAsciiNames = escaped;
+    OciTenancyState state = GenerateTenancy(static_cast<int>(compartments), static_cast<int>(instances), generate);
+    state.escapeNonAscii = escaped;
     const std::string user = OciId("user", "aaaaaaaafakeuser");
     const ocsdk_test::TestKey key = ocsdk_test::MakeTestKey();
     const std::string fingerprint = keyFingerprint(key.publicPem);
@@ -322,17 +327,13 @@ int serveClassic(const std::string& folder, long port, long users, long instance
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool classic = false, canned = false;
-    if (argc > 1 && std::string(argv[1]) == "--classic") {
-        classic = true;
-        --argc;
-        ++argv;
+    bool classic = false, canned = false, escaped = false;
+    for (; argc > 1 && std::string(argv[1]).compare(0, 2, "--") == 0; --argc, ++argv) {
+        const std::string flag = argv[1];
+        if (flag != "--classic" && flag != "--canned" && flag != "--escaped") return usage();
+        (flag == "--classic" ? classic : flag == "--canned" ? canned : escaped) = true;
     }
-    if (argc > 1 && std::string(argv[1]) == "--canned") {
-        canned = true;
-        --argc;
-        ++argv;
-    }
+    if (classic && escaped) return usage();
     if (argc < 3 || argc > 5) return usage();
     long port = 0, groups = classic ? kDefaultClassicUsers : kDefaultCompartments,
          instances = classic ? kDefaultClassicInstances : kDefaultInstances;
@@ -361,5 +362,5 @@ int main(int argc, char** argv) {
         std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
     folder = std::filesystem::absolute(folder).string();
     return classic ? serveClassic(folder, port, groups, instances, canned, signals)
-                   : serveOci(folder, port, groups, instances, canned, signals);
+                   : serveOci(folder, port, groups, instances, canned, escaped, signals);
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "internal/RecordChunks.h"
+#include "json/internal/JsonDocument.h"
 #include "json/json_spirit.h"
 #include "parsing/OracleCloudInfrastructureParser.h"
 #include "support/TestSupport.h"
@@ -111,6 +113,14 @@ TEST(OciListingFromDocument, AnyTextGivesTheValueModelsAnswer) {
         "[{\"id\": \"tab\there\"}]",
         "[{\"id\": \"\\u0000\"}]",
         "[{\"\\u0069d\": \"escaped key\", \"d\\u0069splayName\": \"\\u00e9\\\"\\\\\\/\"}]",
+        "[{\"displayName\": \"Z\\u00FCrich \\u20ac \\ud83d\\ude00\", \"id\": \"\\u0000\\u001f\\u007f\"}]",
+        "[{\"id\": \"\\ud83d\\ud83d\"}]",
+        "[{\"id\": \"\\ude00\\ud83d\"}]",
+        "[{\"id\": \"\\ud83d\\u0041\"}]",
+        "[{\"id\": \"\\u12\"}]",
+        "[{\"id\": \"\\u12g4\"}]",
+        "[{\"id\": \"\\U00e9\"}]",
+        "[{\"id\": \"\\ud83d\\\"}]",
         "[{\"id\": 01}]",
         "[{\"id\": 1.}]",
         "[{\"id\": -}]",
@@ -460,4 +470,87 @@ TEST(ClassicListingFromDocument, DerivedParsersKeepTheirConversions) {
     std::vector<SDiskInfoLib> disks;
     ASSERT_TRUE(base.ParseList(R"({"result": [{"name": "/C/u/v"}]})", "result", disks));
     EXPECT_EQ(disks.at(0).strName, "renamed v");
+}
+
+// Escapes are read from the document as the value model reads them; only the
+// texts that simdjson refuses, lone surrogates among them, are left to the
+// value model.
+TEST(OciListingFromDocument, EscapesAreReadFromTheDocument) {
+    const struct {
+        const char* text;
+        bool read;
+    } rows[] = {
+        {R"([{"displayName": "Z\u00fcrich \u20ac \ud83d\ude00", "d\u0069splayName": "last"}])", true},
+        {R"([{"id": "\u0000"}])", true},
+        {R"([{"id": "\udc00"}])", false},
+        {R"([{"id": "\ud83d"}])", false},
+        {R"([{"id": "\ud83dx"}])", false},
+        {R"([{"id": "\ud83d\ud83d"}])", false},
+        {R"([{"id": "\u12g4"}])", false},
+    };
+    for (const auto& row : rows) {
+        internal::JsonDocument doc;
+        EXPECT_EQ(doc.Read(row.text), row.read) << row.text;
+    }
+    // An escaped key is the same key: the last one counts.
+    std::vector<SVMInfoLib> vms;
+    COracleCloudInfrastructureParser parser;
+    ASSERT_TRUE(parser.ParseList(rows[0].text, vms));
+    EXPECT_EQ(vms.at(0).strName, "last");
+    ASSERT_TRUE(parser.ParseList(R"([{"displayName": "Z\u00fcrich \u20ac \ud83d\ude00"}])", vms));
+    EXPECT_EQ(vms.at(1).strName, "Z\xC3\xBCrich \xE2\x82\xAC \xF0\x9F\x98\x80");
+}
+
+namespace {
+
+// Counts the records alive, so that a chunk's records are seen destroyed.
+struct Counted {
+    static int alive;
+    int value;
+    std::string text;
+    explicit Counted(int v) : value(v), text("record number " + std::to_string(v)) { ++alive; }
+    Counted(Counted&& other) noexcept : value(other.value), text(std::move(other.text)) { ++alive; }
+    Counted(const Counted& other) : value(other.value), text(other.text) { ++alive; }
+    ~Counted() { --alive; }
+};
+int Counted::alive = 0;
+
+}  // namespace
+
+// Records collected over many chunks come out in order, after what the list
+// held, with the dropped ones left out; nothing is left alive behind.
+TEST(RecordChunksTest, KeepsOrderAcrossChunksAndReleasesEverything) {
+    {
+        std::vector<Counted> list;
+        list.emplace_back(-1);
+        internal::RecordChunks<Counted> chunks;
+        std::vector<Counted> page;
+        const int kRecords = 50000;  // several chunks of a quarter mebibyte
+        for (int i = 0; i < kRecords; ++i) {
+            page.emplace_back(i);
+            if (page.size() == 100 || i == kRecords - 1)
+                chunks.Append(page, [](const Counted& c) { return c.value % 10 != 9; });
+        }
+        EXPECT_TRUE(page.empty());
+        EXPECT_EQ(chunks.size(), size_t(kRecords) / 10 * 9);
+        chunks.MoveInto(list);
+        EXPECT_EQ(chunks.size(), 0u);
+        ASSERT_EQ(list.size(), 1 + size_t(kRecords) / 10 * 9);
+        EXPECT_EQ(list.capacity(), list.size());
+        EXPECT_EQ(list.front().value, -1);
+        int expected = 0;
+        for (size_t i = 1; i < list.size(); ++i, ++expected) {
+            if (expected % 10 == 9) ++expected;
+            ASSERT_EQ(list[i].value, expected);
+            ASSERT_EQ(list[i].text, "record number " + std::to_string(expected));
+        }
+        EXPECT_EQ(Counted::alive, static_cast<int>(list.size()));
+
+        // Records never moved out are destroyed with the chunks.
+        internal::RecordChunks<Counted> dropped;
+        for (int i = 0; i < 1000; ++i) page.emplace_back(i);
+        dropped.Append(page, [](const Counted&) { return true; });
+        EXPECT_EQ(Counted::alive, static_cast<int>(list.size()) + 1000);
+    }
+    EXPECT_EQ(Counted::alive, 0);
 }
