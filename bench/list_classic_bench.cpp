@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "bench/FloorTransport.h"
 #include "classic/OracleCloudClassicQueries.h"
 #include "examples/AccountFile.h"
 #include "host/NQPlatformInfo.h"
@@ -101,53 +102,26 @@ bool runLibrary(const SCloudAccount& account, PhaseResult& result) {
 // the session cookie, keeping each body's bytes.
 class FloorClient {
 public:
-    explicit FloorClient(const SCloudAccount& account) : m_server(account.server) {
+    explicit FloorClient(const SCloudAccount& account) : m_server(account.server), m_transport("set-cookie:", true) {
         while (!m_server.empty() && m_server.back() == '/') m_server.pop_back();
         m_user = account.user.find("/Compute-") == std::string::npos ? "/Compute-" + account.user : account.user;
         m_password = account.secret;
-
-        NQPlatformInfo config;
-        std::string caFile, connectTo;
-        config.getStringTrim("Hostbay", "sOracleCloudCAFile", caFile);
-        config.getStringTrim("Hostbay", "sOracleCloudConnectTo", connectTo);
-        std::vector<std::string> entries;
-        JTString::Split(connectTo, ",", entries);
-        for (const auto& e : entries)
-            if (!e.empty()) m_connectTo = curl_slist_append(m_connectTo, e.c_str());
-
-        m_body.reserve(1 << 20);
-        m_curl = curl_easy_init();
-        curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(m_curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
-        curl_easy_setopt(m_curl, CURLOPT_PROTOCOLS_STR, "https");
-        curl_easy_setopt(m_curl, CURLOPT_TCP_KEEPALIVE, 1L);
-        if (!caFile.empty()) curl_easy_setopt(m_curl, CURLOPT_CAINFO, caFile.c_str());
-        curl_easy_setopt(m_curl, CURLOPT_CONNECT_TO, m_connectTo);
-        curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &FloorClient::onBody);
-        curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, this);
-        curl_easy_setopt(m_curl, CURLOPT_HEADERFUNCTION, &FloorClient::onHeader);
-        curl_easy_setopt(m_curl, CURLOPT_HEADERDATA, this);
     }
-    ~FloorClient() {
-        curl_easy_cleanup(m_curl);
-        curl_slist_free_all(m_connectTo);
-    }
-    FloorClient(const FloorClient&) = delete;
-    FloorClient& operator=(const FloorClient&) = delete;
 
-    size_t Bytes() const { return m_bytes; }
+    size_t Bytes() const { return m_transport.Bytes(); }
 
     // The library's login body; the session cookie of the answer is kept.
     bool Login() {
+        CURL* curl = m_transport.Handle();
         const std::string body = "{\"password\": " + quoted(m_password) + ", \"user\": " + quoted(m_user) + "}";
-        curl_easy_setopt(m_curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(m_curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
-        curl_easy_setopt(m_curl, CURLOPT_POSTFIELDS, body.c_str());
-        m_cookie.clear();
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
+        m_transport.HeaderValue().clear();
         const bool ok = perform("/authenticate/", kPlainType, 204);
-        curl_easy_setopt(m_curl, CURLOPT_HTTPGET, 1L);
-        if (ok && m_cookie.empty()) std::fprintf(stderr, "floor: the login set no cookie\n");
-        return ok && !m_cookie.empty();
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        if (ok && m_transport.HeaderValue().empty()) std::fprintf(stderr, "floor: the login set no cookie\n");
+        return ok && !m_transport.HeaderValue().empty();
     }
 
     bool Get(const std::string& path, bool directory) {
@@ -166,56 +140,18 @@ private:
     }
 
     bool perform(const std::string& path, const char* accept, long expected) {
+        const std::string& cookie = m_transport.HeaderValue();
         const std::string lines[] = {
             std::string("Content-Type: ") + kPlainType,
             std::string("Accept: ") + accept,
             kUserAgent,
-            m_cookie.empty() ? std::string() : "Cookie: " + m_cookie,
+            cookie.empty() ? std::string() : "Cookie: " + cookie,
         };
-        curl_slist* headers = nullptr;
-        for (const auto& l : lines)
-            if (!l.empty()) headers = curl_slist_append(headers, l.c_str());
-        const std::string url = m_server + path;
-        curl_easy_setopt(m_curl, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, headers);
-        m_body.clear();
-        CURLcode rc = curl_easy_perform(m_curl);
-        long status = 0;
-        curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &status);
-        curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, nullptr);
-        curl_slist_free_all(headers);
-        if (rc != CURLE_OK || status != expected) {
-            std::fprintf(stderr, "floor %s: %s, HTTP %ld\n", path.c_str(), curl_easy_strerror(rc), status);
-            return false;
-        }
-        m_bytes += m_body.size();
-        return true;
-    }
-
-    static size_t onBody(char* data, size_t size, size_t count, void* self) {
-        static_cast<FloorClient*>(self)->m_body.append(data, size * count);
-        return size * count;
-    }
-    // The name=value pair of the Set-Cookie line, as clients keep it.
-    static size_t onHeader(char* data, size_t size, size_t count, void* self) {
-        const size_t n = size * count;
-        static const char kName[] = "set-cookie:";
-        const size_t nameLength = sizeof kName - 1;
-        if (n > nameLength && strncasecmp(data, kName, nameLength) == 0) {
-            std::string value(data + nameLength, n - nameLength);
-            value = value.substr(0, value.find(';'));
-            JTString::Trim(value, " \t\r\n");
-            static_cast<FloorClient*>(self)->m_cookie = value;
-        }
-        return n;
+        return m_transport.Perform(m_server + path, lines, expected);
     }
 
     std::string m_server, m_user, m_password;
-    curl_slist* m_connectTo = nullptr;
-    CURL* m_curl = nullptr;
-    std::string m_body;
-    size_t m_bytes = 0;
-    std::string m_cookie;
+    FloorTransport m_transport;
 };
 
 // The requests of the walk: the root and the domain container as directory

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "bench/FloorTransport.h"
 #include "examples/AccountFile.h"
 #include "host/JTString.h"
 #include "host/NQPlatformInfo.h"
@@ -157,7 +158,8 @@ int passPhraseCallback(char* buf, int size, int, void* userdata) {
 // imported once, keeping each page's bytes and the next-page token.
 class FloorClient {
 public:
-    FloorClient(const SCloudAccount& account, long pageLimit) : m_pageLimit(pageLimit) {
+    FloorClient(const SCloudAccount& account, long pageLimit)
+        : m_pageLimit(pageLimit), m_transport("opc-next-page:", false) {
         std::vector<std::string> fields;
         JTString::Split(account.user, "|", fields);
         fields.resize(4);
@@ -169,39 +171,13 @@ public:
                                                       &BIO_free);
         std::string passPhrase = account.secret;
         m_key = bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, passPhraseCallback, &passPhrase) : nullptr;
-
-        NQPlatformInfo config;
-        std::string caFile, connectTo;
-        config.getStringTrim("Hostbay", "sOracleCloudCAFile", caFile);
-        config.getStringTrim("Hostbay", "sOracleCloudConnectTo", connectTo);
-        std::vector<std::string> entries;
-        JTString::Split(connectTo, ",", entries);
-        for (const auto& e : entries)
-            if (!e.empty()) m_connectTo = curl_slist_append(m_connectTo, e.c_str());
-
-        m_body.reserve(1 << 20);
-        m_curl = curl_easy_init();
-        curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(m_curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
-        curl_easy_setopt(m_curl, CURLOPT_PROTOCOLS_STR, "https");
-        curl_easy_setopt(m_curl, CURLOPT_TCP_KEEPALIVE, 1L);
-        if (!caFile.empty()) curl_easy_setopt(m_curl, CURLOPT_CAINFO, caFile.c_str());
-        curl_easy_setopt(m_curl, CURLOPT_CONNECT_TO, m_connectTo);
-        curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &FloorClient::onBody);
-        curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, this);
-        curl_easy_setopt(m_curl, CURLOPT_HEADERFUNCTION, &FloorClient::onHeader);
-        curl_easy_setopt(m_curl, CURLOPT_HEADERDATA, this);
     }
-    ~FloorClient() {
-        curl_easy_cleanup(m_curl);
-        curl_slist_free_all(m_connectTo);
-        EVP_PKEY_free(m_key);
-    }
+    ~FloorClient() { EVP_PKEY_free(m_key); }
     FloorClient(const FloorClient&) = delete;
     FloorClient& operator=(const FloorClient&) = delete;
 
-    bool Ready() const { return m_key && m_curl; }
-    size_t Bytes() const { return m_bytes; }
+    bool Ready() const { return m_key && m_transport.Handle(); }
+    size_t Bytes() const { return m_transport.Bytes(); }
 
     bool Get(const std::string& service, const std::string& path) {
         const std::string host = service + "." + m_region + "." + kDomain;
@@ -220,23 +196,8 @@ public:
             "keyId=\"" +
                 m_keyId + "\",signature=\"" + signature + "\"",
         };
-        curl_slist* headers = nullptr;
-        for (const auto& l : lines) headers = curl_slist_append(headers, l.c_str());
-        const std::string url = "https://" + host + path;
-        curl_easy_setopt(m_curl, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, headers);
-        m_nextPage.clear();
-        m_body.clear();
-        CURLcode rc = curl_easy_perform(m_curl);
-        long status = 0;
-        curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &status);
-        curl_slist_free_all(headers);
-        if (rc != CURLE_OK || status != 200) {
-            std::fprintf(stderr, "floor GET %s: %s, HTTP %ld\n", url.c_str(), curl_easy_strerror(rc), status);
-            return false;
-        }
-        m_bytes += m_body.size();
-        return true;
+        m_transport.HeaderValue().clear();
+        return m_transport.Perform("https://" + host + path, lines, 200);
     }
 
     // All pages of a listing, following "opc-next-page" as the library does.
@@ -246,12 +207,12 @@ public:
             std::string page = path;
             if (m_pageLimit > 0) page += "&limit=" + std::to_string(m_pageLimit);
             if (!token.empty()) {
-                char* escaped = curl_easy_escape(m_curl, token.c_str(), static_cast<int>(token.size()));
+                char* escaped = curl_easy_escape(m_transport.Handle(), token.c_str(), static_cast<int>(token.size()));
                 page += std::string("&page=") + (escaped ? escaped : "");
                 curl_free(escaped);
             }
             if (!Get(service, page)) return false;
-            token = m_nextPage;
+            token = m_transport.HeaderValue();
         } while (!token.empty());
         return true;
     }
@@ -282,30 +243,10 @@ private:
         return n > 0;
     }
 
-    static size_t onBody(char* data, size_t size, size_t count, void* self) {
-        static_cast<FloorClient*>(self)->m_body.append(data, size * count);
-        return size * count;
-    }
-    static size_t onHeader(char* data, size_t size, size_t count, void* self) {
-        const size_t n = size * count;
-        static const char kName[] = "opc-next-page:";
-        const size_t nameLength = sizeof kName - 1;
-        if (n > nameLength && strncasecmp(data, kName, nameLength) == 0) {
-            std::string value(data + nameLength, n - nameLength);
-            JTString::Trim(value, " \t\r\n");
-            static_cast<FloorClient*>(self)->m_nextPage = value;
-        }
-        return n;
-    }
-
     long m_pageLimit;
     std::string m_keyId, m_region;
     EVP_PKEY* m_key = nullptr;
-    curl_slist* m_connectTo = nullptr;
-    CURL* m_curl = nullptr;
-    std::string m_body;
-    size_t m_bytes = 0;
-    std::string m_nextPage;
+    FloorTransport m_transport;
 };
 
 // The requests GetVMInfoList sends: the tenancy's child compartments, the
